@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Set up, build and run the whole test suite. Extra arguments go to CMake
+# (for example -DSKERRIT_WERROR=ON). BUILD_DIR picks the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+BUILD_DIR=${BUILD_DIR:-build-test}
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
