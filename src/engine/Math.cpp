@@ -44,8 +44,12 @@ Vec3 Quat::EulerAngles() const {
         ez = 0;
     }
     Vec3 r{Wrap360(ex * Mathf::Rad2Deg), Wrap360(ey * Mathf::Rad2Deg), Wrap360(ez * Mathf::Rad2Deg)};
-    // Snap values that rounding pushed just below a full turn.
-    auto snap = [](float& a) { if (a > 359.9999f) a = 0; };
+    // Angles set as whole degrees read back as whole degrees, not 269.99998.
+    auto snap = [](float& a) {
+        float n = std::round(a);
+        if (std::fabs(a - n) < 1e-3f) a = n;
+        if (a >= 360.f) a -= 360.f;
+    };
     snap(r.x); snap(r.y); snap(r.z);
     return r;
 }

@@ -1,0 +1,4 @@
+#pragma once
+namespace Corvala::Skerrit::App {
+const char* Version();
+}

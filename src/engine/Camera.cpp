@@ -1,0 +1,45 @@
+#include "engine/Camera.h"
+
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+
+namespace Corvala::Engine {
+
+Camera* Camera::main() { return Runtime::Current().scene().mainCamera(); }
+
+float Camera::aspect() const { return float(Screen::width()) / float(Screen::height()); }
+
+Rect2 Camera::ViewRect() const {
+    Vec3 p = transform()->position();
+    float hh = orthographicSize, hw = orthographicSize * aspect();
+    return {{p.x - hw, p.y - hh}, {p.x + hw, p.y + hh}};
+}
+
+std::array<Plane, 6> Camera::FrustumPlanes() const {
+    Rect2 r = ViewRect();
+    float z = transform()->position().z;
+    // Normals point inwards; the view looks along +z in world terms for sorting purposes.
+    return {Plane{{1, 0, 0}, -r.min.x}, Plane{{-1, 0, 0}, r.max.x}, Plane{{0, 1, 0}, -r.min.y},
+            Plane{{0, -1, 0}, r.max.y}, Plane{{0, 0, 1}, -(z + nearClip)}, Plane{{0, 0, -1}, z + farClip}};
+}
+
+bool Camera::IsVisible(const Rect2& b) const { return ViewRect().Overlaps(b); }
+
+Vec3 Camera::WorldToScreenPoint(Vec3 w) const {
+    Rect2 r = ViewRect();
+    float sx = (w.x - r.min.x) / (r.max.x - r.min.x) * float(Screen::width());
+    float sy = (r.max.y - w.y) / (r.max.y - r.min.y) * float(Screen::height());
+    return {sx, sy, w.z - transform()->position().z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
+    Rect2 r = ViewRect();
+    float wx = r.min.x + s.x / float(Screen::width()) * (r.max.x - r.min.x);
+    float wy = r.max.y - s.y / float(Screen::height()) * (r.max.y - r.min.y);
+    return {wx, wy, transform()->position().z + s.z};
+}
+
+void Camera::OnEnable() { gameObject()->scene()->RegisterCamera(this); }
+void Camera::OnDisable() { gameObject()->scene()->UnregisterCamera(this); }
+
+}  // namespace Corvala::Engine
