@@ -1,0 +1,71 @@
+#include "engine/AudioSource.h"
+
+#include <algorithm>
+
+#include "engine/Runtime.h"
+
+namespace Corvala::Engine {
+
+int AudioSource::Voice() {
+    AudioMixer* m = Runtime::Current().audio();
+    if (!m) return -1;
+    if (voice_ < 0) voice_ = m->CreateVoice();
+    return voice_;
+}
+
+void AudioSource::Sync() {
+    AudioMixer* m = Runtime::Current().audio();
+    int v = Voice();
+    if (!m || v < 0) return;
+    if (m->Clip(v) != clip.get()) m->SetClip(v, clip.get());
+    m->SetVolume(v, volume);
+    m->SetLoop(v, loop);
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDestroy() {
+    if (AudioMixer* m = Runtime::HasCurrent() ? Runtime::Current().audio() : nullptr; m && voice_ >= 0) {
+        m->Stop(voice_);
+        m->SetClip(voice_, nullptr);
+    }
+}
+
+void AudioSource::Play() {
+    Sync();
+    auto* m = Runtime::Current().audio();
+    if (!m || voice_ < 0) return;
+    if (m->IsPaused(voice_))
+        m->Resume(voice_);
+    else
+        m->Play(voice_);
+}
+void AudioSource::Stop() {
+    if (auto* m = Runtime::Current().audio(); m && voice_ >= 0) m->Stop(voice_);
+}
+void AudioSource::Pause() {
+    if (auto* m = Runtime::Current().audio(); m && voice_ >= 0) m->Pause(voice_);
+}
+void AudioSource::UnPause() {
+    if (auto* m = Runtime::Current().audio(); m && voice_ >= 0) m->Resume(voice_);
+}
+void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> c, float volumeScale) {
+    if (!c) return;
+    Sync();
+    AudioMixer* m = Runtime::Current().audio();
+    if (!m || voice_ < 0) return;
+    if (std::find(keepAlive_.begin(), keepAlive_.end(), c) == keepAlive_.end()) keepAlive_.push_back(c);
+    m->PlayOneShot(voice_, c.get(), volumeScale);
+}
+bool AudioSource::isPlaying() const {
+    auto* m = Runtime::Current().audio();
+    return m && voice_ >= 0 && m->IsPlaying(voice_);
+}
+double AudioSource::time() const {
+    auto* m = Runtime::Current().audio();
+    return m && voice_ >= 0 ? m->Position(voice_) : 0;
+}
+
+}  // namespace Corvala::Engine

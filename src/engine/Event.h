@@ -1,0 +1,64 @@
+// Class-wide events without allocation per raise.
+//
+// A registration is an instance pointer plus a member function fixed at compile time:
+//     OnGameStart.Subscribe<&ColorManager::OnGameStart>(this);
+// Subscribing appends; unsubscribing removes the latest equal registration; both replace
+// the list whole, and a raise walks the list as it stood when it began, so a handler that
+// unsubscribes itself (or others) mid-raise changes only later raises.
+#pragma once
+#include <memory>
+#include <vector>
+
+namespace Corvala::Engine {
+
+template <class... Args>
+class Event {
+public:
+    template <auto Method, class T>
+    void Subscribe(T* obj) {
+        auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
+        next->push_back({obj, &Thunk<Method, T>});
+        list_ = std::move(next);
+    }
+
+    template <auto Method, class T>
+    void Unsubscribe(T* obj) {
+        if (!list_) return;
+        Reg key{obj, &Thunk<Method, T>};
+        for (size_t i = list_->size(); i-- > 0;) {
+            if ((*list_)[i] == key) {
+                auto next = std::make_shared<List>(*list_);
+                next->erase(next->begin() + long(i));
+                list_ = next->empty() ? nullptr : std::move(next);
+                return;
+            }
+        }
+    }
+
+    bool HasSubscribers() const { return list_ && !list_->empty(); }
+    int Count() const { return list_ ? int(list_->size()) : 0; }
+    void Clear() { list_.reset(); }
+
+    void Raise(Args... args) const {
+        std::shared_ptr<const List> snapshot = list_;  // keeps the list alive through the raise
+        if (!snapshot) return;
+        for (const Reg& r : *snapshot) r.thunk(r.obj, args...);
+    }
+
+private:
+    struct Reg {
+        void* obj;
+        void (*thunk)(void*, Args...);
+        bool operator==(const Reg&) const = default;
+    };
+    using List = std::vector<Reg>;
+
+    template <auto Method, class T>
+    static void Thunk(void* obj, Args... args) {
+        (static_cast<T*>(obj)->*Method)(args...);
+    }
+
+    std::shared_ptr<const List> list_;
+};
+
+}  // namespace Corvala::Engine

@@ -1,0 +1,104 @@
+// Tweens of engine objects: transforms, the camera's half-height. Each tween's target is
+// the object it animates, so KillTweens(object) stops them (never running OnComplete).
+#pragma once
+#include "engine/Camera.h"
+#include "engine/Runtime.h"
+#include "engine/Transform.h"
+#include "tween/Tween.h"
+
+namespace Corvala::Tweening {
+
+using Engine::Camera;
+using Engine::Transform;
+using Engine::Vec3;
+
+// Plugs a tween manager into the runtime's frame, after the routines.
+class TweenFrameSystem : public Engine::IFrameSystem {
+public:
+    TweenFrameSystem();
+    ~TweenFrameSystem() override;
+    void Tick(float scaledDt, float unscaledDt) override { manager_.Update(scaledDt, unscaledDt); }
+    void ForgetTarget(const void* target) override { manager_.Kill(target); }
+    void Reset() override { manager_.KillAll(); }
+    TweenManager& manager() { return manager_; }
+
+private:
+    TweenManager manager_;
+};
+
+inline int KillTweens(const void* target) { return Tweens().Kill(target); }
+
+inline Tweener& DOMove(Transform* t, Vec3 to, float d) {
+    return Tweens().To([t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, to, d).SetTarget(t);
+}
+inline Tweener& DOMoveX(Transform* t, float to, float d) {
+    return Tweens()
+        .To([t] { return t->position().x; },
+            [t](float x) {
+                Vec3 p = t->position();
+                t->SetPosition({x, p.y, p.z});
+            },
+            to, d)
+        .SetTarget(t);
+}
+inline Tweener& DOMoveY(Transform* t, float to, float d) {
+    return Tweens()
+        .To([t] { return t->position().y; },
+            [t](float y) {
+                Vec3 p = t->position();
+                t->SetPosition({p.x, y, p.z});
+            },
+            to, d)
+        .SetTarget(t);
+}
+inline Tweener& DOLocalMove(Transform* t, Vec3 to, float d) {
+    return Tweens().To([t] { return t->localPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, to, d).SetTarget(t);
+}
+inline Tweener& DOLocalMoveX(Transform* t, float to, float d) {
+    return Tweens()
+        .To([t] { return t->localPosition().x; },
+            [t](float x) {
+                Vec3 p = t->localPosition();
+                t->SetLocalPosition({x, p.y, p.z});
+            },
+            to, d)
+        .SetTarget(t);
+}
+inline Tweener& DOLocalMoveY(Transform* t, float to, float d) {
+    return Tweens()
+        .To([t] { return t->localPosition().y; },
+            [t](float y) {
+                Vec3 p = t->localPosition();
+                t->SetLocalPosition({p.x, y, p.z});
+            },
+            to, d)
+        .SetTarget(t);
+}
+inline Tweener& DOScale(Transform* t, Vec3 to, float d) {
+    return Tweens().To([t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, to, d).SetTarget(t);
+}
+// Rotations interpolate the Euler angles themselves, so -360 is one whole turn rather than
+// no turn at all (the start angles are those the engine reports, in [0, 360)).
+inline Tweener& DORotateBeyond360(Transform* t, Vec3 euler, float d) {
+    return Tweens().To([t] { return t->eulerAngles(); }, [t](Vec3 e) { t->SetEulerAngles(e); }, euler, d).SetTarget(t);
+}
+inline Tweener& DOLocalRotateBeyond360(Transform* t, Vec3 euler, float d) {
+    return Tweens()
+        .To([t] { return t->localEulerAngles(); }, [t](Vec3 e) { t->SetLocalEulerAngles(e); }, euler, d)
+        .SetTarget(t);
+}
+inline Tweener& DOOrthoSize(Camera* c, float to, float d) {
+    return Tweens().To([c] { return c->orthographicSize; }, [c](float s) { c->orthographicSize = s; }, to, d).SetTarget(c);
+}
+inline Tweener& DOShakePosition(Transform* t, float d, float strength, int vibrato = 10, float randomness = 90,
+                                bool fadeOut = true) {
+    return Tweens()
+        .Shake([t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, d, strength, vibrato, randomness, fadeOut)
+        .SetTarget(t);
+}
+// A plain value, from `from` to `to`, handed to onValue at every step.
+inline Tweener& DOValue(float from, float to, float d, Fn<void(float)> onValue) {
+    return Tweens().To([from] { return from; }, std::move(onValue), to, d);
+}
+
+}  // namespace Corvala::Tweening
