@@ -1,0 +1,30 @@
+// Moves the main camera after the block and zooms with the distance to the spike wall.
+#pragma once
+#include "game/core/BehaviorHelper.h"
+
+namespace Corvala::Skerrit {
+
+class MainCameraManager : public BehaviorHelper {
+public:
+    bool isGameOver = false;
+    float yDecal = -3.5f;
+    bool canZoom = true;
+    float maxZoomIn = 15;
+
+    float animTime();
+    float zoomSpeed() const { return 2; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+    void UpdatePos(Engine::Vec3 startPos, Engine::Vec3 finalPos);
+    float GetDistance();
+    void OnPlayerJumpStarted();
+    void OnPlayerJumpEnded();
+    void OnGameOverStarted();
+    void OnAnimationTransitionOutStart();
+};
+
+}  // namespace Corvala::Skerrit

@@ -1,0 +1,89 @@
+// The run controller: counters, the platform staircase, the start and end of a run.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "game/core/BehaviorHelper.h"
+#include "game/core/Item.h"
+#include "game/core/Score.h"
+
+namespace Corvala::Skerrit {
+
+class PlatformLogic;
+class ParallaxSprite;
+
+class GameManager : public BehaviorHelper {
+public:
+    using _GameStart = Engine::Event<>;
+    using _GameOverStart = Engine::Event<>;
+    using _GameOverEnd = Engine::Event<>;
+    using _SetPoint = Engine::Event<int>;
+    using _SetDiamond = Engine::Event<int>;
+    using _SetLife = Engine::Event<int>;
+    static inline _GameStart OnGameStart;
+    static inline _GameOverStart OnGameOverStarted;
+    static inline _GameOverEnd OnGameOverEnded;
+    static inline _SetPoint OnSetPoint;
+    static inline _SetDiamond OnSetDiamond;
+    static inline _SetLife OnSetLife;
+
+    // Scene settings first.
+    Engine::Ref<Engine::GameObject> obstacleRectangleTemplate;
+    std::vector<Engine::Ref<PlatformLogic>> obstacleRectangleList;
+    Engine::Ref<Engine::GameObject> paralaxSpriteTemplate;
+    std::vector<Engine::Ref<ParallaxSprite>> paralaxSpriteList;
+    std::shared_ptr<Score> SCORE;
+    std::shared_ptr<Item> LIFE;
+    std::shared_ptr<Item> DIAMOND;
+    float smallSpace = 3;
+    Engine::Vec2 lastPos;
+    int countSpawn = 0;
+    int diamondSpawnCount = 0;
+    bool lastIsBig = false;
+    int positionDisplayedBest = -1;
+    int positionDisplayedLast = -1;
+
+    // Engine steps.
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;  // the start routine
+    void OnApplicationQuit() override;
+
+    // Run flow.
+    void OnTouchScreen();
+    void OnStart();
+    void GameOverStart();
+    void GameOverEnd();
+    void Pause();
+    void Resume();
+
+    // Counters.
+    int AddPoint(int p);
+    int GetPoint() const;
+    int GestBestScore() const;
+    int GestLastScore() const;
+    bool HaveLife() const;
+    int GetLife() const;
+    int AddLife(int n);
+    int GetDiamond() const;
+    int AddDiamond(int n);
+    int diamond();               // read: repairs a negative stored count
+    void SetDiamond(int value);  // write: stores, flushes, raises
+
+    // Staircase.
+    void CreateListRectangle(int i);
+    PlatformLogic* CreateRectangle();
+    PlatformLogic* GetRectangle();
+    int GetCount() const;
+    void DoSpawnStart();
+    void DoSpawn();
+
+    // Decor pool; does nothing until the scene supplies a decor template.
+    void CreateListParallax(int i);
+};
+
+}  // namespace Corvala::Skerrit

@@ -1,0 +1,24 @@
+// Turns the start of a touch into the three tap events.
+#pragma once
+#include "engine/Component.h"
+#include "engine/Event.h"
+
+namespace Corvala::Skerrit {
+
+class InputTouch : public Engine::Component {
+public:
+    using TouchLeft = Engine::Event<>;
+    using TouchRight = Engine::Event<>;
+    using TouchScreen = Engine::Event<>;
+    static inline TouchLeft OnTouchLeft;
+    static inline TouchRight OnTouchRight;
+    static inline TouchScreen OnTouchScreen;
+
+    void Update() override;
+
+private:
+    void _OnTouchLeft();
+    void _OnTouchRight();
+};
+
+}  // namespace Corvala::Skerrit

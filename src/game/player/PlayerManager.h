@@ -1,0 +1,66 @@
+// The player controller: the hop and its landing check, the game over, the continue.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Routine.h"
+#include "engine/Sprite.h"
+#include "game/core/BehaviorHelper.h"
+
+namespace Corvala::Skerrit {
+
+class PlayerManager : public BehaviorHelper {
+public:
+    using PlayerJumpStart = Engine::Event<>;
+    using PlayerJump = Engine::Event<float, float, float, float>;
+    using PlayerJumpEnd = Engine::Event<>;
+    static inline PlayerJumpStart OnPlayerJumpStarted;
+    static inline PlayerJumpEnd OnPlayerJumpEnded;
+    static inline PlayerJump OnPlayerJump;
+
+    bool canJump = false;
+    bool isGameOver = false;
+    Engine::Ref<Engine::SpriteRenderer> mask;
+    std::vector<std::shared_ptr<const Engine::Sprite>> listMask;
+    float animTime = 0.12f;
+    bool isDoingMoveX = false;
+    bool isDoingMoveY = false;
+    bool isDoingRotate = false;
+    Engine::Ref<Engine::Transform> spriteTransform;
+    Engine::Ref<Engine::Transform> shadowTransform;
+    float jumpHeight = 0.2f;
+    // The player's own collider: the landing rays never count it as ground.
+    Engine::Ref<Engine::Collider2D> ownCollider;
+
+    bool isMoving() const { return isDoingMoveX || isDoingMoveY || isDoingRotate; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+    void OnTouchLeft();
+    void OnTouchRight();
+    void OnAnimationTransitionOutStart();
+
+    void DoMove(bool isSmall);
+    float GetFinalPosX(bool isSmall);
+    float GetFinalPosY(bool isSmall);
+    Engine::Vec3 GetFinalVector(bool isSmall);
+    using Callback = Engine::SmallFunction<void(), 32>;
+    void DoMoveY(bool isSmall, Callback callback);
+    void DoMoveX(bool isSmall, Callback callback);
+    void DoRotate(bool isSmall, Callback callback);
+    void CheckIfOnPlatform(bool isSmall);
+
+    void LaunchGameOver();
+    Engine::Routine CoroutLaunchGameOver();
+    void Continue();
+
+    // Masks: the stored choice dresses the block when the player is created.
+    void ChangePlayerMask();
+    void SetMask(const Engine::Sprite* sprite);
+};
+
+}  // namespace Corvala::Skerrit

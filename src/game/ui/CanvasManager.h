@@ -1,0 +1,30 @@
+// The screen layer. For now: the four screen-transition events and their raisers; the HUD
+// and the game-over screen build on it.
+#pragma once
+#include "engine/Event.h"
+#include "game/core/BehaviorHelper.h"
+
+namespace Corvala::Skerrit {
+
+class CanvasManager : public BehaviorHelper {
+public:
+    using AnimationTransitionInStart = Engine::Event<>;
+    using AnimationTransitionInEnd = Engine::Event<>;
+    using AnimationTransitionOutStart = Engine::Event<>;
+    using AnimationTransitionOutEnd = Engine::Event<>;
+    static inline AnimationTransitionInStart OnAnimationTransitionInStart;
+    static inline AnimationTransitionInEnd OnAnimationTransitionInEnd;
+    static inline AnimationTransitionOutStart OnAnimationTransitionOutStart;
+    static inline AnimationTransitionOutEnd OnAnimationTransitionOutEnd;
+
+    static inline Engine::Ref<CanvasManager> instance;
+
+    void Awake() override;
+
+    void _AnimationTransitionInStart();
+    void _AnimationTransitionInEnd();
+    void _AnimationTransitionOutStart();
+    void _AnimationTransitionOutEnd();
+};
+
+}  // namespace Corvala::Skerrit
