@@ -1,0 +1,79 @@
+// Cost of one tween update, and proof that steady play doesn't allocate per tween.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "tween/Tween.h"
+
+// Counts every global allocation in the bench binary; other benches may read g_allocations.
+std::atomic<std::size_t> g_allocations{0};
+
+// Out of line so the compiler doesn't see malloc paired with delete and warn of a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace Corvala::Tweening;
+constexpr float kFrame = 1.f / 60;
+
+void BM_TweenUpdateLive(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TweenManager m;
+    m.Reserve(n);
+    std::vector<float> values(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        float* v = &values[static_cast<std::size_t>(i)];
+        m.To([v] { return *v; }, [v](float f) { *v = f; }, 1.f, 0.5f + 0.001f * static_cast<float>(i))
+            .SetLoops(-1, LoopType::Yoyo);
+    }
+    m.Update(kFrame, kFrame);
+    const std::size_t before = g_allocations.load();
+    for (auto _ : state) {
+        m.Update(kFrame, kFrame);
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_TweenUpdateLive)->Arg(1000);
+
+// Each frame starts `perFrame` short tweens and an equal number finish: steady churn.
+void BM_TweenChurn(benchmark::State& state) {
+    const int perFrame = static_cast<int>(state.range(0));
+    TweenManager m;
+    std::vector<float> values(static_cast<std::size_t>(perFrame));
+    int completed = 0;
+    auto frame = [&] {
+        for (int i = 0; i < perFrame; ++i) {
+            float* v = &values[static_cast<std::size_t>(i)];
+            m.To([v] { return *v; }, [v](float f) { *v = f; }, 1.f, 0.05f)
+                .SetEase(Ease::OutBack)
+                .OnComplete([&completed] { ++completed; });
+        }
+        m.Update(kFrame, kFrame);
+    };
+    for (int i = 0; i < 30; ++i) frame();  // warm the pool
+    const std::size_t before = g_allocations.load();
+    for (auto _ : state) frame();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["live"] = m.ActiveCount();
+    state.SetItemsProcessed(state.iterations() * perFrame);
+    benchmark::DoNotOptimize(completed);
+}
+BENCHMARK(BM_TweenChurn)->Arg(100);
+
+}  // namespace

@@ -1,0 +1,15 @@
+// Easing curves: pure functions of normalised time, shared by tweens and anything else
+// that wants the same feel.
+#pragma once
+
+namespace Corvala::Tweening {
+
+enum class Ease { Linear, InQuad, OutQuad, InBack, OutBack };
+
+inline constexpr float kDefaultOvershoot = 1.70158f;
+
+// Eased progress for t in [0, 1]; 0 maps to 0 and 1 to 1. The back curves leave [0, 1]
+// on the way (InBack dips below 0, OutBack overshoots 1) by an amount set by overshoot.
+float Evaluate(Ease ease, float t, float overshoot = kDefaultOvershoot);
+
+}  // namespace Corvala::Tweening
