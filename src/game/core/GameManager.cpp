@@ -1,0 +1,218 @@
+#include "game/core/GameManager.h"
+
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Routine.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/SettingsStore.h"
+#include "engine/Time.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/SettingsKeys.h"
+#include "game/level/PlatformLogic.h"
+#include "game/player/InputTouch.h"
+
+namespace Corvala::Skerrit {
+
+using Engine::Prefs;
+
+namespace {
+constexpr int kTargetFrameRate = 60;
+constexpr int kPoolSize = 50;
+constexpr int kActivePlatforms = 50;
+constexpr float kStepRise = 2;
+constexpr int kDiamondPeriod = 30;
+
+Engine::Routine StartUp() {
+    Engine::Application::SetTargetFrameRate(kTargetFrameRate);
+    Engine::System::GC();
+    co_await Engine::WaitForFrame{};
+}
+}  // namespace
+
+// ---- Engine steps ----
+
+void GameManager::Awake() {
+    // The counters come first: the staircase needs the stored scores for its markers.
+    SCORE = std::make_shared<Score>();
+    LIFE = std::make_shared<Item>(ItemType::LIFE, SettingsKeys::LifeDefault);
+    DIAMOND = std::make_shared<Item>(ItemType::DIAMOND, SettingsKeys::DiamondDefault);
+    Engine::Application::SetTargetFrameRate(kTargetFrameRate);
+    CreateListRectangle(kPoolSize);
+    CreateListParallax(kPoolSize);
+    DoSpawnStart();
+}
+
+void GameManager::OnEnable() { InputTouch::OnTouchScreen.Subscribe<&GameManager::OnTouchScreen>(this); }
+
+void GameManager::OnDisable() { InputTouch::OnTouchScreen.Unsubscribe<&GameManager::OnTouchScreen>(this); }
+
+void GameManager::Start() { StartCoroutine(StartUp()); }
+
+void GameManager::OnApplicationQuit() { Prefs::Flush(); }
+
+// ---- Run flow ----
+
+// Only the first tap of a scene starts the run.
+void GameManager::OnTouchScreen() {
+    InputTouch::OnTouchScreen.Unsubscribe<&GameManager::OnTouchScreen>(this);
+    OnStart();
+}
+
+void GameManager::OnStart() {
+    SCORE->SetPoint(0);
+    if (OnGameStart.HasSubscribers()) OnGameStart.Raise();
+    if (OnSetPoint.HasSubscribers()) OnSetPoint.Raise(0);
+    // Steps laid out from now on count from 0 again.
+    countSpawn = 0;
+}
+
+void GameManager::GameOverStart() {
+    if (OnGameOverStarted.HasSubscribers()) OnGameOverStarted.Raise();
+}
+
+// The screen reads the in-memory scores, so it is shown before the save.
+void GameManager::GameOverEnd() {
+    if (!OnGameOverEnded.HasSubscribers()) return;
+    OnGameOverEnded.Raise();
+    SCORE->Save();
+}
+
+void GameManager::Pause() {
+    if (auto* sound = gameObject()->scene()->FindObjectOfType<SoundManager>()) sound->MuteAllMusic();
+    Engine::Time::SetTimeScale(0);
+}
+
+void GameManager::Resume() {
+    if (auto* sound = gameObject()->scene()->FindObjectOfType<SoundManager>()) sound->UnmuteAllMusic();
+    Engine::Time::SetTimeScale(1);
+    Engine::System::GC();
+    Engine::Application::SetTargetFrameRate(kTargetFrameRate);
+}
+
+// ---- Counters ----
+
+int GameManager::AddPoint(int p) {
+    int total = SCORE->AddPoint(p);
+    if (OnSetPoint.HasSubscribers()) OnSetPoint.Raise(total);
+    return total;
+}
+
+int GameManager::GetPoint() const { return SCORE->GetPoint(); }
+int GameManager::GestBestScore() const { return SCORE->GetBest(); }
+int GameManager::GestLastScore() const { return SCORE->GetLast(); }
+bool GameManager::HaveLife() const { return LIFE->GetCount() > 0; }
+int GameManager::GetLife() const { return LIFE->GetCount(); }
+
+int GameManager::AddLife(int n) {
+    int count = LIFE->AddToCount(n);
+    if (OnSetLife.HasSubscribers()) OnSetLife.Raise(count);
+    return count;
+}
+
+int GameManager::GetDiamond() const { return DIAMOND->GetCount(); }
+
+int GameManager::AddDiamond(int n) {
+    int count = DIAMOND->AddToCount(n);
+    if (OnSetDiamond.HasSubscribers()) OnSetDiamond.Raise(count);
+    return count;
+}
+
+// The diamond count lives in the store; a negative one is repaired on sight.
+int GameManager::diamond() {
+    int stored = Prefs::GetInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
+    if (stored >= 0) return stored;
+    Prefs::SetInt(SettingsKeys::Diamond, 0);
+    Prefs::Flush();
+    if (OnSetDiamond.HasSubscribers()) OnSetDiamond.Raise(0);
+    return 0;
+}
+
+void GameManager::SetDiamond(int value) {
+    Prefs::SetInt(SettingsKeys::Diamond, value);
+    Prefs::Flush();
+    if (OnSetDiamond.HasSubscribers()) OnSetDiamond.Raise(value);
+}
+
+// ---- Staircase ----
+
+void GameManager::CreateListRectangle(int i) {
+    for (int n = 0; n < i; ++n)
+        if (!CreateRectangle()) return;
+}
+
+PlatformLogic* GameManager::CreateRectangle() {
+    const Engine::GameObject* tmpl = obstacleRectangleTemplate.get();
+    if (!tmpl || !tmpl->GetComponent<PlatformLogic>()) {
+        // Without a usable template the top-up could never reach its count.
+        Engine::Log::Error("GameManager: the platform template is missing or has no PlatformLogic");
+        return nullptr;
+    }
+    Engine::GameObject* clone = gameObject()->scene()->Instantiate(tmpl, gameObject(), false);
+    clone->SetActive(false);
+    auto* platform = clone->GetComponent<PlatformLogic>();
+    obstacleRectangleList.emplace_back(platform);
+    return platform;
+}
+
+PlatformLogic* GameManager::GetRectangle() {
+    for (auto& entry : obstacleRectangleList)
+        if (PlatformLogic* p = entry.get(); p && !p->gameObject()->activeInHierarchy()) return p;
+    return CreateRectangle();
+}
+
+int GameManager::GetCount() const {
+    int n = 0;
+    for (auto& entry : obstacleRectangleList)
+        if (PlatformLogic* p = entry.get(); p && p->gameObject()->activeInHierarchy()) ++n;
+    return n;
+}
+
+void GameManager::DoSpawnStart() {
+    while (countSpawn < kActivePlatforms) {
+        int before = countSpawn;
+        DoSpawn();
+        if (countSpawn == before) break;  // nothing could be laid out
+    }
+}
+
+void GameManager::DoSpawn() {
+    const int last = SCORE->GetLast();
+    const int best = SCORE->GetBest();
+    lastPos = lastPos + Engine::Vec2{smallSpace, kStepRise};
+    const int c = countSpawn;
+
+    // Each random number is drawn only when its test is reached.
+    bool hasPlatform = c == best || c == last || c < Engine::Random::Range(5, 15) || lastIsBig ||
+                       Engine::Random::Range(0, 2) == 0;
+    if (!hasPlatform) {
+        lastIsBig = true;
+    } else {
+        lastIsBig = false;
+        PlatformLogic* platform = GetRectangle();
+        if (!platform) {
+            lastPos = lastPos - Engine::Vec2{smallSpace, kStepRise};
+            return;
+        }
+        platform->SetPosition(lastPos);
+        platform->gameObject()->SetActive(true);
+        if (diamondSpawnCount < c % kDiamondPeriod && Engine::Random::Range(0, 5) == 0) platform->ActivateDiamond();
+
+        // Each marker is shown once per scene load.
+        bool showBest = c == best && positionDisplayedBest == -1;
+        if (showBest) positionDisplayedBest = c;
+        if (platform->bestScore) platform->bestScore->SetActive(showBest);
+        bool showLast = last != best && c == last && positionDisplayedLast == -1;
+        if (showLast) positionDisplayedLast = c;
+        if (platform->lastScore) platform->lastScore->SetActive(showLast);
+    }
+    countSpawn = c + 1;
+    if (GetCount() < kActivePlatforms) DoSpawn();
+}
+
+// The decor pool: nothing to build until the scene supplies a decor template.
+void GameManager::CreateListParallax(int /*i*/) {
+    if (!paralaxSpriteTemplate) return;
+}
+
+}  // namespace Corvala::Skerrit

@@ -1,0 +1,30 @@
+#include "game/core/Item.h"
+
+#include "engine/SettingsStore.h"
+
+namespace Corvala::Skerrit {
+
+const char* ItemTypeName(ItemType type) {
+    switch (type) {
+        case ItemType::LIFE: return "LIFE";
+        case ItemType::DIAMOND: return "DIAMOND";
+    }
+    return "";
+}
+
+Item::Item(ItemType itemType, int defaultSize)
+    : count(Engine::Prefs::GetInt(ItemTypeName(itemType), defaultSize)), itemType(itemType) {}
+
+int Item::SetCount(int c) {
+    count = c;
+    Engine::Prefs::SetInt(ItemTypeName(itemType), count);
+    return count;
+}
+
+int Item::AddToCount(int c) {
+    count += c;
+    Engine::Prefs::SetInt(ItemTypeName(itemType), count);
+    return count;
+}
+
+}  // namespace Corvala::Skerrit

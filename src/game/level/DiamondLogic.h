@@ -1,0 +1,17 @@
+// A diamond on a platform: picked up when the player comes close enough.
+#pragma once
+#include "engine/Object.h"
+#include "engine/Transform.h"
+#include "game/core/BehaviorHelper.h"
+
+namespace Corvala::Skerrit {
+
+class DiamondLogic : public BehaviorHelper {
+public:
+    // The player's transform, found on the first frame and kept.
+    Engine::Ref<Engine::Transform> p;
+
+    void Update() override;
+};
+
+}  // namespace Corvala::Skerrit
