@@ -1,0 +1,89 @@
+#include "game/backdrop/MainCameraManager.h"
+
+#include <algorithm>
+
+#include "engine/Time.h"
+#include "game/core/GameManager.h"
+#include "game/level/ContinuousMove.h"
+#include "game/player/PlayerManager.h"
+#include "game/ui/CanvasManager.h"
+#include "tween/Shortcuts.h"
+
+namespace Corvala::Skerrit {
+
+float MainCameraManager::animTime() { return playerManager()->animTime; }
+
+// The intro decides when zooming may begin.
+void MainCameraManager::Awake() { canZoom = false; }
+
+void MainCameraManager::OnEnable() {
+    PlayerManager::OnPlayerJumpStarted.Subscribe<&MainCameraManager::OnPlayerJumpStarted>(this);
+    PlayerManager::OnPlayerJumpEnded.Subscribe<&MainCameraManager::OnPlayerJumpEnded>(this);
+    GameManager::OnGameOverStarted.Subscribe<&MainCameraManager::OnGameOverStarted>(this);
+    CanvasManager::OnAnimationTransitionOutStart.Subscribe<&MainCameraManager::OnAnimationTransitionOutStart>(this);
+}
+
+void MainCameraManager::OnDisable() {
+    PlayerManager::OnPlayerJumpStarted.Unsubscribe<&MainCameraManager::OnPlayerJumpStarted>(this);
+    PlayerManager::OnPlayerJumpEnded.Unsubscribe<&MainCameraManager::OnPlayerJumpEnded>(this);
+    GameManager::OnGameOverStarted.Unsubscribe<&MainCameraManager::OnGameOverStarted>(this);
+    CanvasManager::OnAnimationTransitionOutStart.Unsubscribe<&MainCameraManager::OnAnimationTransitionOutStart>(this);
+}
+
+void MainCameraManager::Update() {
+    if (!canZoom) return;
+    if (continuousMove()->BLOCK_ME) return;
+    Engine::Camera* c = cam();
+    float s = c->orthographicSize;
+    float dt = Engine::Time::deltaTime();
+    if (isGameOver) {
+        c->orthographicSize = Engine::Mathf::Lerp(s, maxZoomIn, zoomSpeed() * dt);
+        return;
+    }
+    float target = std::max(maxZoomIn, GetDistance());
+    // Widen quickly as the player pulls away, narrow gently as the wall closes in.
+    float rate = s < target ? 10.f : 4.f;
+    c->orthographicSize = Engine::Mathf::Lerp(s, target, rate * dt);
+}
+
+void MainCameraManager::UpdatePos(Engine::Vec3 /*startPos*/, Engine::Vec3 finalPos) {
+    Engine::Transform* t = transform();
+    Tweening::DOMove(t, {finalPos.x, finalPos.y + yDecal, t->position().z}, animTime());
+}
+
+float MainCameraManager::GetDistance() {
+    return 2 * (transform()->position().x - continuousMove()->transform()->position().x);
+}
+
+void MainCameraManager::OnPlayerJumpStarted() { isGameOver = false; }
+void MainCameraManager::OnPlayerJumpEnded() { isGameOver = false; }
+void MainCameraManager::OnGameOverStarted() { isGameOver = true; }
+
+void MainCameraManager::OnAnimationTransitionOutStart() {
+    Engine::Transform* t = transform();
+    Engine::Vec3 p = t->position();
+    t->SetPosition({p.x, playerManager()->transform()->position().y + yDecal, p.z});
+    canZoom = true;
+
+    // Real time, so a paused game still gets its intro; targeted at this component so the
+    // call dies with it.
+    Tweening::Tweens()
+        .DelayedCall(
+            0.2f,
+            [this] {
+                canZoom = false;
+                Engine::Camera* c = cam();
+                float end = c->orthographicSize;
+                c->orthographicSize = 1;
+                // The zoom tween belongs to the camera, which may outlive this component.
+                Tweening::DOOrthoSize(c, end, 1).OnComplete([self = Engine::Ref<MainCameraManager>(this)] {
+                    if (self) self->canZoom = true;
+                });
+                CanvasManager::OnAnimationTransitionOutStart
+                    .Unsubscribe<&MainCameraManager::OnAnimationTransitionOutStart>(this);
+            },
+            true)
+        .SetTarget(this);
+}
+
+}  // namespace Corvala::Skerrit

@@ -1,0 +1,119 @@
+#include "game/level/ContinuousMove.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Time.h"
+#include "game/core/GameManager.h"
+#include "game/level/PlatformLogic.h"
+#include "game/player/PlayerManager.h"
+#include "tween/Shortcuts.h"
+
+namespace Corvala::Skerrit {
+
+namespace {
+constexpr int kRowChildren = 200;
+constexpr float kSpikeSpacing = 0.0163f;
+}  // namespace
+
+void ContinuousMove::OnEnable() {
+    GameManager::OnGameStart.Subscribe<&ContinuousMove::DoMove>(this);
+    GameManager::OnGameOverStarted.Subscribe<&ContinuousMove::StopMove>(this);
+    GameManager::OnSetPoint.Subscribe<&ContinuousMove::OnSetPoint>(this);
+    PlayerManager::OnPlayerJumpStarted.Subscribe<&ContinuousMove::DoMove>(this);
+}
+
+void ContinuousMove::OnDisable() {
+    GameManager::OnGameStart.Unsubscribe<&ContinuousMove::DoMove>(this);
+    GameManager::OnGameOverStarted.Unsubscribe<&ContinuousMove::StopMove>(this);
+    GameManager::OnSetPoint.Unsubscribe<&ContinuousMove::OnSetPoint>(this);
+    PlayerManager::OnPlayerJumpStarted.Unsubscribe<&ContinuousMove::DoMove>(this);
+}
+
+void ContinuousMove::Start() {
+    Reposition();
+
+    // One spike sprite fans out into a row, a pair per step on either side of it.
+    l.clear();
+    l.push_back(spikeToClone);
+    Engine::Scene* scene = gameObject()->scene();
+    Engine::GameObject* row = spikes->gameObject();
+    for (int a = 1; spikes->childCount() < kRowChildren; ++a) {
+        Engine::GameObject* left = scene->Instantiate(spikeToClone->gameObject(), row, false);
+        Engine::GameObject* right = scene->Instantiate(spikeToClone->gameObject(), row, false);
+        l.push_back(left->transform());
+        l.push_back(right->transform());
+        for (Engine::Transform* t : {left->transform(), right->transform()}) {
+            t->SetLocalScale(spikeToClone->localScale());
+            t->SetLocalRotation(spikeToClone->localRotation());
+        }
+        left->transform()->SetLocalPosition({-kSpikeSpacing * float(a), 0, 0});
+        right->transform()->SetLocalPosition({kSpikeSpacing * float(a), 0, 0});
+    }
+
+    // Higher spikes are drawn over lower ones.
+    std::stable_sort(l.begin(), l.end(), [](const Engine::Ref<Engine::Transform>& x,
+                                            const Engine::Ref<Engine::Transform>& y) {
+        return x->position().y < y->position().y;
+    });
+    // Only as many as both lists hold: a row that did not start with spikeToClone alone
+    // would otherwise index past the end.
+    int n = std::min(spikes->childCount(), int(l.size()));
+    for (int i = 0; i < n; ++i) {
+        Engine::Transform* t = l[size_t(i)].get();
+        t->SetSiblingIndex(i);
+        if (auto* r = t->GetComponent<Engine::SpriteRenderer>()) r->sortingOrder = t->GetSiblingIndex() + 5;
+    }
+
+    DoMoveSpikes();
+}
+
+void ContinuousMove::Update() {
+    if (BLOCK_ME || !isMoving) return;
+    float dt = Engine::Time::deltaTime();
+    float d = GetDistance();
+    Engine::Transform* t = transform();
+    t->Translate(cam()->transform()->right() * (dt * (d + 5 + speed / 100)));
+    Engine::Vec3 p = t->position();
+    t->SetPosition({p.x, Engine::Mathf::Lerp(p.y, playerManager()->transform()->position().y, dt), 0});
+}
+
+void ContinuousMove::OnTriggerEnter2D(Engine::Collider2D* other) {
+    Engine::GameObject* obj = other->gameObject();
+    if (auto* platform = obj->GetComponent<PlatformLogic>()) {
+        platform->DoMove();
+        return;
+    }
+    if (auto* player = obj->GetComponent<PlayerManager>()) player->LaunchGameOver();
+}
+
+void ContinuousMove::DoMove() { isMoving = true; }
+void ContinuousMove::StopMove() { isMoving = false; }
+void ContinuousMove::OnSetPoint(int /*p*/) { speed += 1; }
+
+float ContinuousMove::GetDistance() {
+    return playerManager()->transform()->position().x - transform()->position().x;
+}
+
+void ContinuousMove::Reposition() {
+    Engine::Camera* c = cam();
+    float h = c->orthographicSize;
+    float r = c->aspect();
+    Engine::Vec3 p = transform()->position();
+    transform()->SetPosition({c->transform()->position().x - (2 * h * r) * 0.5f, p.y, p.z});
+}
+
+void ContinuousMove::DoContinueRestart() { transform()->Translate({0, -2, 0}); }
+
+void ContinuousMove::DoMoveSpikes() {
+    const float j = kSpikeSpacing / 3;
+    Engine::Transform* row = spikes.get();
+    Engine::Vec3 p = row->localPosition();
+    row->SetLocalPosition({-j, p.y, p.z});
+    Tweening::KillTweens(row);
+    Tweening::DOLocalMoveX(row, j, 0.3f).SetLoops(-1, Tweening::LoopType::Yoyo);
+}
+
+}  // namespace Corvala::Skerrit
