@@ -6,14 +6,34 @@
 // the list whole, and a raise walks the list as it stood when it began, so a handler that
 // unsubscribes itself (or others) mid-raise changes only later raises.
 #pragma once
+#include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Corvala::Engine {
 
+// Sees every raise, before its handlers run (traces, replays). Arguments arrive as
+// numbers: integers and floats keep their kind.
+struct EventArg {
+    bool isInt;
+    long long i;
+    float f;
+};
+class IEventObserver {
+public:
+    virtual ~IEventObserver() = default;
+    virtual void OnRaise(const char* eventName, std::initializer_list<EventArg> args) = 0;
+    static inline IEventObserver* current = nullptr;
+};
+
 template <class... Args>
 class Event {
 public:
+    constexpr Event() = default;
+    explicit constexpr Event(const char* name) : name_(name) {}
+    const char* name() const { return name_; }
+
     template <auto Method, class T>
     void Subscribe(T* obj) {
         auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
@@ -42,6 +62,7 @@ public:
     void Raise(Args... args) const {
         std::shared_ptr<const List> snapshot = list_;  // keeps the list alive through the raise
         if (!snapshot) return;
+        if (IEventObserver::current) IEventObserver::current->OnRaise(name_, {ToArg(args)...});
         for (const Reg& r : *snapshot) r.thunk(r.obj, args...);
     }
 
@@ -58,6 +79,15 @@ private:
         (static_cast<T*>(obj)->*Method)(args...);
     }
 
+    template <class A>
+    static EventArg ToArg(A a) {
+        if constexpr (std::is_integral_v<A>)
+            return {true, static_cast<long long>(a), 0.f};
+        else
+            return {false, 0, static_cast<float>(a)};
+    }
+
+    const char* name_ = "";
     std::shared_ptr<const List> list_;
 };
 

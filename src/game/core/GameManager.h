@@ -23,12 +23,12 @@ public:
     using _SetPoint = Engine::Event<int>;
     using _SetDiamond = Engine::Event<int>;
     using _SetLife = Engine::Event<int>;
-    static inline _GameStart OnGameStart;
-    static inline _GameOverStart OnGameOverStarted;
-    static inline _GameOverEnd OnGameOverEnded;
-    static inline _SetPoint OnSetPoint;
-    static inline _SetDiamond OnSetDiamond;
-    static inline _SetLife OnSetLife;
+    static inline _GameStart OnGameStart{"OnGameStart"};
+    static inline _GameOverStart OnGameOverStarted{"OnGameOverStarted"};
+    static inline _GameOverEnd OnGameOverEnded{"OnGameOverEnded"};
+    static inline _SetPoint OnSetPoint{"OnSetPoint"};
+    static inline _SetDiamond OnSetDiamond{"OnSetDiamond"};
+    static inline _SetLife OnSetLife{"OnSetLife"};
 
     // Scene settings first.
     Engine::Ref<Engine::GameObject> obstacleRectangleTemplate;

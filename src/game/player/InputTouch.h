@@ -10,9 +10,9 @@ public:
     using TouchLeft = Engine::Event<>;
     using TouchRight = Engine::Event<>;
     using TouchScreen = Engine::Event<>;
-    static inline TouchLeft OnTouchLeft;
-    static inline TouchRight OnTouchRight;
-    static inline TouchScreen OnTouchScreen;
+    static inline TouchLeft OnTouchLeft{"OnTouchLeft"};
+    static inline TouchRight OnTouchRight{"OnTouchRight"};
+    static inline TouchScreen OnTouchScreen{"OnTouchScreen"};
 
     void Update() override;
 

@@ -15,9 +15,9 @@ public:
     using PlayerJumpStart = Engine::Event<>;
     using PlayerJump = Engine::Event<float, float, float, float>;
     using PlayerJumpEnd = Engine::Event<>;
-    static inline PlayerJumpStart OnPlayerJumpStarted;
-    static inline PlayerJumpEnd OnPlayerJumpEnded;
-    static inline PlayerJump OnPlayerJump;
+    static inline PlayerJumpStart OnPlayerJumpStarted{"OnPlayerJumpStarted"};
+    static inline PlayerJumpEnd OnPlayerJumpEnded{"OnPlayerJumpEnded"};
+    static inline PlayerJump OnPlayerJump{"OnPlayerJump"};
 
     bool canJump = false;
     bool isGameOver = false;
@@ -61,6 +61,11 @@ public:
     // Masks: the stored choice dresses the block when the player is created.
     void ChangePlayerMask();
     void SetMask(const Engine::Sprite* sprite);
+
+private:
+    // What each part of the running hop calls when it ends (the tween callbacks only
+    // capture `this`).
+    Callback doneY_, doneX_, doneRotate_;
 };
 
 }  // namespace Corvala::Skerrit

@@ -12,10 +12,10 @@ public:
     using AnimationTransitionInEnd = Engine::Event<>;
     using AnimationTransitionOutStart = Engine::Event<>;
     using AnimationTransitionOutEnd = Engine::Event<>;
-    static inline AnimationTransitionInStart OnAnimationTransitionInStart;
-    static inline AnimationTransitionInEnd OnAnimationTransitionInEnd;
-    static inline AnimationTransitionOutStart OnAnimationTransitionOutStart;
-    static inline AnimationTransitionOutEnd OnAnimationTransitionOutEnd;
+    static inline AnimationTransitionInStart OnAnimationTransitionInStart{"OnAnimationTransitionInStart"};
+    static inline AnimationTransitionInEnd OnAnimationTransitionInEnd{"OnAnimationTransitionInEnd"};
+    static inline AnimationTransitionOutStart OnAnimationTransitionOutStart{"OnAnimationTransitionOutStart"};
+    static inline AnimationTransitionOutEnd OnAnimationTransitionOutEnd{"OnAnimationTransitionOutEnd"};
 
     static inline Engine::Ref<CanvasManager> instance;
 

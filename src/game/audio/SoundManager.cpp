@@ -1,0 +1,41 @@
+#include "game/audio/SoundManager.h"
+
+#include "game/core/GameManager.h"
+
+namespace Corvala::Skerrit {
+
+void SoundManager::OnEnable() { GameManager::OnSetDiamond.Subscribe<&SoundManager::PlayCoinFX>(this); }
+void SoundManager::OnDisable() { GameManager::OnSetDiamond.Unsubscribe<&SoundManager::PlayCoinFX>(this); }
+void SoundManager::Start() { PlayMusicGame(); }
+
+void SoundManager::PlayMusic(const Clip& a) {
+    if (!music) return;
+    if (music->clip) music->Stop();
+    music->clip = a;
+    music->Stop();  // so that Play starts from the beginning, not from a pause
+    music->Play();
+}
+
+void SoundManager::PlayMusicGame() { PlayMusic(musicGame); }
+
+void SoundManager::playFX(const Clip& a, float volumeScale) {
+    if (!fx) return;
+    if (fx->clip) fx->Stop();
+    fx->PlayOneShot(a, volumeScale);
+}
+
+void SoundManager::PlayJumpFX() { playFX(jumpFX, 0.5f); }
+void SoundManager::PlayMusicGameOver() { playFX(musicGameOver, 1); }
+void SoundManager::PlayCoinFX(int) { playFX(coinFX, 1); }
+
+void SoundManager::MuteAllMusic() {
+    if (music) music->Pause();
+    if (fx) fx->Pause();
+}
+
+void SoundManager::UnmuteAllMusic() {
+    if (music) music->Play();
+    if (fx) fx->Play();
+}
+
+}  // namespace Corvala::Skerrit

@@ -1,0 +1,9 @@
+#include "game/player/RotateShadow.h"
+
+namespace Corvala::Skerrit {
+
+void RotateShadow::Update() {
+    if (auto* p = playerTransform.get()) transform()->SetRotation(p->rotation());
+}
+
+}  // namespace Corvala::Skerrit

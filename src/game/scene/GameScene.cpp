@@ -1,0 +1,186 @@
+#include "game/scene/GameScene.h"
+
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/GameObject.h"
+#include "game/audio/SoundManager.h"
+#include "game/backdrop/MainCameraManager.h"
+#include "game/core/GameManager.h"
+#include "game/level/ContinuousMove.h"
+#include "game/level/DiamondLogic.h"
+#include "game/level/PlatformLogic.h"
+#include "game/player/FixeSpritePlayerSize.h"
+#include "game/player/InputTouch.h"
+#include "game/player/PlayerManager.h"
+#include "game/player/RotateShadow.h"
+#include "game/scene/Art.h"
+#include "game/scene/SoundBank.h"
+#include "game/ui/CanvasManager.h"
+
+namespace Corvala::Skerrit {
+
+using namespace Engine;
+
+namespace {
+
+// A flat palette: deep blue sky, pale steps, a coral block, a near-black wall.
+constexpr Color kSky = Color::Hex(0x3D5A80);
+constexpr Color kStep = Color::Hex(0xE0FBFC);
+constexpr Color kBlock = Color::Hex(0xEE6C4D);
+constexpr Color kWall = Color::Hex(0x1B2230);
+constexpr Color kSpike = Color::Hex(0x98C1D9);
+
+constexpr float kPlatformWidth = 2.4f;   // world units; steps are 3 apart
+constexpr float kPlatformHeight = 0.8f;
+
+// Draw orders: steps under the wall, the spike row (5..205) over them, the block on top.
+constexpr int kOrderStep = 1, kOrderDiamond = 2, kOrderMarker = 3, kOrderWallBody = 4;
+constexpr int kOrderShadow = 300, kOrderBlock = 301, kOrderMask = 302;
+
+std::shared_ptr<Sprite> MakeSprite(const char* name, Image img, float ppu, Vec2 pivot = {0.5f, 0.5f}) {
+    auto s = Sprite::Make(name, std::move(img), ppu);
+    s->pivot = pivot;
+    return s;
+}
+
+SpriteRenderer* AddRenderer(GameObject* o, const SceneAssets::SpriteP& sprite, Color color, int order) {
+    auto* r = o->AddComponent<SpriteRenderer>();
+    r->sprite = sprite;
+    r->color = color;
+    r->sortingOrder = order;
+    return r;
+}
+
+}  // namespace
+
+const SceneAssets& SceneAssets::Get() {
+    static const SceneAssets assets = [] {
+        SceneAssets a;
+        a.block = MakeSprite("block", MakeBlock(), 64);
+        a.shadow = MakeSprite("shadow", MakeBlockShadow(), 64);
+        // The step's top edge is its position: the block rests on it.
+        a.platform = MakeSprite("platform", MakePlatform(), 96 / kPlatformWidth, {0.5f, 1.f});
+        a.diamond = MakeSprite("diamond", MakeDiamond(), 32 / 0.6f);
+        a.spike = MakeSprite("spike", MakeSpike(), 1920, {0.5f, 0.f});
+        a.bestMarker = MakeSprite("best", MakeMarker(true), 60);
+        a.lastMarker = MakeSprite("last", MakeMarker(false), 60);
+        a.solid = MakeSprite("solid", MakeSolid(), 4);
+        a.music = std::make_shared<AudioClip>(MakeMusicClip());
+        a.jump = std::make_shared<AudioClip>(MakeJumpClip());
+        a.coin = std::make_shared<AudioClip>(MakeCoinClip());
+        a.gameOver = std::make_shared<AudioClip>(MakeGameOverClip());
+        return a;
+    }();
+    return assets;
+}
+
+void BuildGameScene(Scene& scene) {
+    const SceneAssets& a = SceneAssets::Get();
+    const Vec2 first = SceneLayout::kFirstPlatform;
+    const Vec3 playerStart{first.x, first.y + SceneLayout::kRestHeight, 0};
+
+    // Camera.
+    GameObject* camObj = scene.CreateObject("Main Camera");
+    camObj->tag = "MainCamera";
+    camObj->transform()->SetPosition({playerStart.x, playerStart.y - 3.5f, SceneLayout::kCameraZ});
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->orthographicSize = SceneLayout::kCameraHalfHeight;
+    cam->backgroundColor = kSky;
+    camObj->AddComponent<MainCameraManager>();
+
+    // Input and the screen layer.
+    scene.CreateObject("Input")->AddComponent<InputTouch>();
+    scene.CreateObject("Canvas")->AddComponent<CanvasManager>();
+
+    // Sound.
+    GameObject* soundObj = scene.CreateObject("Sound");
+    auto* music = soundObj->AddComponent<AudioSource>();
+    music->loop = true;
+    music->volume = 0.45f;
+    auto* fx = soundObj->AddComponent<AudioSource>();
+    auto* sm = soundObj->AddComponent<SoundManager>();
+    sm->music = music;
+    sm->fx = fx;
+    sm->musicGame = a.music;
+    sm->musicGameOver = a.gameOver;
+    sm->jumpFX = a.jump;
+    sm->coinFX = a.coin;
+
+    // Platform template: kept inactive, cloned into the pool.
+    GameObject* tpl = scene.CreateObject("Platform");
+    tpl->SetActive(false);
+    AddRenderer(tpl, a.platform, kStep, kOrderStep);
+    auto* box = tpl->AddComponent<BoxCollider2D>();
+    box->size = {kPlatformWidth, kPlatformHeight};
+    box->offset = {0, -kPlatformHeight * 0.5f};
+    GameObject* diamondObj = scene.CreateObject("Diamond", tpl);
+    diamondObj->transform()->SetLocalPosition({0, SceneLayout::kRestHeight, 0});  // where the block rests
+    AddRenderer(diamondObj, a.diamond, Color::White(), kOrderDiamond);
+    auto* diamond = diamondObj->AddComponent<DiamondLogic>();
+    GameObject* best = scene.CreateObject("best", tpl);
+    best->transform()->SetLocalPosition({0, 1.7f, 0});
+    AddRenderer(best, a.bestMarker, Color::White(), kOrderMarker);
+    GameObject* last = scene.CreateObject("last", tpl);
+    last->transform()->SetLocalPosition({0, 1.7f, 0});
+    AddRenderer(last, a.lastMarker, Color::White(), kOrderMarker);
+    auto* platform = tpl->AddComponent<PlatformLogic>();
+    platform->diamond = diamond;
+    platform->lastScore = last;
+    platform->bestScore = best;
+
+    // Player: its own collider (the wall finds it), a picture that turns, a shadow that does not.
+    GameObject* player = scene.CreateObject("Player");
+    player->transform()->SetPosition(playerStart);
+    auto* playerBox = player->AddComponent<BoxCollider2D>();
+    playerBox->size = {0.9f, 0.9f};
+    GameObject* shadow = scene.CreateObject("Shadow", player);
+    shadow->transform()->SetLocalPosition({0.14f, -0.14f, 0});
+    auto* shadowR = AddRenderer(shadow, a.shadow, Color{0, 0, 0, 0.35f}, kOrderShadow);
+    GameObject* picture = scene.CreateObject("Sprite", player);
+    auto* pictureR = AddRenderer(picture, a.block, kBlock, kOrderBlock);
+    GameObject* maskObj = scene.CreateObject("Mask", picture);
+    auto* maskR = AddRenderer(maskObj, nullptr, Color::White(), kOrderMask);
+    auto* rotate = shadow->AddComponent<RotateShadow>();
+    rotate->playerTransform = player->transform();
+    auto* fix = player->AddComponent<FixeSpritePlayerSize>();
+    fix->sprite = pictureR;
+    fix->shadow = shadowR;
+    auto* pm = player->AddComponent<PlayerManager>();
+    pm->mask = maskR;
+    pm->spriteTransform = picture->transform();
+    pm->shadowTransform = shadow->transform();
+    pm->ownCollider = playerBox;
+
+    // The run controller, parent of every platform.
+    GameObject* gmObj = scene.CreateObject("GameManager");
+    auto* gm = gmObj->AddComponent<GameManager>();
+    gm->obstacleRectangleTemplate = tpl;
+    gm->lastPos = {first.x - 3, first.y - 2};  // one step before the first platform
+
+    // The spike wall: a dark body, the row of spikes standing at its right edge, and a
+    // trigger tall and wide enough that no frame carries it past the block.
+    GameObject* wall = scene.CreateObject("Wall");
+    wall->transform()->SetPosition({-8, playerStart.y, 0});
+    auto* trigger = wall->AddComponent<BoxCollider2D>();
+    trigger->isTrigger = true;
+    trigger->size = {8, 400};
+    trigger->offset = {-3.6f, 0};
+    GameObject* body = scene.CreateObject("Body", wall);
+    body->transform()->SetLocalPosition({-20.2f, 0, 0});
+    body->transform()->SetLocalScale({40, 400, 1});
+    AddRenderer(body, a.solid, kWall, kOrderWallBody);
+    GameObject* spikes = scene.CreateObject("Spikes", wall);
+    // The row is built along local x: turned a quarter so it runs down the wall, spikes
+    // pointing right, and scaled so 201 of them cover any view.
+    spikes->transform()->SetLocalPosition({-0.2f, 0, 0});
+    spikes->transform()->SetLocalEulerAngles({0, 0, -90});
+    spikes->transform()->SetLocalScale({30, 30, 1});
+    GameObject* spike = scene.CreateObject("Spike", spikes);
+    AddRenderer(spike, a.spike, kSpike, 5);
+    auto* cm = wall->AddComponent<ContinuousMove>();
+    cm->spikes = spikes->transform();
+    cm->spikeToClone = spike->transform();
+}
+
+}  // namespace Corvala::Skerrit
