@@ -1,0 +1,32 @@
+// The game's pictures, drawn in code with anti-aliased signed-distance shapes: a flat, clean
+// look. Pictures marked tintable are white or grey so that a sprite's tint gives their colour.
+// Every call draws the same pixels (no randomness). Sizes are in pixels, width x height.
+#pragma once
+#include "engine/Image.h"
+
+namespace Corvala::Skerrit {
+
+Engine::Image MakeBlock();            // 64x64, tintable: rounded square, shaded along the lower right rim
+Engine::Image MakeBlockShadow();      // 64x64: soft translucent black rounded square
+Engine::Image MakePlatform();         // 96x32, tintable: a step top with a light upper edge
+Engine::Image MakeDiamond();          // 32x32: a cut gem in cyan
+Engine::Image MakeSpike();            // 32x48, tintable: one upward spike, shaded on its right face
+Engine::Image MakeMarker(bool best);  // 48x48: best, a gold star; last, a white flag on a pole
+
+// Masks, drawn over the block (64x64, transparent around the features). Index i in
+// [0, kMaskCount) picks "eyes", "shades", "moustache", "crown", "cat", "ninja", "pirate",
+// "robot"; others wrap round. The shop's "no mask" entry has no picture here.
+constexpr int kMaskCount = 8;
+const char* MaskName(int index);
+Engine::Image MakeMask(int index);
+
+// Backdrop decor, 128x128, tintable, soft-edged and half transparent. Kind in [0, kDecorKinds):
+// circle, hexagon, ring, rounded diamond; others wrap round.
+constexpr int kDecorKinds = 4;
+Engine::Image MakeDecor(int kind);
+
+Engine::Image MakeSolid();                // 4x4 opaque white
+Engine::Image MakeGradientStrip();        // 4x256 white, transparent at the top to opaque at the bottom
+Engine::Image MakeHintArrow(bool right);  // 64x64 white arrow pointing left or right
+
+}  // namespace Corvala::Skerrit
