@@ -1,1 +1,38 @@
-int main(){}
+// skerrit: the game window, the headless runner and the screenshot mode.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/core/Cli.h"
+#include "app/core/HeadlessRun.h"
+#include "app/core/Version.h"
+
+#ifdef SKERRIT_HAVE_SDL
+#include "app/sdl/GameApp.h"
+#endif
+
+using namespace Corvala::Skerrit::App;
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = ParseCommandLine(args, error);
+    if (!options) {
+        std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+        return 2;
+    }
+    switch (options->mode) {
+        case CliOptions::Mode::Help: std::fputs(HelpText().c_str(), stdout); return 0;
+        case CliOptions::Mode::Version: std::printf("skerrit %s\n", Version()); return 0;
+        case CliOptions::Mode::Headless: return RunHeadless(*options);
+        case CliOptions::Mode::Screenshot:
+        case CliOptions::Mode::Play:
+#ifdef SKERRIT_HAVE_SDL
+            return RunGameApp(*options);
+#else
+            std::fprintf(stderr, "skerrit: built without a window; use --headless\n");
+            return RunHeadless(*options);
+#endif
+    }
+    return 0;
+}

@@ -28,8 +28,8 @@ void AudioSource::Awake() {
 
 void AudioSource::OnDestroy() {
     if (AudioMixer* m = Runtime::HasCurrent() ? Runtime::Current().audio() : nullptr; m && voice_ >= 0) {
-        m->Stop(voice_);
-        m->SetClip(voice_, nullptr);
+        m->ReleaseVoice(voice_);  // cuts its one-shots too, before their clips go
+        voice_ = -1;
     }
 }
 

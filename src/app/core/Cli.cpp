@@ -1,0 +1,184 @@
+#include "app/core/Cli.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace Corvala::Skerrit::App {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+    auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    if (!ParseNumber(s.substr(0, x), w) || !ParseNumber(s.substr(x + 1), h)) return false;
+    return w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
+}
+
+}  // namespace
+
+bool ParseTap(const std::string& text, TapSpec& out) {
+    auto colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    if (!ParseNumber(text.substr(0, colon), out.frame) || out.frame < 1) return false;
+    std::string where = text.substr(colon + 1);
+    if (where == "left") {
+        out.where = TapSpec::Where::Left;
+        return true;
+    }
+    if (where == "right") {
+        out.where = TapSpec::Where::Right;
+        return true;
+    }
+    auto comma = where.find(',');
+    if (comma == std::string::npos) return false;
+    out.where = TapSpec::Where::Point;
+    return ParseNumber(where.substr(0, comma), out.x) && ParseNumber(where.substr(comma + 1), out.y);
+}
+
+bool ReadTapScript(const std::string& path, std::vector<TapSpec>& out, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read tap script " + path;
+        return false;
+    }
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        TapSpec t;
+        bool ok = false;
+        if (w.size() == 2) ok = ParseTap(w[0] + ":" + w[1], t);
+        if (w.size() == 3) ok = ParseTap(w[0] + ":" + w[1] + "," + w[2], t);
+        if (!ok) {
+            error = path + ":" + std::to_string(n) + ": expected 'F left', 'F right' or 'F X Y'";
+            return false;
+        }
+        out.push_back(t);
+    }
+    return true;
+}
+
+std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    CliOptions o;
+    bool modeSet = false;
+    auto setMode = [&](CliOptions::Mode m) {
+        if (modeSet && o.mode != m) {
+            error = "choose one mode: --headless, --screenshot, --help or --version";
+            return false;
+        }
+        o.mode = m;
+        modeSet = true;
+        return true;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            if (!setMode(CliOptions::Mode::Help)) return std::nullopt;
+        } else if (a == "--version") {
+            if (!setMode(CliOptions::Mode::Version)) return std::nullopt;
+        } else if (a == "--headless") {
+            if (!setMode(CliOptions::Mode::Headless)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!setMode(CliOptions::Mode::Screenshot) || !value(o.screenshotPath)) return std::nullopt;
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.seed)) {
+                error = "bad --seed value '" + v + "': expected a non-negative integer";
+                return std::nullopt;
+            }
+            o.seedGiven = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.frames) || o.frames < 1 || o.frames > 100000000) {
+                error = "bad --frames value '" + v + "': expected a whole number from 1";
+                return std::nullopt;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseSize(v, o.width, o.height)) {
+                error = "bad --size value '" + v + "': expected WxH, for example 1080x1920";
+                return std::nullopt;
+            }
+        } else if (a == "--store") {
+            if (!value(o.storeDir)) return std::nullopt;
+            if (o.storeDir.empty()) {
+                error = "--store needs a directory";
+                return std::nullopt;
+            }
+        } else if (a == "--tap") {
+            if (!value(v)) return std::nullopt;
+            TapSpec t;
+            if (!ParseTap(v, t)) {
+                error = "bad --tap value '" + v + "': expected F:left, F:right or F:X,Y";
+                return std::nullopt;
+            }
+            o.taps.push_back(t);
+        } else if (a == "--script") {
+            if (!value(v)) return std::nullopt;
+            if (!ReadTapScript(v, o.taps, error)) return std::nullopt;
+        } else if (a == "--trace") {
+            if (!value(o.tracePath)) return std::nullopt;
+        } else if (a == "--font") {
+            if (!value(o.fontPath)) return std::nullopt;
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    bool headlessOnly = !o.taps.empty() || !o.tracePath.empty();
+    if (headlessOnly && o.mode != CliOptions::Mode::Headless) {
+        error = "--tap, --script and --trace go with --headless";
+        return std::nullopt;
+    }
+    return o;
+}
+
+std::string HelpText() {
+    return "skerrit - hop up the staircase, keep ahead of the spikes\n"
+           "\n"
+           "usage: skerrit [mode] [flags]\n"
+           "\n"
+           "modes:\n"
+           "  (none)                 open the game window (left half: short hop, right half: long hop)\n"
+           "  --headless             run the game with no window, sound or drawing, at 1/60 s a frame\n"
+           "  --screenshot FILE.png  render frames offscreen and write the last one as a PNG\n"
+           "  --help                 show this text\n"
+           "  --version              print the version\n"
+           "\n"
+           "flags:\n"
+           "  --seed S               random seed (headless and screenshot; default 1)\n"
+           "  --frames N             frames to run (headless default 600, screenshot default 90)\n"
+           "  --size WxH             screen size in pixels (window default 540x960, others 1080x1920)\n"
+           "  --store DIR            keep the save file in DIR (default: the user's data directory;\n"
+           "                         headless and screenshot runs keep saves in memory unless given)\n"
+           "  --tap F:left|F:right|F:X,Y\n"
+           "                         headless: a finger down in frame F, lifted in frame F+1\n"
+           "  --script FILE          headless: taps one per line ('F left', 'F right', 'F X Y'; # comments)\n"
+           "  --trace FILE           headless: write a JSON Lines trace of events, log lines and the\n"
+           "                         final state ('-' for standard output)\n"
+           "  --font FILE            a TrueType font to use instead of the system's DejaVu Sans\n";
+}
+
+}  // namespace Corvala::Skerrit::App

@@ -1,0 +1,35 @@
+// The command line: modes and flags of the skerrit executable.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Corvala::Skerrit::App {
+
+struct TapSpec {
+    long long frame = 0;
+    enum class Where { Left, Right, Point } where = Where::Left;
+    float x = 0, y = 0;
+};
+
+struct CliOptions {
+    enum class Mode { Play, Headless, Screenshot, Help, Version } mode = Mode::Play;
+    unsigned long long seed = 1;
+    bool seedGiven = false;
+    long long frames = -1;  // -1: the mode's default
+    int width = 0, height = 0;
+    std::string storeDir;   // empty: the mode's default
+    std::vector<TapSpec> taps;
+    std::string tracePath;  // "-" is standard output
+    std::string screenshotPath;
+    std::string fontPath;
+};
+
+// Parses argv; on error returns nothing and sets error to one clear line.
+std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+// Reads a tap script: lines "F left", "F right" or "F X Y"; '#' starts a comment.
+bool ReadTapScript(const std::string& path, std::vector<TapSpec>& out, std::string& error);
+bool ParseTap(const std::string& text, TapSpec& out);
+std::string HelpText();
+
+}  // namespace Corvala::Skerrit::App

@@ -1,0 +1,77 @@
+#include "app/core/HeadlessRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "app/core/HeadlessWorld.h"
+#include "app/core/Trace.h"
+#include "engine/Log.h"
+#include "game/scene/GameScene.h"
+
+namespace Corvala::Skerrit::App {
+
+TapPoint ResolveTap(const TapSpec& t, int w, int h) {
+    switch (t.where) {
+        case TapSpec::Where::Left: return {w * 0.25f, h * 0.5f};
+        case TapSpec::Where::Right: return {w * 0.75f, h * 0.5f};
+        case TapSpec::Where::Point: return {t.x, t.y};
+    }
+    return {0, 0};
+}
+
+int RunHeadless(const CliOptions& o) {
+    HeadlessWorld::Options wo;
+    wo.seed = o.seed;
+    wo.width = o.width > 0 ? o.width : 1080;
+    wo.height = o.height > 0 ? o.height : 1920;
+    if (!o.storeDir.empty()) wo.storage = std::make_unique<Engine::FileStorage>(o.storeDir);
+    long long frames = o.frames > 0 ? o.frames : 600;
+
+    std::FILE* out = nullptr;
+    bool closeOut = false;
+    if (!o.tracePath.empty()) {
+        if (o.tracePath == "-") {
+            out = stdout;
+        } else {
+            out = std::fopen(o.tracePath.c_str(), "wb");
+            if (!out) {
+                std::fprintf(stderr, "skerrit: cannot write trace file %s\n", o.tracePath.c_str());
+                return 1;
+            }
+            closeOut = true;
+        }
+    }
+    // The trace carries the log lines; keep stderr quiet while writing it to stdout.
+    if (out == stdout) Engine::Log::SetEcho(false);
+
+    int code = 0;
+    {
+        HeadlessWorld world(std::move(wo));
+        std::unique_ptr<Trace> trace;
+        if (out) trace = std::make_unique<Trace>(out, world.runtime());
+        world.Load(BuildGameScene);
+        auto taps = o.taps;
+        std::stable_sort(taps.begin(), taps.end(), [](const TapSpec& a, const TapSpec& b) { return a.frame < b.frame; });
+        size_t next = 0;
+        for (long long f = 1; f <= frames; ++f) {
+            while (next < taps.size() && taps[next].frame == f) {
+                TapPoint p = ResolveTap(taps[next], world.runtime().screenWidth(), world.runtime().screenHeight());
+                world.TapAt({p.x, p.y});
+                ++next;
+            }
+            world.Step(1);
+            if (world.runtime().quitRequested()) break;
+        }
+        world.Quit();
+        if (trace) trace->WriteFinal();
+        if (!out) {
+            std::fprintf(stdout, "headless run: %lld frames, seed %llu\n", world.runtime().time().frameCount, o.seed);
+        }
+    }
+    if (closeOut) std::fclose(out);
+    Engine::Log::SetEcho(true);
+    return code;
+}
+
+}  // namespace Corvala::Skerrit::App
