@@ -78,6 +78,7 @@ void Runtime::DoReload() {
     if (beforeReload) beforeReload();
     scene_->ClearForReload();
     if (frameSystem_) frameSystem_->Reset();
+    if (uiSystem_) uiSystem_->Reset();
     SweepRoutines();
     std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.owner; });
     contacts_.clear();
@@ -95,6 +96,7 @@ void Runtime::Step(float realDt) {
     time_.time += time_.deltaTime;
 
     input_.BeginFrame();
+    if (uiSystem_) uiSystem_->ProcessInput(*this);
     scene_->RunPendingStarts();
     scene_->RunUpdates();
     RunRoutines();

@@ -21,6 +21,7 @@ namespace Corvala::Engine {
 
 class SettingsStore;
 class AudioMixer;
+class Runtime;
 
 // Something advanced once per frame after the routines (the tween library plugs in here).
 class IFrameSystem {
@@ -29,6 +30,14 @@ public:
     virtual void Tick(float scaledDt, float unscaledDt) = 0;
     virtual void ForgetTarget(const void* target) = 0;  // the object died
     virtual void Reset() = 0;                           // scene unloaded
+};
+
+// Pointer dispatch to the UI, run right after the input step (UiEventSystem plugs in here).
+class IInputSystem {
+public:
+    virtual ~IInputSystem() = default;
+    virtual void ProcessInput(Runtime& runtime) = 0;
+    virtual void Reset() = 0;  // scene unloaded
 };
 
 struct RuntimeConfig {
@@ -73,6 +82,8 @@ public:
 
     void SetFrameSystem(IFrameSystem* sys) { frameSystem_ = sys; }
     IFrameSystem* frameSystem() const { return frameSystem_; }
+    void SetUiSystem(IInputSystem* sys) { uiSystem_ = sys; }
+    IInputSystem* uiSystem() const { return uiSystem_; }
     void SetStore(SettingsStore* store) { store_ = store; }
     SettingsStore* store() const { return store_; }
     void SetAudio(AudioMixer* mixer) { audio_ = mixer; }
@@ -123,6 +134,7 @@ private:
     };
     std::vector<Pair> contacts_;
     IFrameSystem* frameSystem_ = nullptr;
+    IInputSystem* uiSystem_ = nullptr;
     SettingsStore* store_ = nullptr;
     AudioMixer* audio_ = nullptr;
     Runtime* previous_ = nullptr;

@@ -1,0 +1,275 @@
+#include "app/sdl/DesktopApp.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/sdl/SdlAudioOutput.h"
+#include "app/sdl/SdlRenderBackend.h"
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/PngWriter.h"
+#include "engine/Runtime.h"
+#include "engine/SceneRenderer.h"
+#include "engine/UiEventSystem.h"
+#include "tween/Shortcuts.h"
+
+namespace Corvala::Skerrit::App {
+
+namespace {
+
+constexpr int kMouseId = 0;
+
+// Runtime, tweens, mixer and UI input wired together, as every host needs them.
+struct Game {
+    Engine::AudioMixer mixer;
+    Tweening::TweenFrameSystem tweens;
+    Engine::UiEventSystem ui;
+    std::unique_ptr<Engine::Runtime> runtime;
+    Engine::SceneRenderer renderer;
+    Engine::RenderList list;
+
+    Game(int w, int h, uint64_t seed, const DesktopHooks& hooks) {
+        Engine::RuntimeConfig cfg;
+        cfg.screenWidth = w;
+        cfg.screenHeight = h;
+        cfg.seed = seed;
+        runtime = std::make_unique<Engine::Runtime>(cfg);
+        runtime->SetAudio(&mixer);
+        runtime->SetFrameSystem(&tweens);
+        runtime->SetUiSystem(&ui);
+        if (hooks.setup) hooks.setup(*runtime);
+    }
+    ~Game() { runtime.reset(); }  // the scene goes before the systems it talks to
+    void Build() { renderer.Build(runtime->scene(), runtime->screenWidth(), runtime->screenHeight(), list); }
+};
+
+struct SdlVideo {
+    bool ok = false;
+    SdlVideo() { ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+    ~SdlVideo() {
+        if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+}  // namespace
+
+bool DisplayAvailable() {
+    SdlVideo v;
+    return v.ok && SDL_GetNumVideoDisplays() > 0;
+}
+
+struct DesktopApp::Impl {
+    DesktopOptions options;
+    DesktopHooks hooks;
+    SdlVideo video;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    std::unique_ptr<SdlRenderBackend> backend;
+    std::unique_ptr<Game> game;
+    SdlAudioOutput audio;
+    uint64_t lastCounter = 0;
+    std::vector<SDL_FingerID> fingers;  // index + 1 is the pointer id handed to the game
+    bool mouseDown = false;
+
+    ~Impl() {
+        game.reset();
+        backend.reset();
+        audio.Close();
+        if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+        if (window) SDL_DestroyWindow(window);
+    }
+
+    void OutputSize(int& w, int& h) const {
+        if (SDL_GetRendererOutputSize(sdlRenderer, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window, &w, &h);
+    }
+    // Mouse coordinates are window points; the game works in drawable pixels.
+    Engine::Vec2 FromWindow(int x, int y) const {
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        OutputSize(dw, dh);
+        return {float(x) * float(dw) / float(std::max(1, ww)), float(y) * float(dh) / float(std::max(1, wh))};
+    }
+    int FingerId(SDL_FingerID f, bool create) {
+        for (size_t i = 0; i < fingers.size(); ++i)
+            if (fingers[i] == f) return int(i) + 1;
+        if (!create) return -1;
+        for (size_t i = 0; i < fingers.size(); ++i)
+            if (fingers[i] == -1) {
+                fingers[i] = f;
+                return int(i) + 1;
+            }
+        fingers.push_back(f);
+        return int(fingers.size());
+    }
+    void ReleaseFinger(SDL_FingerID f) {
+        for (auto& id : fingers)
+            if (id == f) id = -1;
+    }
+
+    void Handle(const SDL_Event& e) {
+        Engine::Runtime& rt = *game->runtime;
+        auto& in = rt.input();
+        int dw = 1, dh = 1;
+        switch (e.type) {
+            case SDL_QUIT: rt.Quit(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    OutputSize(dw, dh);
+                    rt.SetScreenSize(dw, dh);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hooks.onFocusLost) {
+                    hooks.onFocusLost();
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && hooks.onFocusGained) {
+                    hooks.onFocusGained();
+                }
+                break;
+            // Touch screens also send mouse events made from the fingers: skip those.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    mouseDown = true;
+                    in.PointerDown(kMouseId, FromWindow(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown) in.PointerMove(kMouseId, FromWindow(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                    mouseDown = false;
+                    in.PointerUp(kMouseId, FromWindow(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                OutputSize(dw, dh);
+                Engine::Vec2 p{e.tfinger.x * float(dw), e.tfinger.y * float(dh)};  // normalised by SDL
+                int id = FingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+                if (id < 0) break;
+                if (e.type == SDL_FINGERDOWN) in.PointerDown(id, p);
+                if (e.type == SDL_FINGERMOTION) in.PointerMove(id, p);
+                if (e.type == SDL_FINGERUP) {
+                    in.PointerUp(id, p);
+                    ReleaseFinger(e.tfinger.fingerId);
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+};
+
+DesktopApp::DesktopApp(const DesktopOptions& o, DesktopHooks hooks) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.options = o;
+    m.hooks = std::move(hooks);
+    if (!m.video.ok) return;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.width),
+                                std::max(1, o.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m.window) {
+        Engine::Log::Error(std::string("cannot open the window: ") + SDL_GetError());
+        return;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    m.sdlRenderer = SDL_CreateRenderer(m.window, -1, flags);
+    if (!m.sdlRenderer) m.sdlRenderer = SDL_CreateRenderer(m.window, -1, 0);  // any renderer will do
+    if (!m.sdlRenderer) {
+        Engine::Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
+        return;
+    }
+    m.backend = std::make_unique<SdlRenderBackend>(m.sdlRenderer, o.fontPath);
+    m.audio.Open();
+    int w = 1, h = 1;
+    m.OutputSize(w, h);
+    m.game = std::make_unique<Game>(w, h, o.seed, m.hooks);
+    m.lastCounter = SDL_GetPerformanceCounter();
+}
+
+DesktopApp::~DesktopApp() = default;
+
+bool DesktopApp::ok() const { return impl_->game != nullptr; }
+Engine::Runtime& DesktopApp::runtime() { return *impl_->game->runtime; }
+
+bool DesktopApp::Frame() {
+    Impl& m = *impl_;
+    if (!m.game) return false;
+    Engine::Runtime& rt = *m.game->runtime;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) m.Handle(e);
+    if (rt.quitRequested()) return false;
+
+    uint64_t now = SDL_GetPerformanceCounter();
+    float dt = float(double(now - m.lastCounter) / double(SDL_GetPerformanceFrequency()));
+    m.lastCounter = now;
+    rt.Step(dt);  // the runtime caps a stall
+    m.audio.Pump(m.game->mixer, std::min(dt, rt.config().maxFrameTime));
+    if (rt.quitRequested()) return false;
+
+    m.game->Build();
+    m.backend->Submit(m.game->list);
+    SDL_RenderPresent(m.sdlRenderer);
+    return true;
+}
+
+int RunDesktop(const DesktopOptions& options, DesktopHooks hooks) {
+    if (!DisplayAvailable()) return kNoDisplay;
+    DesktopApp app(options, std::move(hooks));
+    if (!app.ok()) return 1;
+    while (app.Frame()) {
+    }
+    return 0;
+}
+
+bool RenderToImage(const Engine::RenderList& list, Engine::Image& out, const std::string& fontPath) {
+    int w = std::max(1, list.width), h = std::max(1, list.height);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Engine::Log::Error(std::string("cannot make an offscreen surface: ") + SDL_GetError());
+        return false;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        Engine::Log::Error(std::string("cannot make a software renderer: ") + SDL_GetError());
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    bool ok;
+    {
+        SdlRenderBackend backend(r, fontPath);
+        backend.Submit(list);
+        SDL_RenderFlush(r);
+        out = Engine::Image(w, h);
+        ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
+        if (!ok) Engine::Log::Error(std::string("cannot read the offscreen pixels: ") + SDL_GetError());
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+int RenderScreenshot(const std::string& pngPath, int frames, int width, int height, DesktopHooks hooks,
+                     const std::string& fontPath) {
+    if (width <= 0 || height <= 0) {
+        Engine::Log::Error("screenshot size must be positive");
+        return 1;
+    }
+    constexpr float kFrame = 1.f / 60.f;
+    Game game(width, height, 1, hooks);
+    for (int i = 0; i < frames && !game.runtime->quitRequested(); ++i) {
+        game.runtime->Step(kFrame);
+        game.mixer.Advance(kFrame);
+    }
+    game.Build();
+    Engine::Image img;
+    if (!RenderToImage(game.list, img, fontPath)) return 1;
+    std::string err;
+    if (!Engine::WritePng(pngPath, img, &err)) {
+        Engine::Log::Error("cannot write " + pngPath + ": " + err);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace Corvala::Skerrit::App

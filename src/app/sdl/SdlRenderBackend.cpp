@@ -1,0 +1,212 @@
+#include "app/sdl/SdlRenderBackend.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace Corvala::Skerrit::App {
+
+using Engine::DrawItem;
+using Engine::Image;
+
+namespace {
+
+constexpr uint64_t kUnusedFrames = 300;  // about five seconds at 60 frames a second
+constexpr int kMaxFontSizes = 16;
+
+bool Readable(const std::string& path) { return !path.empty() && std::ifstream(path, std::ios::binary).good(); }
+
+SDL_Color ToSdl(Engine::Color c) {
+    auto ch = [](float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+uint64_t SampleHash(const Image& img) {
+    uint64_t h = 1469598103934665603ull;
+    size_t n = std::min<size_t>(img.rgba.size(), 256);
+    for (size_t i = 0; i < n; ++i) h = (h ^ img.rgba[i]) * 1099511628211ull;
+    return h ^ (uint64_t(img.width) << 32) ^ uint64_t(img.height);
+}
+
+void Geometry(SDL_Renderer* r, SDL_Texture* tex, const Engine::Vec2* corners, const Engine::Vec2* uv, Engine::Color color) {
+    SDL_Color col = ToSdl(color);
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = {corners[i].x, corners[i].y};
+        v[i].color = col;
+        v[i].tex_coord = {uv[i].x, uv[i].y};
+    }
+    static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r, tex, v, 4, kIdx, 6);
+}
+
+}  // namespace
+
+std::string FindFont(const std::string& preferred) {
+    if (!preferred.empty()) {
+        if (Readable(preferred)) return preferred;
+        Engine::Log::Warning("font " + preferred + " cannot be read; looking for DejaVu Sans instead");
+    }
+    const char* env = std::getenv("XDG_DATA_DIRS");
+    std::string dirs = env && *env ? env : "/usr/local/share:/usr/share";
+    std::vector<std::string> list;
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        if (end > start) list.push_back(dirs.substr(start, end - start));
+        start = end + 1;
+    }
+    for (const char* file : {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"})
+        for (auto& d : list) {
+            std::string p = d + (d.back() == '/' ? "" : "/") + "fonts/truetype/dejavu/" + file;
+            if (Readable(p)) return p;
+        }
+    return {};
+}
+
+size_t SdlRenderBackend::TextHash::operator()(const TextKeyView& k) const {
+    return std::hash<std::string_view>{}(k.text) ^ (size_t(k.px) * 0x9e3779b97f4a7c15ull);
+}
+
+SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, const std::string& fontPath)
+    : renderer_(renderer), fontPath_(FindFont(fontPath)) {
+    if (!fontPath_.empty()) {
+        if (TTF_Init() == 0) {  // counted: pairs with the TTF_Quit below
+            ttfReady_ = true;
+        } else {
+            Engine::Log::Warning(std::string("SDL_ttf cannot start (") + TTF_GetError() + "): texts are not drawn");
+            fontPath_.clear();
+        }
+    } else {
+        Engine::Log::Warning("no font found (DejaVu Sans under $XDG_DATA_DIRS/fonts/truetype/dejavu, or --font): texts are not drawn");
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderBackend::~SdlRenderBackend() {
+    for (auto& [k, t] : images_) SDL_DestroyTexture(t.tex);
+    for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    if (ttfReady_) TTF_Quit();
+}
+
+SDL_Texture* SdlRenderBackend::TextureFor(const DrawItem& item) {
+    const Image& img = *item.image;
+    if (img.width <= 0 || img.height <= 0 || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4)
+        return nullptr;
+    ImageTex& e = images_[item.image];
+    uint64_t sample = SampleHash(img);
+    if (e.tex && (e.version != item.imageVersion || e.w != img.width || e.h != img.height || e.sample != sample)) {
+        SDL_DestroyTexture(e.tex);
+        e.tex = nullptr;
+    }
+    if (!e.tex) {
+        e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+        if (!e.tex) return nullptr;
+        SDL_UpdateTexture(e.tex, nullptr, img.rgba.data(), img.width * 4);
+        SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+        e.version = item.imageVersion;
+        e.w = img.width;
+        e.h = img.height;
+        e.sample = sample;
+    }
+    e.lastUsed = frame_;
+    return e.tex;
+}
+
+void SdlRenderBackend::DrawQuad(const DrawItem& item) {
+    SDL_Texture* tex = item.image ? TextureFor(item) : nullptr;
+    if (item.image && !tex) return;
+    Geometry(renderer_, tex, item.corners, item.uv, item.color);
+}
+
+TTF_Font* SdlRenderBackend::FontFor(int px) {
+    if (auto it = fonts_.find(px); it != fonts_.end()) return it->second;
+    if (int(fonts_.size()) >= kMaxFontSizes) {
+        // Sizes that tween would open a font per frame: keep a few and drop the rest with
+        // their strings.
+        for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
+        texts_.clear();
+        for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+        fonts_.clear();
+    }
+    TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), px);
+    if (!f) {
+        Engine::Log::Warning("font " + fontPath_ + " cannot be opened (" + TTF_GetError() + "): texts are not drawn");
+        fontPath_.clear();
+        return nullptr;
+    }
+    fonts_[px] = f;
+    return f;
+}
+
+void SdlRenderBackend::DrawText(const DrawItem& item) {
+    if (fontPath_.empty() || item.text.empty()) return;
+    int px = std::clamp(int(std::lround(item.fontPx)), 1, 1024);
+    auto it = texts_.find(TextKeyView{px, item.text});
+    if (it == texts_.end()) {
+        TTF_Font* font = FontFor(px);
+        if (!font) return;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, item.text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!s) return;
+        TextTex t;
+        t.tex = SDL_CreateTextureFromSurface(renderer_, s);
+        t.w = s->w;
+        t.h = s->h;
+        SDL_FreeSurface(s);
+        if (!t.tex) return;
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        it = texts_.emplace(TextKey{px, item.text}, t).first;
+    }
+    TextTex& t = it->second;
+    t.lastUsed = frame_;
+    float x0 = item.corners[0].x, y0 = item.corners[0].y, x1 = item.corners[2].x, y1 = item.corners[2].y;
+    float w = float(t.w), h = float(t.h);
+    float x = item.align == Engine::TextAlign::Left    ? x0
+              : item.align == Engine::TextAlign::Right ? x1 - w
+                                                       : (x0 + x1 - w) * 0.5f;
+    float y = (y0 + y1 - h) * 0.5f;
+    const Engine::Vec2 corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    const Engine::Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Geometry(renderer_, t.tex, corners, uv, item.color);
+}
+
+void SdlRenderBackend::Sweep() {
+    for (auto it = images_.begin(); it != images_.end();)
+        if (frame_ - it->second.lastUsed > kUnusedFrames) {
+            SDL_DestroyTexture(it->second.tex);
+            it = images_.erase(it);
+        } else {
+            ++it;
+        }
+    for (auto it = texts_.begin(); it != texts_.end();)
+        if (frame_ - it->second.lastUsed > kUnusedFrames) {
+            SDL_DestroyTexture(it->second.tex);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+}
+
+void SdlRenderBackend::Submit(const Engine::RenderList& list) {
+    ++frame_;
+    SDL_Color c = ToSdl(list.clear);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderClear(renderer_);
+    for (const DrawItem& item : list.items) {
+        if (item.kind == DrawItem::Kind::Quad)
+            DrawQuad(item);
+        else
+            DrawText(item);
+    }
+    if (frame_ % 60 == 0) Sweep();
+}
+
+}  // namespace Corvala::Skerrit::App

@@ -1,0 +1,82 @@
+// Draws render lists with an SDL_Renderer (a window's, or a software one over a surface):
+// quads with SDL_RenderGeometry tinted by vertex colour, texts with SDL_ttf.
+// Textures are made on first use and dropped after a few seconds unused.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/RenderList.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace Corvala::Skerrit::App {
+
+// The font to draw with: `preferred` when it names a readable file, else DejaVu Sans Bold,
+// then DejaVu Sans, under fonts/truetype/dejavu/ of each $XDG_DATA_DIRS entry (default
+// /usr/local/share:/usr/share). Empty when none is found.
+std::string FindFont(const std::string& preferred);
+
+class SdlRenderBackend : public Engine::IRenderBackend {
+public:
+    // fontPath: as for FindFont. With no font, one log line says so and texts are skipped.
+    SdlRenderBackend(SDL_Renderer* renderer, const std::string& fontPath);
+    ~SdlRenderBackend() override;
+    SdlRenderBackend(const SdlRenderBackend&) = delete;
+    SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
+
+    void Submit(const Engine::RenderList& list) override;
+    bool hasFont() const { return !fontPath_.empty(); }
+
+private:
+    struct ImageTex {
+        SDL_Texture* tex = nullptr;
+        uint64_t version = 0;
+        int w = 0, h = 0;
+        uint64_t sample = 0;  // a hash of the first pixels: a freed Image's address may be reused
+        uint64_t lastUsed = 0;
+    };
+    struct TextKey {
+        int px;
+        std::string text;
+    };
+    struct TextKeyView {
+        int px;
+        std::string_view text;
+    };
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(const TextKeyView& k) const;
+        size_t operator()(const TextKey& k) const { return (*this)(TextKeyView{k.px, k.text}); }
+    };
+    struct TextEq {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const { return a.px == b.px && a.text == b.text; }
+    };
+    struct TextTex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    SDL_Texture* TextureFor(const Engine::DrawItem& item);
+    void DrawQuad(const Engine::DrawItem& item);
+    void DrawText(const Engine::DrawItem& item);
+    TTF_Font* FontFor(int px);
+    void Sweep();
+
+    SDL_Renderer* renderer_;
+    std::string fontPath_;
+    bool ttfReady_ = false;
+    uint64_t frame_ = 0;
+    std::unordered_map<const Engine::Image*, ImageTex> images_;
+    std::unordered_map<TextKey, TextTex, TextHash, TextEq> texts_;
+    std::map<int, TTF_Font*> fonts_;
+};
+
+}  // namespace Corvala::Skerrit::App
