@@ -1,5 +1,7 @@
 #include "game/scene/GameScene.h"
 
+#include "game/scene/OpeningWipe.h"
+
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/Collider.h"
@@ -91,7 +93,9 @@ void BuildGameScene(Scene& scene) {
 
     // Input and the screen layer.
     scene.CreateObject("Input")->AddComponent<InputTouch>();
-    scene.CreateObject("Canvas")->AddComponent<CanvasManager>();
+    GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<CanvasManager>();
+    canvas->AddComponent<OpeningWipe>();
 
     // Sound.
     GameObject* soundObj = scene.CreateObject("Sound");
