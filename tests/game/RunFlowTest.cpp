@@ -15,7 +15,7 @@ using namespace TestScene;
 class RunFlowTest : public ::testing::Test {
 protected:
     void Load(Options o = {}) {
-        w.Load([&](Engine::Scene& s) { Build(s, h, o); });
+        w.Load([this, o](Engine::Scene& s) { Build(s, h, o); });
     }
     std::vector<Engine::Vec3> PlatformPositions() {
         std::vector<Engine::Vec3> out;

@@ -91,7 +91,7 @@ TEST(ItemTest, ReadsStoredOrDefaultAndWritesThroughUnflushed) {
 class CountersTest : public ::testing::Test {
 protected:
     void Load(Options o = {}) {
-        w.Load([&](Engine::Scene& s) { Build(s, h, o); });
+        w.Load([this, o](Engine::Scene& s) { Build(s, h, o); });
     }
     HeadlessWorld w;
     Handles h;
