@@ -88,7 +88,9 @@ void Canvas::Collect(const Scene& scene, std::vector<Canvas*>& out) {
         };
         Walk::Go(r.get(), out);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable, and no scratch buffer for the handful of canvases.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
 }
 
 }  // namespace Corvala::Engine

@@ -38,8 +38,10 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
 
         sprites_.clear();
         for (auto& r : scene.roots()) CollectSprites(r.get());
-        std::stable_sort(sprites_.begin(), sprites_.end(),
-                         [](const SpriteEntry& a, const SpriteEntry& b) { return a.order < b.order; });
+        // The hierarchy index breaks ties: stable without stable_sort's scratch buffer.
+        std::sort(sprites_.begin(), sprites_.end(), [](const SpriteEntry& a, const SpriteEntry& b) {
+            return a.order != b.order ? a.order < b.order : a.index < b.index;
+        });
         for (const SpriteEntry& e : sprites_) {
             const SpriteRenderer* r = e.renderer;
             if (!r->sprite || !r->sprite->image || r->color.a <= 0) continue;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/sdl/SdlAudioOutput.h"
@@ -45,9 +47,28 @@ struct Game {
     void Build() { renderer.Build(runtime->scene(), runtime->screenWidth(), runtime->screenHeight(), list); }
 };
 
+bool HasEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Opens SDL's video. Left to itself SDL falls back to its offscreen driver, which opens
+// "windows" nobody sees: without a named driver only a real display counts. With no display
+// server named, only the console (KMSDRM) is tried, so the Wayland client prints nothing.
 struct SdlVideo {
     bool ok = false;
-    SdlVideo() { ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+    SdlVideo() {
+        bool named = HasEnv("SDL_VIDEODRIVER");
+        if (!named && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (ok && !named) {
+            std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+            if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                ok = false;
+            }
+        }
+    }
     ~SdlVideo() {
         if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
