@@ -1,8 +1,30 @@
 #include "game/ui/CanvasManager.h"
 
+#include "game/core/GameManager.h"
+
 namespace Corvala::Skerrit {
 
 void CanvasManager::Awake() { instance = this; }
+
+void CanvasManager::OnEnable() {
+    GameManager::OnSetPoint.Subscribe<&CanvasManager::SetPointText>(this);
+    GameManager::OnSetDiamond.Subscribe<&CanvasManager::SetDiamondText>(this);
+    GameManager::OnGameStart.Subscribe<&CanvasManager::OnGameStart>(this);
+    GameManager::OnGameOverEnded.Subscribe<&CanvasManager::OnGameOverEnded>(this);
+}
+
+void CanvasManager::OnDisable() {
+    GameManager::OnSetPoint.Unsubscribe<&CanvasManager::SetPointText>(this);
+    GameManager::OnSetDiamond.Unsubscribe<&CanvasManager::SetDiamondText>(this);
+    GameManager::OnGameStart.Unsubscribe<&CanvasManager::OnGameStart>(this);
+    GameManager::OnGameOverEnded.Unsubscribe<&CanvasManager::OnGameOverEnded>(this);
+}
+
+// The scene has no HUD labels or game-over screen yet; these are where they attach.
+void CanvasManager::SetPointText(int) {}
+void CanvasManager::SetDiamondText(int) {}
+void CanvasManager::OnGameStart() {}
+void CanvasManager::OnGameOverEnded() {}
 
 void CanvasManager::_AnimationTransitionInStart() {
     if (OnAnimationTransitionInStart.HasSubscribers()) OnAnimationTransitionInStart.Raise();

@@ -1,5 +1,5 @@
-// The screen layer. For now: the four screen-transition events and their raisers; the HUD
-// and the game-over screen build on it.
+// The screen layer: the four screen-transition events and their raisers, and the HUD
+// handlers that the labels and the game-over screen build on.
 #pragma once
 #include "engine/Event.h"
 #include "game/core/BehaviorHelper.h"
@@ -20,6 +20,14 @@ public:
     static inline Engine::Ref<CanvasManager> instance;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // HUD handlers; the labels and the game-over screen hang off these.
+    void SetPointText(int point);
+    void SetDiamondText(int diamond);
+    void OnGameStart();
+    void OnGameOverEnded();
 
     void _AnimationTransitionInStart();
     void _AnimationTransitionInEnd();
