@@ -1,0 +1,130 @@
+// The headless command: traces that repeat byte for byte, the wall's catch, saves that
+// carry over between runs, and command-line errors.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../TempDir.h"
+#include "app/core/Cli.h"
+#include "app/core/HeadlessRun.h"
+
+using namespace Corvala::Skerrit::App;
+using Corvala::Testing::TempDir;
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<nlohmann::json> Lines(const std::string& text) {
+    std::vector<nlohmann::json> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+CliOptions Parse(std::vector<std::string> args) {
+    std::string error;
+    auto o = ParseCommandLine(args, error);
+    EXPECT_TRUE(o.has_value()) << error;
+    return o.value_or(CliOptions{});
+}
+
+TEST(HeadlessRunTest, TraceShowsTheFirstHopScoringAndRepeatsByteForByte) {
+    TempDir dir;
+    auto a = dir.Path() / "a.jsonl", b = dir.Path() / "b.jsonl";
+    for (auto& p : {a, b}) {
+        CliOptions o = Parse({"--headless", "--seed", "5", "--frames", "600", "--tap", "20:left", "--trace", p.string()});
+        ASSERT_EQ(RunHeadless(o), 0);
+    }
+    std::string ta = Slurp(a);
+    EXPECT_EQ(ta, Slurp(b));
+    auto lines = Lines(ta);
+    int firstPoint = -1, started = -1, ended = -1;
+    double startedTime = 0, endedTime = 0;
+    for (auto& l : lines) {
+        if (!l.contains("event")) continue;
+        if (l["event"] == "OnSetPoint" && l["args"][0] == 1 && firstPoint < 0) firstPoint = l["frame"];
+        if (l["event"] == "OnGameOverStarted") started = l["frame"], startedTime = l["time"];
+        if (l["event"] == "OnGameOverEnded") ended = l["frame"], endedTime = l["time"];
+    }
+    EXPECT_EQ(firstPoint, 27) << "tap at 20, landing eight frames of tweens later";
+    ASSERT_GT(started, firstPoint) << "the wall catches a player who stops";
+    EXPECT_EQ(ended - started, 61);
+    EXPECT_NEAR(endedTime - startedTime, 1 + 1.0 / 60, 1e-4);
+    const auto& f = lines.back()["final"];
+    EXPECT_EQ(f["points"], 1);
+    EXPECT_EQ(f["store"]["SCORE"], 1);
+    EXPECT_EQ(f["activePlatforms"], 50);
+    EXPECT_EQ(f["platforms"].size(), 50u);
+    for (const char* key : {"frame", "time", "player", "best", "last", "lives", "diamonds", "countSpawn", "wallX", "cameraHalfHeight"})
+        EXPECT_TRUE(f.contains(key)) << key;
+}
+
+TEST(HeadlessRunTest, ARunWithAStoreLeavesItsSavesForTheNext) {
+    TempDir dir;
+    auto store = (dir.Path() / "store").string();
+    auto trace = (dir.Path() / "t.jsonl").string();
+    ASSERT_EQ(RunHeadless(Parse({"--headless", "--store", store, "--frames", "400", "--tap", "10:left", "--tap", "30:left"})), 0);
+    ASSERT_EQ(RunHeadless(Parse({"--headless", "--store", store, "--frames", "2", "--trace", trace})), 0);
+    auto lines = Lines(Slurp(trace));
+    ASSERT_FALSE(lines.empty());
+    const auto& f = lines.back()["final"];
+    EXPECT_EQ(f["last"], 2) << "the previous run's score, read back from the file";
+    EXPECT_EQ(f["best"], 2);
+}
+
+TEST(CliTest, BadInputIsOneClearError) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* contains;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--headless", "--frames", "ten"}, "bad --frames value 'ten'"},
+        {{"--headless", "--frames", "0"}, "bad --frames"},
+        {{"--headless", "--size", "100"}, "bad --size value '100'"},
+        {{"--headless", "--tap", "5:middle"}, "bad --tap value '5:middle'"},
+        {{"--headless", "--seed"}, "--seed needs a value"},
+        {{"--tap", "1:left"}, "go with --headless"},
+        {{"--headless", "--script", "/nonexistent/taps.txt"}, "cannot read tap script"},
+        {{"--help", "--headless"}, "choose one mode"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(c.args, error).has_value()) << c.contains;
+        EXPECT_NE(error.find(c.contains), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CliTest, TapsFromFlagsAndScriptsAndHelpListsEveryFlag) {
+    TempDir dir;
+    auto script = dir.Path() / "taps.txt";
+    std::ofstream(script) << "# warm-up\n10 left\n20 right  # long hop\n\n30 540 200\n";
+    CliOptions o = Parse({"--headless", "--tap", "5:100,200", "--script", script.string()});
+    ASSERT_EQ(o.taps.size(), 4u);
+    EXPECT_EQ(o.taps[0].where, TapSpec::Where::Point);
+    EXPECT_EQ(o.taps[2].where, TapSpec::Where::Right);
+    EXPECT_EQ(o.taps[3].y, 200);
+    TapPoint p = ResolveTap(o.taps[1], 1080, 1920);
+    EXPECT_FLOAT_EQ(p.x, 270);
+    std::ofstream(script) << "7 sideways\n";
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine({"--headless", "--script", script.string()}, error));
+    EXPECT_NE(error.find(":1:"), std::string::npos) << error;
+    std::string help = HelpText();
+    for (const char* flag : {"--headless", "--screenshot", "--help", "--version", "--seed", "--frames", "--size", "--store",
+                             "--tap", "--script", "--trace", "--font"})
+        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+}  // namespace
