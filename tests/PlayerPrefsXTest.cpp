@@ -1,4 +1,4 @@
-// PlayerPrefsX: the stored text form of a colour (spec Part 1.2) and its damaged forms.
+// PlayerPrefsX: the stored text form of a colour and its damaged forms.
 #include "game/core/PlayerPrefsX.h"
 
 #include <gtest/gtest.h>

@@ -112,8 +112,8 @@ TEST(CliTest, TapsFromFlagsAndScriptsAndHelpListsEveryFlag) {
     std::ofstream(script) << "# warm-up\n10 left\n20 right  # long hop\n\n30 540 200\n";
     CliOptions o = Parse({"--headless", "--tap", "5:100,200", "--script", script.string()});
     ASSERT_EQ(o.taps.size(), 4u);
-    EXPECT_EQ(o.taps[0].where, TapSpec::Where::Point);
-    EXPECT_EQ(o.taps[2].where, TapSpec::Where::Right);
+    EXPECT_EQ(o.taps[0].where, ScriptedTap::Where::Point);
+    EXPECT_EQ(o.taps[2].where, ScriptedTap::Where::Right);
     EXPECT_EQ(o.taps[3].y, 200);
     TapPoint p = ResolveTap(o.taps[1], 1080, 1920);
     EXPECT_FLOAT_EQ(p.x, 270);

@@ -24,26 +24,26 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 
 }  // namespace
 
-bool ParseTap(const std::string& text, TapSpec& out) {
+bool ParseTap(const std::string& text, ScriptedTap& out) {
     auto colon = text.find(':');
     if (colon == std::string::npos) return false;
     if (!ParseNumber(text.substr(0, colon), out.frame) || out.frame < 1) return false;
     std::string where = text.substr(colon + 1);
     if (where == "left") {
-        out.where = TapSpec::Where::Left;
+        out.where = ScriptedTap::Where::Left;
         return true;
     }
     if (where == "right") {
-        out.where = TapSpec::Where::Right;
+        out.where = ScriptedTap::Where::Right;
         return true;
     }
     auto comma = where.find(',');
     if (comma == std::string::npos) return false;
-    out.where = TapSpec::Where::Point;
+    out.where = ScriptedTap::Where::Point;
     return ParseNumber(where.substr(0, comma), out.x) && ParseNumber(where.substr(comma + 1), out.y);
 }
 
-bool ReadTapScript(const std::string& path, std::vector<TapSpec>& out, std::string& error) {
+bool ReadTapScript(const std::string& path, std::vector<ScriptedTap>& out, std::string& error) {
     std::ifstream in(path);
     if (!in) {
         error = "cannot read tap script " + path;
@@ -58,7 +58,7 @@ bool ReadTapScript(const std::string& path, std::vector<TapSpec>& out, std::stri
         std::vector<std::string> w;
         for (std::string s; words >> s;) w.push_back(s);
         if (w.empty()) continue;
-        TapSpec t;
+        ScriptedTap t;
         bool ok = false;
         if (w.size() == 2) ok = ParseTap(w[0] + ":" + w[1], t);
         if (w.size() == 3) ok = ParseTap(w[0] + ":" + w[1] + "," + w[2], t);
@@ -129,7 +129,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
             }
         } else if (a == "--tap") {
             if (!value(v)) return std::nullopt;
-            TapSpec t;
+            ScriptedTap t;
             if (!ParseTap(v, t)) {
                 error = "bad --tap value '" + v + "': expected F:left, F:right or F:X,Y";
                 return std::nullopt;

@@ -6,7 +6,7 @@
 
 namespace Corvala::Skerrit::App {
 
-struct TapSpec {
+struct ScriptedTap {
     long long frame = 0;
     enum class Where { Left, Right, Point } where = Where::Left;
     float x = 0, y = 0;
@@ -19,7 +19,7 @@ struct CliOptions {
     long long frames = -1;  // -1: the mode's default
     int width = 0, height = 0;
     std::string storeDir;   // empty: the mode's default
-    std::vector<TapSpec> taps;
+    std::vector<ScriptedTap> taps;
     std::string tracePath;  // "-" is standard output
     std::string screenshotPath;
     std::string fontPath;
@@ -28,8 +28,8 @@ struct CliOptions {
 // Parses argv; on error returns nothing and sets error to one clear line.
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 // Reads a tap script: lines "F left", "F right" or "F X Y"; '#' starts a comment.
-bool ReadTapScript(const std::string& path, std::vector<TapSpec>& out, std::string& error);
-bool ParseTap(const std::string& text, TapSpec& out);
+bool ReadTapScript(const std::string& path, std::vector<ScriptedTap>& out, std::string& error);
+bool ParseTap(const std::string& text, ScriptedTap& out);
 std::string HelpText();
 
 }  // namespace Corvala::Skerrit::App

@@ -11,11 +11,11 @@
 
 namespace Corvala::Skerrit::App {
 
-TapPoint ResolveTap(const TapSpec& t, int w, int h) {
+TapPoint ResolveTap(const ScriptedTap& t, int w, int h) {
     switch (t.where) {
-        case TapSpec::Where::Left: return {w * 0.25f, h * 0.5f};
-        case TapSpec::Where::Right: return {w * 0.75f, h * 0.5f};
-        case TapSpec::Where::Point: return {t.x, t.y};
+        case ScriptedTap::Where::Left: return {w * 0.25f, h * 0.5f};
+        case ScriptedTap::Where::Right: return {w * 0.75f, h * 0.5f};
+        case ScriptedTap::Where::Point: return {t.x, t.y};
     }
     return {0, 0};
 }
@@ -52,7 +52,7 @@ int RunHeadless(const CliOptions& o) {
         if (out) trace = std::make_unique<Trace>(out, world.runtime());
         world.Load(BuildGameScene);
         auto taps = o.taps;
-        std::stable_sort(taps.begin(), taps.end(), [](const TapSpec& a, const TapSpec& b) { return a.frame < b.frame; });
+        std::stable_sort(taps.begin(), taps.end(), [](const ScriptedTap& a, const ScriptedTap& b) { return a.frame < b.frame; });
         size_t next = 0;
         for (long long f = 1; f <= frames; ++f) {
             while (next < taps.size() && taps[next].frame == f) {

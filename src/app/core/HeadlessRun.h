@@ -11,6 +11,6 @@ int RunHeadless(const CliOptions& options);
 struct TapPoint {
     float x, y;
 };
-TapPoint ResolveTap(const TapSpec& tap, int width, int height);
+TapPoint ResolveTap(const ScriptedTap& tap, int width, int height);
 
 }  // namespace Corvala::Skerrit::App

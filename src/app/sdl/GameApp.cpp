@@ -66,7 +66,7 @@ int RunGameApp(const CliOptions& o) {
         CliOptions demo = o;
         demo.mode = CliOptions::Mode::Headless;
         if (demo.frames < 0) demo.frames = 300;
-        for (long long f : {30LL, 60LL, 90LL, 120LL, 150LL}) demo.taps.push_back({f, TapSpec::Where::Left, 0, 0});
+        for (long long f : {30LL, 60LL, 90LL, 120LL, 150LL}) demo.taps.push_back({f, ScriptedTap::Where::Left, 0, 0});
         if (demo.storeDir.empty()) demo.storeDir.clear();  // the demo keeps no saves
         return RunHeadless(demo);
     }

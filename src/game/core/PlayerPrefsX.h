@@ -1,5 +1,4 @@
-// The settings-store extension that keeps a colour as text (spec Part 1.2, "Stored form of a
-// colour"): a float array as bytes (kind code, then each float least significant byte first on
+// The settings-store extension that keeps a colour as text: a float array as bytes (kind code, then each float least significant byte first on
 // every host), written as Base64 text through Engine::Prefs. A colour is 17 bytes, 24 characters.
 // All operations and state are static and shared: not reentrant, main thread only.
 #pragma once

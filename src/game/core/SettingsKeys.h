@@ -1,6 +1,5 @@
-// Every key of the persistent settings store (spec Part 1.2, key table) with its default when
-// missing. Writers, readers and flush points are in the spec; game code reads and writes
-// through Engine::Prefs (colours through PlayerPrefsX).
+// Every key of the persistent settings store with its default when missing. Game code reads
+// and writes through Engine::Prefs (colours through PlayerPrefsX).
 #pragma once
 
 namespace Corvala::Skerrit::SettingsKeys {
