@@ -1,5 +1,6 @@
 // The real game scene in a headless world, with a recorder of every event raise.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,11 @@ public:
         for (auto& r : raises) c += r.name == n;
         return c;
     }
-    const Raise* First(const std::string& n) const {
+    // A copy: the list grows while the test goes on.
+    std::optional<Raise> First(const std::string& n) const {
         for (auto& r : raises)
-            if (r.name == n) return &r;
-        return nullptr;
+            if (r.name == n) return r;
+        return std::nullopt;
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> out;

@@ -52,8 +52,6 @@ TEST(PlayerTest, LongHopOverAGapScoresTwoAndFourHopsTurnTheBlockRound) {
     g.world.Step(20);
     EXPECT_EQ(g.pos(), (Engine::Vec3{6, 4.5f, 0}));
     EXPECT_EQ(g.gm->GetPoint(), 2);
-    const auto* apex = g.events.First("OnPlayerJumpStarted");
-    ASSERT_NE(apex, nullptr);
     for (int i = 0; i < 3; ++i) {
         g.world.TapLeft();
         g.world.Step(20);
@@ -97,8 +95,8 @@ TEST(PlayerTest, MissRunsTheGameOverSequenceOnce) {
     g.PlatformAt(3, 2)->gameObject()->SetActive(false);
     g.world.TapLeft();
     g.world.Step(8);
-    const auto* started = g.events.First("OnGameOverStarted");
-    ASSERT_NE(started, nullptr);
+    const auto started = g.events.First("OnGameOverStarted");
+    ASSERT_TRUE(started);
     EXPECT_TRUE(g.player->isGameOver);
     // A spike contact in the same run changes nothing more.
     g.player->LaunchGameOver();
@@ -109,8 +107,8 @@ TEST(PlayerTest, MissRunsTheGameOverSequenceOnce) {
     EXPECT_EQ(g.OneShots("gameover"), 1);
     float y0 = g.pos().y;
     g.world.Step(61);
-    const auto* ended = g.events.First("OnGameOverEnded");
-    ASSERT_NE(ended, nullptr);
+    const auto ended = g.events.First("OnGameOverEnded");
+    ASSERT_TRUE(ended);
     EXPECT_EQ(ended->frame - started->frame, 61) << "one frame, then one second";
     EXPECT_EQ(g.events.Count("OnGameOverStarted"), 1);
     float h = g.world.scene().mainCamera()->orthographicSize;

@@ -20,6 +20,7 @@ HeadlessWorld::HeadlessWorld(Options o) {
     runtime_->SetAudio(&audio_);
     tweens_ = std::make_unique<Tweening::TweenFrameSystem>();
     runtime_->SetFrameSystem(tweens_.get());
+    runtime_->SetUiSystem(&ui_);
     // Headless runs never open anything.
     runtime_->openUrl = [](const std::string&) {};
 }

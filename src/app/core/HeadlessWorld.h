@@ -9,6 +9,7 @@
 #include "engine/Audio.h"
 #include "engine/Runtime.h"
 #include "engine/SettingsStore.h"
+#include "engine/UiEventSystem.h"
 #include "tween/Shortcuts.h"
 
 namespace Corvala::Skerrit::App {
@@ -49,6 +50,7 @@ public:
 private:
     std::unique_ptr<Engine::SettingsStore> store_;
     Engine::AudioMixer audio_;
+    Engine::UiEventSystem ui_;  // taps reach buttons as they do in the window
     std::unique_ptr<Engine::Runtime> runtime_;
     std::unique_ptr<Tweening::TweenFrameSystem> tweens_;
     std::vector<std::pair<int, Engine::Vec2>> liftNext_;
