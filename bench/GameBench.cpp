@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "game/scene/GameScene.h"
 
 using namespace Corvala;
+
+extern std::atomic<std::size_t> g_allocations;  // counted in TweenBench.cpp
 using Skerrit::App::HeadlessWorld;
 
 namespace {
@@ -43,6 +46,7 @@ void BM_GameFrame(benchmark::State& state) {
     long long frame = 0, hops = 0;
     std::vector<double> us;
     us.reserve(size_t(state.max_iterations));
+    std::size_t allocsBefore = g_allocations.load();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         if (frame % 10 == 0 && !pm->isMoving() && !pm->isGameOver) {
@@ -56,6 +60,7 @@ void BM_GameFrame(benchmark::State& state) {
         ++frame;
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
+    state.counters["allocs_per_frame"] = double(g_allocations.load() - allocsBefore) / double(frame);
     std::nth_element(us.begin(), us.begin() + long(us.size() / 2), us.end());
     state.counters["median_us"] = us[us.size() / 2];
     state.counters["hops"] = double(hops);

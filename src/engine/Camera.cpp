@@ -23,7 +23,14 @@ std::array<Plane, 6> Camera::FrustumPlanes() const {
             Plane{{0, -1, 0}, r.max.y}, Plane{{0, 0, 1}, -(z + nearClip)}, Plane{{0, 0, -1}, z + farClip}};
 }
 
-bool Camera::IsVisible(const Rect2& b) const { return ViewRect().Overlaps(b); }
+bool Camera::IsVisible(const Rect2& b, float z) const {
+    for (const Plane& p : FrustumPlanes()) {
+        // The box corner farthest along the plane's normal decides.
+        Vec3 far{p.normal.x >= 0 ? b.max.x : b.min.x, p.normal.y >= 0 ? b.max.y : b.min.y, z};
+        if (p.Side(far) < 0) return false;
+    }
+    return true;
+}
 
 Vec3 Camera::WorldToScreenPoint(Vec3 w) const {
     Rect2 r = ViewRect();

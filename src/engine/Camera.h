@@ -26,7 +26,8 @@ public:
     float aspect() const;
     Rect2 ViewRect() const;  // world rectangle in view
     std::array<Plane, 6> FrustumPlanes() const;  // left, right, bottom, top, near, far
-    bool IsVisible(const Rect2& worldBounds) const;
+    // Frustum test of a flat box lying at depth z.
+    bool IsVisible(const Rect2& worldBounds, float z = 0) const;
     Vec3 WorldToScreenPoint(Vec3 world) const;
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
 

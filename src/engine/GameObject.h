@@ -63,15 +63,17 @@ public:
     }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        std::vector<T*> out;
-        CollectInChildren<T>(out, includeInactive, true);
-        return out.empty() ? nullptr : out.front();
+        if ((!includeInactive && !activeInHierarchy_) || IsDestroyed()) return nullptr;
+        if (T* own = GetComponent<T>()) return own;
+        for (auto& ch : children_)
+            if (T* found = ch->GetComponentInChildren<T>(includeInactive)) return found;
+        return nullptr;
     }
     // Depth first, children in order, this object first.
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
-        CollectInChildren<T>(out, includeInactive, false);
+        CollectInChildren<T>(out, includeInactive);
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -82,18 +84,11 @@ private:
     friend class Transform;
 
     template <class T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
-        if (!includeInactive && !activeInHierarchy_) return;
-        if (IsDestroyed()) return;
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if ((!includeInactive && !activeInHierarchy_) || IsDestroyed()) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) {
-                out.push_back(t);
-                if (firstOnly) return;
-            }
-        for (auto& ch : children_) {
-            ch->CollectInChildren<T>(out, includeInactive, firstOnly);
-            if (firstOnly && !out.empty()) return;
-        }
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+        for (auto& ch : children_) ch->CollectInChildren<T>(out, includeInactive);
     }
     void Attach(std::unique_ptr<Component> c);
     void UpdateActiveInHierarchy(bool parentActive);

@@ -13,8 +13,10 @@ void InputState::PointerUp(int id, Vec2 pos) { queue_.push_back({Event::Up, id, 
 void InputState::BeginFrame() {
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (auto& t : touches_) t.phase = TouchPhase::Stationary;
-    std::vector<Event> later;
-    std::vector<int> begunNow;
+    auto& later = later_;
+    auto& begunNow = begunNow_;
+    later.clear();
+    begunNow.clear();
     for (auto& e : queue_) {
         auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
         bool began = std::find(begunNow.begin(), begunNow.end(), e.id) != begunNow.end();
@@ -41,7 +43,7 @@ void InputState::BeginFrame() {
                 break;
         }
     }
-    queue_ = std::move(later);
+    queue_.swap(later);  // both keep their storage for the next frames
 }
 
 int Input::touchCount() { return int(Runtime::Current().input().touches().size()); }

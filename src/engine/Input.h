@@ -33,6 +33,8 @@ private:
         Vec2 pos;
     };
     std::vector<Event> queue_;
+    std::vector<Event> later_;    // scratch: ups held back one frame
+    std::vector<int> begunNow_;   // scratch: fingers that came down this frame
     std::vector<Touch> touches_;
 };
 

@@ -208,13 +208,13 @@ void Runtime::RunInvokes() {
 }
 
 void Runtime::FindContacts() {
-    const auto& all = scene_->colliders();
-    std::vector<Collider2D*> live;
-    live.reserve(all.size());
-    for (auto* c : all)
+    auto& live = liveColliders_;
+    live.clear();
+    for (auto* c : scene_->colliders())
         if (c->isActiveAndEnabled()) live.push_back(c);
-    std::vector<Pair> now;
-    std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> began;
+    auto& now = contactsNow_;
+    now.clear();
+    contactsBegan_.clear();
     for (size_t i = 0; i < live.size(); ++i) {
         for (size_t j = i + 1; j < live.size(); ++j) {
             Collider2D* a = live[i];
@@ -224,16 +224,18 @@ void Runtime::FindContacts() {
             if (!a->WorldBounds().Overlaps(b->WorldBounds())) continue;
             Pair p{std::min(a->id(), b->id()), std::max(a->id(), b->id())};
             now.push_back(p);
-            if (std::find(contacts_.begin(), contacts_.end(), p) == contacts_.end()) began.emplace_back(a, b);
+            if (std::find(contacts_.begin(), contacts_.end(), p) == contacts_.end()) contactsBegan_.emplace_back(a, b);
         }
     }
-    contacts_ = std::move(now);
-    // Report after the search so handlers that move things cannot upset it.
-    auto deliver = [](GameObject* to, Collider2D* other) {
-        std::vector<Ref<Component>> comps;
-        for (auto& c : to->components()) comps.emplace_back(c.get());
-        for (auto& r : comps)
-            if (auto* c = r.get(); c && c->isActiveAndEnabled()) c->OnTriggerEnter2D(other);
+    contacts_.swap(now);
+    // Report after the search so handlers that move things cannot upset it. Handlers may
+    // make new contacts scratch lists only through the next frame's search.
+    auto began = std::move(contactsBegan_);
+    auto deliver = [this](GameObject* to, Collider2D* other) {
+        deliverTo_.clear();
+        for (auto& c : to->components()) deliverTo_.emplace_back(c.get());
+        for (size_t k = 0; k < deliverTo_.size(); ++k)
+            if (auto* c = deliverTo_[k].get(); c && c->isActiveAndEnabled()) c->OnTriggerEnter2D(other);
     };
     for (auto& [ra, rb] : began) {
         Collider2D* a = ra.get();
@@ -242,6 +244,8 @@ void Runtime::FindContacts() {
         deliver(a->gameObject(), b);
         if (ra && rb && rb->isActiveAndEnabled() && ra->isActiveAndEnabled()) deliver(b->gameObject(), a);
     }
+    began.clear();
+    contactsBegan_ = std::move(began);  // keep its storage for the next frame
 }
 
 void Runtime::ForgetCollider(const Collider2D* c) {

@@ -133,6 +133,11 @@ private:
         bool operator==(const Pair&) const = default;
     };
     std::vector<Pair> contacts_;
+    // Scratch for FindContacts, kept between frames so steady play does not allocate.
+    std::vector<Collider2D*> liveColliders_;
+    std::vector<Pair> contactsNow_;
+    std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> contactsBegan_;
+    std::vector<Ref<Component>> deliverTo_;
     IFrameSystem* frameSystem_ = nullptr;
     IInputSystem* uiSystem_ = nullptr;
     SettingsStore* store_ = nullptr;

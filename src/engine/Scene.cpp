@@ -62,36 +62,50 @@ void Scene::DisableComponent(Component* c) {
     c->OnDisable();
 }
 
+// Activation walks snapshots of components and children, stacked on two scratch lists that
+// nested walks extend and trim again, so waking a pooled object allocates nothing.
 void Scene::Activate(GameObject* obj) {
     if (obj->IsDestroyed()) return;
     obj->activeInHierarchy_ = true;
-    std::vector<Component*> comps;
-    for (auto& c : obj->components_) comps.push_back(c.get());
-    for (auto* c : comps) {
-        if (!obj->activeInHierarchy_) return;  // a step deactivated it again
+    const size_t cBase = compWalk_.size();
+    for (auto& c : obj->components_) compWalk_.push_back(c.get());
+    const size_t cEnd = compWalk_.size();
+    for (size_t i = cBase; i < cEnd && obj->activeInHierarchy_; ++i) {  // a step may deactivate it again
+        Component* c = compWalk_[i];
         WakeComponent(c);
         if (c->enabled_ && obj->activeInHierarchy_) EnableComponent(c);
     }
-    std::vector<GameObject*> kids;
-    for (auto& k : obj->children_) kids.push_back(k.get());
-    for (auto* k : kids) {
-        if (!obj->activeInHierarchy_) return;
+    compWalk_.resize(cBase);
+    if (!obj->activeInHierarchy_) return;
+    const size_t oBase = objWalk_.size();
+    for (auto& k : obj->children_) objWalk_.push_back(k.get());
+    const size_t oEnd = objWalk_.size();
+    for (size_t i = oBase; i < oEnd && obj->activeInHierarchy_; ++i) {
+        GameObject* k = objWalk_[i];
         if (k->parent_ == obj && k->activeSelf_ && !k->activeInHierarchy_ && !k->IsDestroyed()) Activate(k);
     }
+    objWalk_.resize(oBase);
 }
 
 void Scene::Deactivate(GameObject* obj) {
     obj->activeInHierarchy_ = false;
-    std::vector<Component*> comps;
-    for (auto& c : obj->components_) comps.push_back(c.get());
-    for (auto* c : comps) {
+    const size_t cBase = compWalk_.size();
+    for (auto& c : obj->components_) compWalk_.push_back(c.get());
+    const size_t cEnd = compWalk_.size();
+    for (size_t i = cBase; i < cEnd; ++i) {
+        Component* c = compWalk_[i];
         DisableComponent(c);
         c->StopAllCoroutines();
     }
-    std::vector<GameObject*> kids;
-    for (auto& k : obj->children_) kids.push_back(k.get());
-    for (auto* k : kids)
+    compWalk_.resize(cBase);
+    const size_t oBase = objWalk_.size();
+    for (auto& k : obj->children_) objWalk_.push_back(k.get());
+    const size_t oEnd = objWalk_.size();
+    for (size_t i = oBase; i < oEnd; ++i) {
+        GameObject* k = objWalk_[i];
         if (k->parent_ == obj && k->activeInHierarchy_) Deactivate(k);
+    }
+    objWalk_.resize(oBase);
 }
 
 std::unique_ptr<GameObject> Scene::Detach(GameObject* obj) {

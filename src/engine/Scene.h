@@ -102,6 +102,8 @@ private:
     std::vector<Component*> destroyComponentQueue_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    std::vector<Component*> compWalk_;  // scratch for Activate / Deactivate
+    std::vector<GameObject*> objWalk_;
     bool building_ = false;
     bool updating_ = false;
 };

@@ -33,16 +33,6 @@ Rect2 SpriteRenderer::bounds() const {
     return r;
 }
 
-bool SpriteRenderer::IsVisibleFrom(const Camera& cam) const {
-    Rect2 b = bounds();
-    for (const Plane& p : cam.FrustumPlanes()) {
-        // The box corner farthest along the plane's normal decides.
-        Vec3 far{p.normal.x >= 0 ? b.max.x : b.min.x, p.normal.y >= 0 ? b.max.y : b.min.y,
-                 p.normal.z >= 0 ? 1e9f : -1e9f};
-        if (p.normal.z == 0) far.z = 0;
-        if (p.Side(far) < 0) return false;
-    }
-    return true;
-}
+bool SpriteRenderer::IsVisibleFrom(const Camera& cam) const { return cam.IsVisible(bounds(), transform()->position().z); }
 
 }  // namespace Corvala::Engine

@@ -31,49 +31,34 @@ inline int KillTweens(const void* target) { return Tweens().Kill(target); }
 inline Tweener& DOMove(Transform* t, Vec3 to, float d) {
     return Tweens().To([t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, to, d).SetTarget(t);
 }
-inline Tweener& DOMoveX(Transform* t, float to, float d) {
-    return Tweens()
-        .To([t] { return t->position().x; },
-            [t](float x) {
-                Vec3 p = t->position();
-                t->SetPosition({x, p.y, p.z});
-            },
-            to, d)
-        .SetTarget(t);
+namespace detail {
+// One coordinate (0 = x, 1 = y) of the world or local position; the others are left as
+// they are at each step, so an x and a y tween can run on one transform together.
+template <int Axis, bool Local>
+Tweener& MoveAxis(Transform* t, float to, float d) {
+    auto get = [t] {
+        Vec3 p = Local ? t->localPosition() : t->position();
+        return Axis == 0 ? p.x : p.y;
+    };
+    auto set = [t](float v) {
+        Vec3 p = Local ? t->localPosition() : t->position();
+        (Axis == 0 ? p.x : p.y) = v;
+        if (Local)
+            t->SetLocalPosition(p);
+        else
+            t->SetPosition(p);
+    };
+    return Tweens().To(get, set, to, d).SetTarget(t);
 }
-inline Tweener& DOMoveY(Transform* t, float to, float d) {
-    return Tweens()
-        .To([t] { return t->position().y; },
-            [t](float y) {
-                Vec3 p = t->position();
-                t->SetPosition({p.x, y, p.z});
-            },
-            to, d)
-        .SetTarget(t);
-}
+}  // namespace detail
+
+inline Tweener& DOMoveX(Transform* t, float to, float d) { return detail::MoveAxis<0, false>(t, to, d); }
+inline Tweener& DOMoveY(Transform* t, float to, float d) { return detail::MoveAxis<1, false>(t, to, d); }
 inline Tweener& DOLocalMove(Transform* t, Vec3 to, float d) {
     return Tweens().To([t] { return t->localPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, to, d).SetTarget(t);
 }
-inline Tweener& DOLocalMoveX(Transform* t, float to, float d) {
-    return Tweens()
-        .To([t] { return t->localPosition().x; },
-            [t](float x) {
-                Vec3 p = t->localPosition();
-                t->SetLocalPosition({x, p.y, p.z});
-            },
-            to, d)
-        .SetTarget(t);
-}
-inline Tweener& DOLocalMoveY(Transform* t, float to, float d) {
-    return Tweens()
-        .To([t] { return t->localPosition().y; },
-            [t](float y) {
-                Vec3 p = t->localPosition();
-                t->SetLocalPosition({p.x, y, p.z});
-            },
-            to, d)
-        .SetTarget(t);
-}
+inline Tweener& DOLocalMoveX(Transform* t, float to, float d) { return detail::MoveAxis<0, true>(t, to, d); }
+inline Tweener& DOLocalMoveY(Transform* t, float to, float d) { return detail::MoveAxis<1, true>(t, to, d); }
 inline Tweener& DOScale(Transform* t, Vec3 to, float d) {
     return Tweens().To([t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, to, d).SetTarget(t);
 }

@@ -5,6 +5,7 @@
 #include "engine/Camera.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/Sprite.h"
 
 using namespace Corvala::Engine;
 using Corvala::Skerrit::App::HeadlessWorld;
@@ -101,6 +102,27 @@ TEST(PhysicsTest, CameraMapsWorldAndScreen) {
     auto planes = cam->FrustumPlanes();
     EXPECT_GT(planes[0].Side({6, 5, 0}), 0);
     EXPECT_LT(planes[0].Side({4, 5, 0}), 0);
+}
+
+TEST(PhysicsTest, SpriteVisibilityIsAFrustumTestOfItsBounds) {
+    HeadlessWorld w;  // 1080x1920
+    SpriteRenderer* r = nullptr;
+    w.Load([&](Scene& s) {
+        GameObject* c = s.CreateObject("cam");
+        c->transform()->SetPosition({0, 0, -10});
+        c->AddComponent<Camera>()->orthographicSize = 10;  // half-width 5.625
+        GameObject* o = s.CreateObject("sprite");
+        r = o->AddComponent<SpriteRenderer>();
+        r->sprite = Sprite::Make("box", Image(100, 100), 100);  // one unit square
+    });
+    const Camera& cam = *Camera::main();
+    const std::pair<Vec3, bool> cases[] = {
+        {{0, 0, 0}, true}, {{6.1f, 0, 0}, true}, {{6.2f, 0, 0}, false}, {{0, -10.4f, 0}, true},
+        {{0, -10.6f, 0}, false}, {{0, 0, 5000}, false}};
+    for (auto [pos, visible] : cases) {
+        r->transform()->SetPosition(pos);
+        EXPECT_EQ(r->IsVisibleFrom(cam), visible) << pos.x << "," << pos.y << "," << pos.z;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/SettingsStore.h"
-#include "game/backdrop/MainCameraManager.h"
+#include "game/core/SettingsKeys.h"
 #include "game/core/GameManager.h"
 #include "game/level/ContinuousMove.h"
 #include "game/level/DiamondLogic.h"
@@ -77,7 +77,7 @@ void Trace::WriteFinal() {
     f["best"] = gm ? gm->GestBestScore() : 0;
     f["last"] = gm ? gm->GestLastScore() : 0;
     f["lives"] = gm ? gm->GetLife() : 0;
-    f["diamonds"] = Engine::Prefs::GetInt("DIAMOND", 0);
+    f["diamonds"] = Engine::Prefs::GetInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
     f["activePlatforms"] = gm ? gm->GetCount() : 0;
     f["countSpawn"] = gm ? gm->countSpawn : 0;
     ordered_json platforms = ordered_json::array();

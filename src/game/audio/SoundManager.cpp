@@ -10,9 +10,9 @@ void SoundManager::Start() { PlayMusicGame(); }
 
 void SoundManager::PlayMusic(const Clip& a) {
     if (!music) return;
-    if (music->clip) music->Stop();
+    // Stopped, not paused: Play then starts from the beginning.
+    music->Stop();
     music->clip = a;
-    music->Stop();  // so that Play starts from the beginning, not from a pause
     music->Play();
 }
 
