@@ -1,7 +1,7 @@
 // Cost of raising a class-wide event with four subscribers.
 #include <benchmark/benchmark.h>
 
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 namespace {
 

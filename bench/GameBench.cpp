@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/core/HeadlessWorld.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "game/core/GameManager.h"
 #include "game/level/ContinuousMove.h"
 #include "game/level/PlatformLogic.h"
@@ -27,7 +27,7 @@ namespace {
 bool StepAhead(Skerrit::GameManager* gm, Engine::Vec3 player) {
     for (auto& ref : gm->obstacleRectangleList) {
         auto* p = ref.get();
-        if (!p || !p->gameObject()->activeInHierarchy()) continue;
+        if (!p || !p->object()->activeInTree()) continue;
         Engine::Vec3 q = p->transform()->position();
         if (std::fabs(q.x - (player.x + 3)) < 0.01f && std::fabs(q.y - (player.y - 0.5f + 2)) < 0.01f) return true;
     }
@@ -39,10 +39,10 @@ void BM_GameFrame(benchmark::State& state) {
     Engine::Log::SetEcho(false);
     HeadlessWorld world;
     world.Load(Skerrit::BuildGameScene);
-    if (state.range(0) == 0) world.scene().FindObjectOfType<Skerrit::ContinuousMove>()->BLOCK_ME = true;
+    if (state.range(0) == 0) world.scene().FindFirst<Skerrit::ContinuousMove>()->BLOCK_ME = true;
     world.Step(30);
-    auto* gm = world.scene().FindObjectOfType<Skerrit::GameManager>();
-    auto* pm = world.scene().FindObjectOfType<Skerrit::PlayerManager>();
+    auto* gm = world.scene().FindFirst<Skerrit::GameManager>();
+    auto* pm = world.scene().FindFirst<Skerrit::PlayerManager>();
     long long frame = 0, hops = 0;
     std::vector<double> us;
     us.reserve(size_t(state.max_iterations));

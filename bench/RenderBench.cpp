@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstddef>
 
-#include "../tests/ui/UiTestScene.h"
-#include "engine/Runtime.h"
-#include "engine/SceneRenderer.h"
+#include "engine/ui/UiTestScene.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/SceneRenderer.h"
 
 #if SKERRIT_HAVE_SDL
 #include <SDL.h>
@@ -27,7 +27,7 @@ struct BenchWorld {
     UiTest::Handles h;
     BenchWorld() {
         rt.SetSceneBuilder([this](Corvala::Engine::Scene& s) { UiTest::Build(s, h); });
-        rt.LoadScene();
+        rt.BuildScene();
     }
 };
 

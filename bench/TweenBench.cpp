@@ -36,12 +36,12 @@ void BM_TweenUpdateLive(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         float* v = &values[static_cast<std::size_t>(i)];
         m.To([v] { return *v; }, [v](float f) { *v = f; }, 1.f, 0.5f + 0.001f * static_cast<float>(i))
-            .SetLoops(-1, LoopType::Yoyo);
+            .Repeat(-1, RepeatMode::BackAndForth);
     }
-    m.Update(kFrame, kFrame);
+    m.Advance(kFrame, kFrame);
     const std::size_t before = g_allocations.load();
     for (auto _ : state) {
-        m.Update(kFrame, kFrame);
+        m.Advance(kFrame, kFrame);
         benchmark::DoNotOptimize(values.data());
     }
     state.counters["allocs_per_frame"] =
@@ -60,10 +60,10 @@ void BM_TweenChurn(benchmark::State& state) {
         for (int i = 0; i < perFrame; ++i) {
             float* v = &values[static_cast<std::size_t>(i)];
             m.To([v] { return *v; }, [v](float f) { *v = f; }, 1.f, 0.05f)
-                .SetEase(Ease::OutBack)
-                .OnComplete([&completed] { ++completed; });
+                .Ease(Ease::OutBack)
+                .OnDone([&completed] { ++completed; });
         }
-        m.Update(kFrame, kFrame);
+        m.Advance(kFrame, kFrame);
     };
     for (int i = 0; i < 30; ++i) frame();  // warm the pool
     const std::size_t before = g_allocations.load();

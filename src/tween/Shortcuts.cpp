@@ -1,6 +1,6 @@
 #include "tween/Shortcuts.h"
 
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 
 namespace Corvala::Tweening {
 

@@ -1,9 +1,9 @@
 // Tweens of engine objects: transforms, the camera's half-height. Each tween's target is
-// the object it animates, so KillTweens(object) stops them (never running OnComplete).
+// the object it animates, so StopTweens(object) stops them (never running OnDone).
 #pragma once
-#include "engine/Camera.h"
-#include "engine/Runtime.h"
-#include "engine/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
 #include "tween/Tween.h"
 
 namespace Corvala::Tweening {
@@ -17,25 +17,25 @@ class TweenFrameSystem : public Engine::IFrameSystem {
 public:
     TweenFrameSystem();
     ~TweenFrameSystem() override;
-    void Tick(float scaledDt, float unscaledDt) override { manager_.Update(scaledDt, unscaledDt); }
+    void Tick(float scaledDt, float unscaledDt) override { manager_.Advance(scaledDt, unscaledDt); }
     void ForgetTarget(const void* target) override { manager_.Kill(target); }
-    void Reset() override { manager_.KillAll(); }
+    void Reset() override { manager_.StopAll(); }
     TweenManager& manager() { return manager_; }
 
 private:
     TweenManager manager_;
 };
 
-inline int KillTweens(const void* target) { return Tweens().Kill(target); }
+inline int StopTweens(const void* target) { return Tweens().Kill(target); }
 
-inline Tweener& DOMove(Transform* t, Vec3 to, float d) {
-    return Tweens().To([t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, to, d).SetTarget(t);
+inline Tween& MoveTo(Transform* t, Vec3 to, float d) {
+    return Tweens().To([t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, to, d).Target(t);
 }
 namespace detail {
 // One coordinate (0 = x, 1 = y) of the world or local position; the others are left as
 // they are at each step, so an x and a y tween can run on one transform together.
 template <int Axis, bool Local>
-Tweener& MoveAxis(Transform* t, float to, float d) {
+Tween& MoveAxis(Transform* t, float to, float d) {
     auto get = [t] {
         Vec3 p = Local ? t->localPosition() : t->position();
         return Axis == 0 ? p.x : p.y;
@@ -48,41 +48,41 @@ Tweener& MoveAxis(Transform* t, float to, float d) {
         else
             t->SetPosition(p);
     };
-    return Tweens().To(get, set, to, d).SetTarget(t);
+    return Tweens().To(get, set, to, d).Target(t);
 }
 }  // namespace detail
 
-inline Tweener& DOMoveX(Transform* t, float to, float d) { return detail::MoveAxis<0, false>(t, to, d); }
-inline Tweener& DOMoveY(Transform* t, float to, float d) { return detail::MoveAxis<1, false>(t, to, d); }
-inline Tweener& DOLocalMove(Transform* t, Vec3 to, float d) {
-    return Tweens().To([t] { return t->localPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, to, d).SetTarget(t);
+inline Tween& MoveXTo(Transform* t, float to, float d) { return detail::MoveAxis<0, false>(t, to, d); }
+inline Tween& MoveYTo(Transform* t, float to, float d) { return detail::MoveAxis<1, false>(t, to, d); }
+inline Tween& MoveLocalTo(Transform* t, Vec3 to, float d) {
+    return Tweens().To([t] { return t->localPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, to, d).Target(t);
 }
-inline Tweener& DOLocalMoveX(Transform* t, float to, float d) { return detail::MoveAxis<0, true>(t, to, d); }
-inline Tweener& DOLocalMoveY(Transform* t, float to, float d) { return detail::MoveAxis<1, true>(t, to, d); }
-inline Tweener& DOScale(Transform* t, Vec3 to, float d) {
-    return Tweens().To([t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, to, d).SetTarget(t);
+inline Tween& MoveLocalXTo(Transform* t, float to, float d) { return detail::MoveAxis<0, true>(t, to, d); }
+inline Tween& MoveLocalYTo(Transform* t, float to, float d) { return detail::MoveAxis<1, true>(t, to, d); }
+inline Tween& ScaleTo(Transform* t, Vec3 to, float d) {
+    return Tweens().To([t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, to, d).Target(t);
 }
 // Rotations interpolate the Euler angles themselves, so -360 is one whole turn rather than
 // no turn at all (the start angles are those the engine reports, in [0, 360)).
-inline Tweener& DORotateBeyond360(Transform* t, Vec3 euler, float d) {
-    return Tweens().To([t] { return t->eulerAngles(); }, [t](Vec3 e) { t->SetEulerAngles(e); }, euler, d).SetTarget(t);
+inline Tween& TurnTo(Transform* t, Vec3 euler, float d) {
+    return Tweens().To([t] { return t->euler(); }, [t](Vec3 e) { t->SetEuler(e); }, euler, d).Target(t);
 }
-inline Tweener& DOLocalRotateBeyond360(Transform* t, Vec3 euler, float d) {
+inline Tween& TurnLocalTo(Transform* t, Vec3 euler, float d) {
     return Tweens()
-        .To([t] { return t->localEulerAngles(); }, [t](Vec3 e) { t->SetLocalEulerAngles(e); }, euler, d)
-        .SetTarget(t);
+        .To([t] { return t->localEuler(); }, [t](Vec3 e) { t->SetLocalEuler(e); }, euler, d)
+        .Target(t);
 }
-inline Tweener& DOOrthoSize(Camera* c, float to, float d) {
-    return Tweens().To([c] { return c->orthographicSize; }, [c](float s) { c->orthographicSize = s; }, to, d).SetTarget(c);
+inline Tween& HalfHeightTo(Camera* c, float to, float d) {
+    return Tweens().To([c] { return c->halfHeight; }, [c](float s) { c->halfHeight = s; }, to, d).Target(c);
 }
-inline Tweener& DOShakePosition(Transform* t, float d, float strength, int vibrato = 10, float randomness = 90,
+inline Tween& ShakePosition(Transform* t, float d, float strength, int vibrato = 10, float randomness = 90,
                                 bool fadeOut = true) {
     return Tweens()
         .Shake([t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, d, strength, vibrato, randomness, fadeOut)
-        .SetTarget(t);
+        .Target(t);
 }
 // A plain value, from `from` to `to`, handed to onValue at every step.
-inline Tweener& DOValue(float from, float to, float d, Fn<void(float)> onValue) {
+inline Tween& ValueTo(float from, float to, float d, Fn<void(float)> onValue) {
     return Tweens().To([from] { return from; }, std::move(onValue), to, d);
 }
 

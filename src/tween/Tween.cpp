@@ -57,40 +57,40 @@ TweenManager& BuiltIn() {
 bool TweenHandle::IsActive() const { return mgr_ && mgr_->Find(*this); }
 
 bool TweenHandle::Kill() const {
-    Tweener* tw = mgr_ ? mgr_->Find(*this) : nullptr;
+    Tween* tw = mgr_ ? mgr_->Find(*this) : nullptr;
     if (!tw) return false;
     mgr_->Retire(*tw);
     if (!mgr_->updating_) mgr_->Compact();
     return true;
 }
 
-Tweener& Tweener::SetEase(Ease ease, float overshoot) {
+Tween& Tween::Ease(Tweening::Ease ease, float overshoot) {
     s_.ease = ease;
     s_.overshoot = overshoot;
     return *this;
 }
-Tweener& Tweener::SetDelay(float seconds) {
+Tween& Tween::Delay(float seconds) {
     s_.delayLeft = NonNegative(seconds);
     return *this;
 }
-Tweener& Tweener::SetLoops(int count, LoopType type) {
+Tween& Tween::Repeat(int count, RepeatMode type) {
     s_.loops = count < 0 ? -1 : (count < 1 ? 1 : count);
-    s_.yoyo = type == LoopType::Yoyo;
+    s_.yoyo = type == RepeatMode::BackAndForth;
     return *this;
 }
-Tweener& Tweener::SetUpdate(bool realTime) {
+Tween& Tween::RealTime(bool realTime) {
     s_.realTime = realTime;
     return *this;
 }
-Tweener& Tweener::SetTarget(const void* target) {
+Tween& Tween::Target(const void* target) {
     s_.target = target;
     return *this;
 }
-Tweener& Tweener::OnUpdate(Fn<void()> fn) {
+Tween& Tween::OnStep(Fn<void()> fn) {
     s_.onUpdate = std::move(fn);
     return *this;
 }
-Tweener& Tweener::OnComplete(Fn<void()> fn) {
+Tween& Tween::OnDone(Fn<void()> fn) {
     s_.onComplete = std::move(fn);
     return *this;
 }
@@ -99,7 +99,7 @@ Tweener& Tweener::OnComplete(Fn<void()> fn) {
 
 TweenManager::TweenManager() : seed_(kSeed) {}
 
-Tweener& TweenManager::Acquire(Kind kind, float duration) {
+Tween& TweenManager::Acquire(Kind kind, float duration) {
     std::uint32_t slot;
     if (free_.empty()) {
         slot = static_cast<std::uint32_t>(pool_.size());
@@ -108,7 +108,7 @@ Tweener& TweenManager::Acquire(Kind kind, float duration) {
         slot = free_.back();
         free_.pop_back();
     }
-    Tweener& tw = pool_[slot];
+    Tween& tw = pool_[slot];
     ++tw.gen_;  // stale handles to the previous occupant stop matching here
     tw.life_ = Life::Alive;
     tw.s_.kind = kind;
@@ -119,8 +119,8 @@ Tweener& TweenManager::Acquire(Kind kind, float duration) {
 }
 
 template <class T>
-Tweener& TweenManager::ToValue(Fn<T()> get, Fn<void(T)> set, T end, float duration) {
-    Tweener& tw = Acquire(Kind::Value, duration);
+Tween& TweenManager::ToValue(Fn<T()> get, Fn<void(T)> set, T end, float duration) {
+    Tween& tw = Acquire(Kind::Value, duration);
     tw.s_.get = [g = std::move(get)]() { return g ? Pack(g()) : Values{}; };
     tw.s_.set = [f = std::move(set)](const Values& v) {
         if (f) f(Unpack<T>(v));
@@ -129,22 +129,22 @@ Tweener& TweenManager::ToValue(Fn<T()> get, Fn<void(T)> set, T end, float durati
     return tw;
 }
 
-Tweener& TweenManager::To(Fn<float()> get, Fn<void(float)> set, float end, float duration) {
+Tween& TweenManager::To(Fn<float()> get, Fn<void(float)> set, float end, float duration) {
     return ToValue<float>(std::move(get), std::move(set), end, duration);
 }
-Tweener& TweenManager::To(Fn<Vec2()> get, Fn<void(Vec2)> set, Vec2 end, float duration) {
+Tween& TweenManager::To(Fn<Vec2()> get, Fn<void(Vec2)> set, Vec2 end, float duration) {
     return ToValue<Vec2>(std::move(get), std::move(set), end, duration);
 }
-Tweener& TweenManager::To(Fn<Vec3()> get, Fn<void(Vec3)> set, Vec3 end, float duration) {
+Tween& TweenManager::To(Fn<Vec3()> get, Fn<void(Vec3)> set, Vec3 end, float duration) {
     return ToValue<Vec3>(std::move(get), std::move(set), end, duration);
 }
-Tweener& TweenManager::To(Fn<Color()> get, Fn<void(Color)> set, Color end, float duration) {
+Tween& TweenManager::To(Fn<Color()> get, Fn<void(Color)> set, Color end, float duration) {
     return ToValue<Color>(std::move(get), std::move(set), end, duration);
 }
 
-Tweener& TweenManager::Shake(Fn<Vec3()> get, Fn<void(Vec3)> set, float duration, Vec3 strength, int vibrato,
+Tween& TweenManager::Shake(Fn<Vec3()> get, Fn<void(Vec3)> set, float duration, Vec3 strength, int vibrato,
                              float randomness, bool fadeOut) {
-    Tweener& tw = ToValue<Vec3>(std::move(get), std::move(set), Vec3{}, duration);
+    Tween& tw = ToValue<Vec3>(std::move(get), std::move(set), Vec3{}, duration);
     tw.s_.kind = Kind::Shake;
     detail::ShakeState& sh = tw.s_.shake;
     sh.strength = strength;
@@ -155,14 +155,14 @@ Tweener& TweenManager::Shake(Fn<Vec3()> get, Fn<void(Vec3)> set, float duration,
     return tw;
 }
 
-Tweener& TweenManager::Shake(Fn<Vec3()> get, Fn<void(Vec3)> set, float duration, float strength, int vibrato,
+Tween& TweenManager::Shake(Fn<Vec3()> get, Fn<void(Vec3)> set, float duration, float strength, int vibrato,
                              float randomness, bool fadeOut) {
     return Shake(std::move(get), std::move(set), duration, Vec3{strength, strength, 0}, vibrato, randomness,
                  fadeOut);
 }
 
-Tweener& TweenManager::DelayedCall(float delay, Fn<void()> fn, bool ignoreTimeScale) {
-    Tweener& tw = Acquire(Kind::Call, 0);
+Tween& TweenManager::After(float delay, Fn<void()> fn, bool ignoreTimeScale) {
+    Tween& tw = Acquire(Kind::Call, 0);
     tw.s_.delayLeft = NonNegative(delay);
     tw.s_.realTime = ignoreTimeScale;
     tw.s_.onComplete = std::move(fn);
@@ -171,7 +171,7 @@ Tweener& TweenManager::DelayedCall(float delay, Fn<void()> fn, bool ignoreTimeSc
 
 // ---- per frame ----
 
-void TweenManager::Update(float scaledDt, float unscaledDt) {
+void TweenManager::Advance(float scaledDt, float unscaledDt) {
     if (updating_) return;
     struct Guard {
         TweenManager& m;
@@ -186,12 +186,12 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     // Only the tweens alive now; ones created by callbacks sit past `count`.
     const std::size_t count = active_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Tweener& tw = pool_[active_[i]];
+        Tween& tw = pool_[active_[i]];
         if (tw.life_ == Life::Alive) Step(tw, tw.s_.realTime ? unscaledDt : scaledDt);
     }
 }
 
-void TweenManager::Step(Tweener& tw, float dt) {
+void TweenManager::Step(Tween& tw, float dt) {
     detail::TweenState& s = tw.s_;
     if (s.delayLeft > 0) {
         s.delayLeft -= dt;
@@ -226,7 +226,7 @@ void TweenManager::Step(Tweener& tw, float dt) {
     Apply(tw);
 }
 
-void TweenManager::Begin(Tweener& tw) {
+void TweenManager::Begin(Tween& tw) {
     detail::TweenState& s = tw.s_;
     if (s.kind == Kind::Call) return;
     s.start = s.get();
@@ -236,14 +236,14 @@ void TweenManager::Begin(Tweener& tw) {
     }
 }
 
-void TweenManager::Apply(Tweener& tw) {
+void TweenManager::Apply(Tween& tw) {
     detail::TweenState& s = tw.s_;
     if (s.kind != Kind::Call) {
         Values v;
         if (s.kind == Kind::Value) {
             const Values& from = s.backward ? s.end : s.start;
             const Values& to = s.backward ? s.start : s.end;
-            const float e = Evaluate(s.ease, Engine::Mathf::Clamp01(s.time / s.duration), s.overshoot);
+            const float e = Evaluate(s.ease, Engine::Scalar::Clamp01(s.time / s.duration), s.overshoot);
             for (int i = 0; i < 4; ++i) v.v[i] = from.v[i] + (to.v[i] - from.v[i]) * e;
         } else {
             detail::ShakeState& sh = s.shake;
@@ -255,7 +255,7 @@ void TweenManager::Apply(Tweener& tw) {
                 sh.from = sh.to;
                 sh.to = NextShakePoint(sh, sh.segment + 1);
             }
-            const float local = Engine::Mathf::Clamp01((s.time - static_cast<float>(sh.segment) * segment) / segment);
+            const float local = Engine::Scalar::Clamp01((s.time - static_cast<float>(sh.segment) * segment) / segment);
             v = Pack(Unpack<Vec3>(s.start) + sh.from + (sh.to - sh.from) * local);
         }
         s.set(v);
@@ -264,7 +264,7 @@ void TweenManager::Apply(Tweener& tw) {
     if (s.onUpdate) s.onUpdate();
 }
 
-void TweenManager::Finish(Tweener& tw) {
+void TweenManager::Finish(Tween& tw) {
     detail::TweenState& s = tw.s_;
     s.time = s.duration;
     if (s.kind != Kind::Call) {
@@ -296,7 +296,7 @@ Vec3 TweenManager::NextShakePoint(detail::ShakeState& sh, int index) {
         sh.angle += 180.f + (Random01() * 2.f - 1.f) * sh.randomness;
     sh.angle = std::fmod(sh.angle, 360.f);
     const float fade = sh.fadeOut ? 1.f - static_cast<float>(index) / static_cast<float>(sh.points + 1) : 1.f;
-    const float rad = sh.angle * Engine::Mathf::Deg2Rad;
+    const float rad = sh.angle * Engine::Scalar::Deg2Rad;
     const float z = sh.strength.z != 0 ? Random01() * 2.f - 1.f : 0.f;
     return Vec3{std::cos(rad) * sh.strength.x, std::sin(rad) * sh.strength.y, z * sh.strength.z} * fade;
 }
@@ -314,13 +314,13 @@ void TweenManager::SetRandom(Fn<float()> uniform01) {
 
 // ---- killing and the pool ----
 
-Tweener* TweenManager::Find(TweenHandle h) {
+Tween* TweenManager::Find(TweenHandle h) {
     if (h.mgr_ != this || h.slot_ >= pool_.size()) return nullptr;
-    Tweener& tw = pool_[h.slot_];
+    Tween& tw = pool_[h.slot_];
     return tw.gen_ == h.gen_ && tw.life_ == Life::Alive ? &tw : nullptr;
 }
 
-void TweenManager::Retire(Tweener& tw) {
+void TweenManager::Retire(Tween& tw) {
     tw.life_ = Life::Dead;
     --alive_;
     dirty_ = true;
@@ -330,7 +330,7 @@ int TweenManager::Kill(const void* target) {
     if (!target) return 0;
     int killed = 0;
     for (std::uint32_t slot : active_) {
-        Tweener& tw = pool_[slot];
+        Tween& tw = pool_[slot];
         if (tw.life_ == Life::Alive && tw.s_.target == target) {
             Retire(tw);
             ++killed;
@@ -340,7 +340,7 @@ int TweenManager::Kill(const void* target) {
     return killed;
 }
 
-void TweenManager::KillAll() {
+void TweenManager::StopAll() {
     for (std::uint32_t slot : active_)
         if (pool_[slot].life_ == Life::Alive) Retire(pool_[slot]);
     if (!updating_ && dirty_) Compact();
@@ -351,7 +351,7 @@ void TweenManager::KillAll() {
 void TweenManager::Compact() {
     std::size_t kept = 0;
     for (std::uint32_t slot : active_) {
-        Tweener& tw = pool_[slot];
+        Tween& tw = pool_[slot];
         if (tw.life_ == Life::Alive) {
             active_[kept++] = slot;
         } else {

@@ -2,33 +2,33 @@
 // allocation-free objects once the pool is warm.
 //
 // Frame contract
-// - Update(scaledDt, unscaledDt) advances every tween that was alive when the call began,
+// - Advance(scaledDt, unscaledDt) advances every tween that was alive when the call began,
 //   in creation order. Tweens created during the call (from callbacks) first advance at
 //   the next call; a tween created before a call advances by that call's full dt.
 // - Per tween per update: add dt (unscaled for real-time tweens, else scaled; negative dt
 //   counts as 0). The delay is consumed first and the leftover carries into the tween.
 //   At the first moment past the delay the start value is read from the getter. Then
 //   t = elapsed / duration clamped to [0, 1], value = start + (end - start) * ease(t)
-//   (back easings may overshoot); the setter is called, then OnUpdate.
+//   (back easings may overshoot); the setter is called, then OnStep.
 // - When elapsed >= duration: with repetitions left the next one starts and the leftover
-//   carries (Yoyo swaps start and end each repetition). Otherwise the value is set exactly
-//   to the end of the last repetition, OnUpdate runs, then OnComplete, and the tween
+//   carries (BackAndForth swaps start and end each repetition). Otherwise the value is set exactly
+//   to the end of the last repetition, OnStep runs, then OnDone, and the tween
 //   retires. A zero duration completes at its first update, loops or not. Endless loops
 //   never complete.
 // - Killing (by target, by handle, all) is safe at any time, also from a callback of the
 //   tween being killed or of another tween. Killed tweens get no further callbacks and
-//   never run OnComplete; slots are recycled once the running Update is over.
-// - A Tweener& is for chaining right after creation; it belongs to a pooled slot that is
+//   never run OnDone; slots are recycled once the running Update is over.
+// - A Tween& is for chaining right after creation; it belongs to a pooled slot that is
 //   reused once the tween retires. Keep a TweenHandle to refer to a tween later.
-// - Handles and Tweener references must not outlive their manager. Update is not
+// - Handles and Tween references must not outlive their manager. Update is not
 //   re-entrant: calling it from a callback does nothing.
 #pragma once
 #include <cstdint>
 #include <deque>
 #include <vector>
 
-#include "engine/Math.h"
-#include "engine/SmallFunction.h"
+#include "engine/core/Math.h"
+#include "engine/core/SmallFunction.h"
 #include "tween/Ease.h"
 #include "tween/TweenState.h"
 
@@ -37,7 +37,7 @@ namespace Corvala::Tweening {
 template <class Sig>
 using Fn = Engine::SmallFunction<Sig>;
 
-enum class LoopType { Restart, Yoyo };
+enum class RepeatMode { Restart, BackAndForth };
 
 class TweenManager;
 
@@ -51,7 +51,7 @@ public:
     bool Kill() const;
 
 private:
-    friend class Tweener;
+    friend class Tween;
     friend class TweenManager;
     TweenHandle(TweenManager* m, std::uint32_t slot, std::uint32_t gen) : mgr_(m), slot_(slot), gen_(gen) {}
     TweenManager* mgr_ = nullptr;
@@ -60,20 +60,20 @@ private:
 };
 
 // Builder returned on creation; every setter returns *this for chaining.
-class Tweener {
+class Tween {
 public:
-    Tweener(detail::PoolKey, TweenManager* m, std::uint32_t slot) : mgr_(m), slot_(slot) {}
-    Tweener(const Tweener&) = delete;
-    Tweener& operator=(const Tweener&) = delete;
+    Tween(detail::PoolKey, TweenManager* m, std::uint32_t slot) : mgr_(m), slot_(slot) {}
+    Tween(const Tween&) = delete;
+    Tween& operator=(const Tween&) = delete;
 
-    Tweener& SetEase(Ease ease, float overshoot = kDefaultOvershoot);  // no effect on shakes
-    Tweener& SetDelay(float seconds);
+    Tween& Ease(Tweening::Ease ease, float overshoot = kDefaultOvershoot);  // no effect on shakes
+    Tween& Delay(float seconds);
     // count = total repetitions (0 and 1 both mean once), -1 = endless.
-    Tweener& SetLoops(int count, LoopType type = LoopType::Restart);
-    Tweener& SetUpdate(bool realTime);  // true: driven by unscaled time
-    Tweener& SetTarget(const void* target);
-    Tweener& OnUpdate(Fn<void()> fn);
-    Tweener& OnComplete(Fn<void()> fn);
+    Tween& Repeat(int count, RepeatMode type = RepeatMode::Restart);
+    Tween& RealTime(bool realTime);  // true: driven by unscaled time
+    Tween& Target(const void* target);
+    Tween& OnStep(Fn<void()> fn);
+    Tween& OnDone(Fn<void()> fn);
     TweenHandle Handle() const { return {mgr_, slot_, gen_}; }
 
 private:
@@ -92,28 +92,28 @@ public:
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    Tweener& To(Fn<float()> get, Fn<void(float)> set, float end, float duration);
-    Tweener& To(Fn<Engine::Vec2()> get, Fn<void(Engine::Vec2)> set, Engine::Vec2 end, float duration);
-    Tweener& To(Fn<Engine::Vec3()> get, Fn<void(Engine::Vec3)> set, Engine::Vec3 end, float duration);
-    Tweener& To(Fn<Engine::Color()> get, Fn<void(Engine::Color)> set, Engine::Color end, float duration);
+    Tween& To(Fn<float()> get, Fn<void(float)> set, float end, float duration);
+    Tween& To(Fn<Engine::Vec2()> get, Fn<void(Engine::Vec2)> set, Engine::Vec2 end, float duration);
+    Tween& To(Fn<Engine::Vec3()> get, Fn<void(Engine::Vec3)> set, Engine::Vec3 end, float duration);
+    Tween& To(Fn<Engine::Color()> get, Fn<void(Engine::Color)> set, Engine::Color end, float duration);
 
     // Moves around the origin (read when the shake begins) through vibrato * duration
     // random waypoints, each turning by up to `randomness` degrees away from straight
     // back, with per-axis reach `strength` (fading to 0 over the duration with fadeOut),
     // and ends exactly at the origin. A float strength shakes in the XY plane only.
-    Tweener& Shake(Fn<Engine::Vec3()> get, Fn<void(Engine::Vec3)> set, float duration, Engine::Vec3 strength,
+    Tween& Shake(Fn<Engine::Vec3()> get, Fn<void(Engine::Vec3)> set, float duration, Engine::Vec3 strength,
                    int vibrato = 10, float randomness = 90, bool fadeOut = true);
-    Tweener& Shake(Fn<Engine::Vec3()> get, Fn<void(Engine::Vec3)> set, float duration, float strength,
+    Tween& Shake(Fn<Engine::Vec3()> get, Fn<void(Engine::Vec3)> set, float duration, float strength,
                    int vibrato = 10, float randomness = 90, bool fadeOut = true);
 
     // Runs fn once after delay seconds (of real time unless ignoreTimeScale is false).
-    Tweener& DelayedCall(float delay, Fn<void()> fn, bool ignoreTimeScale = true);
+    Tween& After(float delay, Fn<void()> fn, bool ignoreTimeScale = true);
 
-    void Update(float scaledDt, float unscaledDt);
+    void Advance(float scaledDt, float unscaledDt);
 
     // Kills the tweens of one target (nullptr matches none); returns how many.
     int Kill(const void* target);
-    void KillAll();
+    void StopAll();
     int ActiveCount() const { return alive_; }
     // Grows the pool to at least n slots so the first n live tweens never allocate.
     void Reserve(int n);
@@ -124,20 +124,20 @@ public:
 private:
     friend class TweenHandle;
     template <class T>
-    Tweener& ToValue(Fn<T()> get, Fn<void(T)> set, T end, float duration);
-    Tweener& Acquire(detail::Kind kind, float duration);
-    Tweener* Find(TweenHandle h);
-    void Step(Tweener& tw, float dt);
-    void Begin(Tweener& tw);
-    void Apply(Tweener& tw);
-    void Finish(Tweener& tw);
-    void Retire(Tweener& tw);
+    Tween& ToValue(Fn<T()> get, Fn<void(T)> set, T end, float duration);
+    Tween& Acquire(detail::Kind kind, float duration);
+    Tween* Find(TweenHandle h);
+    void Step(Tween& tw, float dt);
+    void Begin(Tween& tw);
+    void Apply(Tween& tw);
+    void Finish(Tween& tw);
+    void Retire(Tween& tw);
     void Compact();
     void BeginShakeRepetition(detail::ShakeState& sh);
     Engine::Vec3 NextShakePoint(detail::ShakeState& sh, int index);
     float Random01();
 
-    std::deque<Tweener> pool_;          // stable addresses: references survive growth
+    std::deque<Tween> pool_;          // stable addresses: references survive growth
     std::vector<std::uint32_t> active_; // live and just-retired slots, creation order
     std::vector<std::uint32_t> free_;
     int alive_ = 0;

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/Math.h"
-#include "engine/SmallFunction.h"
+#include "engine/core/Math.h"
+#include "engine/core/SmallFunction.h"
 #include "tween/Ease.h"
 
 namespace Corvala::Tweening {

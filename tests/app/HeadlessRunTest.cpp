@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "../TempDir.h"
+#include "support/TempDir.h"
 #include "app/core/Cli.h"
 #include "app/core/HeadlessRun.h"
 

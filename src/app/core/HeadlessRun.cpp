@@ -6,7 +6,7 @@
 
 #include "app/core/HeadlessWorld.h"
 #include "app/core/Trace.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "game/scene/GameScene.h"
 
 namespace Corvala::Skerrit::App {

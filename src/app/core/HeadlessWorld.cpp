@@ -21,6 +21,7 @@ HeadlessWorld::HeadlessWorld(Options o) {
     tweens_ = std::make_unique<Tweening::TweenFrameSystem>();
     runtime_->SetFrameSystem(tweens_.get());
     runtime_->SetUiSystem(&ui_);
+    physics_.Attach(*runtime_);
     // Headless runs never open anything.
     runtime_->openUrl = [](const std::string&) {};
 }
@@ -33,7 +34,7 @@ HeadlessWorld::~HeadlessWorld() {
 
 void HeadlessWorld::Load(std::function<void(Engine::Scene&)> builder) {
     runtime_->SetSceneBuilder(std::move(builder));
-    runtime_->LoadScene();
+    runtime_->BuildScene();
 }
 
 void HeadlessWorld::Step(int frames) {

@@ -6,10 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/Runtime.h"
-#include "engine/SettingsStore.h"
-#include "engine/UiEventSystem.h"
+#include "engine/audio/Mixer.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/PointerDispatch.h"
 #include "tween/Shortcuts.h"
 
 namespace Corvala::Skerrit::App {
@@ -50,7 +51,8 @@ public:
 private:
     std::unique_ptr<Engine::SettingsStore> store_;
     Engine::AudioMixer audio_;
-    Engine::UiEventSystem ui_;  // taps reach buttons as they do in the window
+    Engine::PhysicsWorld physics_;
+    Engine::PointerDispatch ui_;  // taps reach buttons as they do in the window
     std::unique_ptr<Engine::Runtime> runtime_;
     std::unique_ptr<Tweening::TweenFrameSystem> tweens_;
     std::vector<std::pair<int, Engine::Vec2>> liftNext_;

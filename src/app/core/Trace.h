@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/Event.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace Corvala::Skerrit::App {
 

@@ -9,12 +9,13 @@
 
 #include "app/sdl/SdlAudioOutput.h"
 #include "app/sdl/SdlRenderBackend.h"
-#include "engine/Audio.h"
-#include "engine/Log.h"
-#include "engine/PngWriter.h"
-#include "engine/Runtime.h"
-#include "engine/SceneRenderer.h"
-#include "engine/UiEventSystem.h"
+#include "engine/audio/Mixer.h"
+#include "engine/core/Log.h"
+#include "engine/render/PngWriter.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/PointerDispatch.h"
 #include "tween/Shortcuts.h"
 
 namespace Corvala::Skerrit::App {
@@ -27,7 +28,8 @@ constexpr int kMouseId = 0;
 struct Game {
     Engine::AudioMixer mixer;
     Tweening::TweenFrameSystem tweens;
-    Engine::UiEventSystem ui;
+    Engine::PhysicsWorld physics;
+    Engine::PointerDispatch ui;
     std::unique_ptr<Engine::Runtime> runtime;
     Engine::SceneRenderer renderer;
     Engine::RenderList list;
@@ -41,6 +43,7 @@ struct Game {
         runtime->SetAudio(&mixer);
         runtime->SetFrameSystem(&tweens);
         runtime->SetUiSystem(&ui);
+        physics.Attach(*runtime);
         if (hooks.setup) hooks.setup(*runtime);
     }
     ~Game() { runtime.reset(); }  // the scene goes before the systems it talks to

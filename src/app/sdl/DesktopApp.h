@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Image.h"
-#include "engine/RenderList.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderList.h"
 
 namespace Corvala::Engine {
 class Runtime;

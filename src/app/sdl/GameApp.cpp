@@ -5,10 +5,10 @@
 
 #include "app/core/HeadlessRun.h"
 #include "app/sdl/DesktopApp.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
-#include "engine/Runtime.h"
-#include "engine/SettingsStore.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/SettingsStore.h"
 #include "game/core/GameManager.h"
 #include "game/scene/GameScene.h"
 
@@ -24,7 +24,7 @@ std::unique_ptr<Engine::IStorageBackend> MakeStorage(const std::string& dir, boo
 
 GameManager* FindGame() {
     if (!Engine::Runtime::HasCurrent()) return nullptr;
-    return Engine::Runtime::Current().scene().FindObjectOfType<GameManager>();
+    return Engine::Runtime::Current().scene().FindFirst<GameManager>();
 }
 
 DesktopHooks GameHooks(Engine::SettingsStore& store, uint64_t seed, bool seeded) {
@@ -32,9 +32,9 @@ DesktopHooks GameHooks(Engine::SettingsStore& store, uint64_t seed, bool seeded)
     hooks.setup = [&store, seed, seeded](Engine::Runtime& rt) {
         Engine::Prefs::Bind(&store);
         rt.SetStore(&store);
-        if (seeded) Engine::Random::InitState(seed);
+        if (seeded) Engine::Random::Seed(seed);
         rt.SetSceneBuilder(BuildGameScene);
-        rt.LoadScene();
+        rt.BuildScene();
     };
     hooks.onFocusLost = [] {
         if (GameManager* gm = FindGame()) gm->Pause();

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/Audio.h"
-#include "engine/Log.h"
+#include "engine/audio/Mixer.h"
+#include "engine/core/Log.h"
 
 namespace Corvala::Skerrit::App {
 

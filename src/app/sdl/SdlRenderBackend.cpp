@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace Corvala::Skerrit::App {
 

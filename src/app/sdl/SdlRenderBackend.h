@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/RenderList.h"
+#include "engine/render/RenderList.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

@@ -4,9 +4,9 @@
 
 namespace Corvala::Skerrit {
 
-void SoundManager::OnEnable() { GameManager::OnSetDiamond.Subscribe<&SoundManager::PlayCoinFX>(this); }
-void SoundManager::OnDisable() { GameManager::OnSetDiamond.Unsubscribe<&SoundManager::PlayCoinFX>(this); }
-void SoundManager::Start() { PlayMusicGame(); }
+void SoundManager::OnEnabled() { GameManager::OnSetDiamond.Subscribe<&SoundManager::PlayCoinFX>(this); }
+void SoundManager::OnDisabled() { GameManager::OnSetDiamond.Unsubscribe<&SoundManager::PlayCoinFX>(this); }
+void SoundManager::OnFirstFrame() { PlayMusicGame(); }
 
 void SoundManager::PlayMusic(const Clip& a) {
     if (!music) return;
@@ -21,7 +21,7 @@ void SoundManager::PlayMusicGame() { PlayMusic(musicGame); }
 void SoundManager::playFX(const Clip& a, float volumeScale) {
     if (!fx) return;
     if (fx->clip) fx->Stop();
-    fx->PlayOneShot(a, volumeScale);
+    fx->PlayOnce(a, volumeScale);
 }
 
 void SoundManager::PlayJumpFX() { playFX(jumpFX, 0.5f); }

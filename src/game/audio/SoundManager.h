@@ -2,7 +2,7 @@
 #pragma once
 #include <memory>
 
-#include "engine/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "game/core/BehaviorHelper.h"
 
 namespace Corvala::Skerrit {
@@ -17,9 +17,9 @@ public:
     Clip jumpFX;
     Clip coinFX;
 
-    void OnEnable() override;
-    void OnDisable() override;
-    void Start() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnFirstFrame() override;
 
     void PlayMusic(const Clip& a);
     void PlayMusicGame();

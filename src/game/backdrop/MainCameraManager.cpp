@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Time.h"
+#include "engine/core/Time.h"
 #include "game/core/GameManager.h"
 #include "game/level/ContinuousMove.h"
 #include "game/player/PlayerManager.h"
@@ -14,41 +14,41 @@ namespace Corvala::Skerrit {
 float MainCameraManager::animTime() { return playerManager()->animTime; }
 
 // The intro decides when zooming may begin.
-void MainCameraManager::Awake() { canZoom = false; }
+void MainCameraManager::OnCreate() { canZoom = false; }
 
-void MainCameraManager::OnEnable() {
+void MainCameraManager::OnEnabled() {
     PlayerManager::OnPlayerJumpStarted.Subscribe<&MainCameraManager::OnPlayerJumpStarted>(this);
     PlayerManager::OnPlayerJumpEnded.Subscribe<&MainCameraManager::OnPlayerJumpEnded>(this);
     GameManager::OnGameOverStarted.Subscribe<&MainCameraManager::OnGameOverStarted>(this);
     CanvasManager::OnAnimationTransitionOutStart.Subscribe<&MainCameraManager::OnAnimationTransitionOutStart>(this);
 }
 
-void MainCameraManager::OnDisable() {
+void MainCameraManager::OnDisabled() {
     PlayerManager::OnPlayerJumpStarted.Unsubscribe<&MainCameraManager::OnPlayerJumpStarted>(this);
     PlayerManager::OnPlayerJumpEnded.Unsubscribe<&MainCameraManager::OnPlayerJumpEnded>(this);
     GameManager::OnGameOverStarted.Unsubscribe<&MainCameraManager::OnGameOverStarted>(this);
     CanvasManager::OnAnimationTransitionOutStart.Unsubscribe<&MainCameraManager::OnAnimationTransitionOutStart>(this);
 }
 
-void MainCameraManager::Update() {
+void MainCameraManager::OnFrame() {
     if (!canZoom) return;
     if (continuousMove()->BLOCK_ME) return;
     Engine::Camera* c = cam();
-    float s = c->orthographicSize;
-    float dt = Engine::Time::deltaTime();
+    float s = c->halfHeight;
+    float dt = Engine::Time::gameDelta();
     if (isGameOver) {
-        c->orthographicSize = Engine::Mathf::Lerp(s, maxZoomIn, zoomSpeed() * dt);
+        c->halfHeight = Engine::Scalar::Lerp(s, maxZoomIn, zoomSpeed() * dt);
         return;
     }
     float target = std::max(maxZoomIn, GetDistance());
     // Widen quickly as the player pulls away, narrow gently as the wall closes in.
     float rate = s < target ? 10.f : 4.f;
-    c->orthographicSize = Engine::Mathf::Lerp(s, target, rate * dt);
+    c->halfHeight = Engine::Scalar::Lerp(s, target, rate * dt);
 }
 
 void MainCameraManager::UpdatePos(Engine::Vec3 /*startPos*/, Engine::Vec3 finalPos) {
     Engine::Transform* t = transform();
-    Tweening::DOMove(t, {finalPos.x, finalPos.y + yDecal, t->position().z}, animTime());
+    Tweening::MoveTo(t, {finalPos.x, finalPos.y + yDecal, t->position().z}, animTime());
 }
 
 float MainCameraManager::GetDistance() {
@@ -68,22 +68,22 @@ void MainCameraManager::OnAnimationTransitionOutStart() {
     // Real time, so a paused game still gets its intro; targeted at this component so the
     // call dies with it.
     Tweening::Tweens()
-        .DelayedCall(
+        .After(
             0.2f,
             [this] {
                 canZoom = false;
                 Engine::Camera* c = cam();
-                float end = c->orthographicSize;
-                c->orthographicSize = 1;
+                float end = c->halfHeight;
+                c->halfHeight = 1;
                 // The zoom tween belongs to the camera, which may outlive this component.
-                Tweening::DOOrthoSize(c, end, 1).OnComplete([self = Engine::Ref<MainCameraManager>(this)] {
+                Tweening::HalfHeightTo(c, end, 1).OnDone([self = Engine::Ref<MainCameraManager>(this)] {
                     if (self) self->canZoom = true;
                 });
                 CanvasManager::OnAnimationTransitionOutStart
                     .Unsubscribe<&MainCameraManager::OnAnimationTransitionOutStart>(this);
             },
             true)
-        .SetTarget(this);
+        .Target(this);
 }
 
 }  // namespace Corvala::Skerrit

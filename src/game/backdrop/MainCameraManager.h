@@ -14,10 +14,10 @@ public:
     float animTime();
     float zoomSpeed() const { return 2; }
 
-    void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnFrame() override;
 
     void UpdatePos(Engine::Vec3 startPos, Engine::Vec3 finalPos);
     float GetDistance();

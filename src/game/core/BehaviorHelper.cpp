@@ -1,6 +1,6 @@
 #include "game/core/BehaviorHelper.h"
 
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "game/audio/SoundManager.h"
 #include "game/backdrop/ColorManager.h"
 #include "game/backdrop/MainCameraManager.h"
@@ -15,7 +15,7 @@ namespace {
 template <class T>
 T* Lookup(Engine::Ref<T>& cache) {
     if (T* live = cache.get()) return live;
-    cache = Engine::Runtime::Current().scene().FindObjectOfType<T>();
+    cache = Engine::Runtime::Current().scene().FindFirst<T>();
     return cache.get();
 }
 }  // namespace
@@ -30,13 +30,13 @@ CanvasManager* BehaviorHelper::canvasManager() { return Lookup(_canvasManager); 
 
 Engine::Camera* BehaviorHelper::cam() {
     if (auto* c = _cam.get()) return c;
-    _cam = Engine::Camera::main();
+    _cam = Engine::Camera::Main();
     return _cam.get();
 }
 
 Engine::Transform* BehaviorHelper::camTransform() {
     if (auto* t = _camTransform.get()) return t;
-    Engine::Camera* c = Engine::Camera::main();
+    Engine::Camera* c = Engine::Camera::Main();
     _camTransform = c ? c->transform() : nullptr;
     return _camTransform.get();
 }

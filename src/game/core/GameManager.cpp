@@ -1,12 +1,12 @@
 #include "game/core/GameManager.h"
 
-#include "engine/Log.h"
-#include "engine/Random.h"
-#include "engine/Routine.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/SettingsStore.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/core/Time.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/SettingsKeys.h"
 #include "game/level/PlatformLogic.h"
@@ -24,32 +24,32 @@ constexpr float kStepRise = 2;
 constexpr int kDiamondPeriod = 30;
 
 Engine::Routine StartUp() {
-    Engine::Application::SetTargetFrameRate(kTargetFrameRate);
-    Engine::System::GC();
-    co_await Engine::WaitForFrame{};
+    Engine::App::SetTargetFrameRate(kTargetFrameRate);
+    Engine::App::CollectMemory();
+    co_await Engine::NextFrame{};
 }
 }  // namespace
 
 // ---- Engine steps ----
 
-void GameManager::Awake() {
+void GameManager::OnCreate() {
     // The counters come first: the staircase needs the stored scores for its markers.
     SCORE = std::make_shared<Score>();
     LIFE = std::make_shared<Item>(ItemType::LIFE, SettingsKeys::LifeDefault);
     DIAMOND = std::make_shared<Item>(ItemType::DIAMOND, SettingsKeys::DiamondDefault);
-    Engine::Application::SetTargetFrameRate(kTargetFrameRate);
+    Engine::App::SetTargetFrameRate(kTargetFrameRate);
     CreateListRectangle(kPoolSize);
     CreateListParallax(kPoolSize);
     DoSpawnStart();
 }
 
-void GameManager::OnEnable() { InputTouch::OnTouchScreen.Subscribe<&GameManager::OnTouchScreen>(this); }
+void GameManager::OnEnabled() { InputTouch::OnTouchScreen.Subscribe<&GameManager::OnTouchScreen>(this); }
 
-void GameManager::OnDisable() { InputTouch::OnTouchScreen.Unsubscribe<&GameManager::OnTouchScreen>(this); }
+void GameManager::OnDisabled() { InputTouch::OnTouchScreen.Unsubscribe<&GameManager::OnTouchScreen>(this); }
 
-void GameManager::Start() { StartCoroutine(StartUp()); }
+void GameManager::OnFirstFrame() { StartRoutine(StartUp()); }
 
-void GameManager::OnApplicationQuit() { Prefs::Flush(); }
+void GameManager::OnQuit() { Prefs::Flush(); }
 
 // ---- Run flow ----
 
@@ -79,15 +79,15 @@ void GameManager::GameOverEnd() {
 }
 
 void GameManager::Pause() {
-    if (auto* sound = gameObject()->scene()->FindObjectOfType<SoundManager>()) sound->MuteAllMusic();
+    if (auto* sound = object()->scene()->FindFirst<SoundManager>()) sound->MuteAllMusic();
     Engine::Time::SetTimeScale(0);
 }
 
 void GameManager::Resume() {
-    if (auto* sound = gameObject()->scene()->FindObjectOfType<SoundManager>()) sound->UnmuteAllMusic();
+    if (auto* sound = object()->scene()->FindFirst<SoundManager>()) sound->UnmuteAllMusic();
     Engine::Time::SetTimeScale(1);
-    Engine::System::GC();
-    Engine::Application::SetTargetFrameRate(kTargetFrameRate);
+    Engine::App::CollectMemory();
+    Engine::App::SetTargetFrameRate(kTargetFrameRate);
 }
 
 // ---- Counters ----
@@ -120,16 +120,16 @@ int GameManager::AddDiamond(int n) {
 
 // The diamond count lives in the store; a negative one is repaired on sight.
 int GameManager::diamond() {
-    int stored = Prefs::GetInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
+    int stored = Prefs::ReadInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
     if (stored >= 0) return stored;
-    Prefs::SetInt(SettingsKeys::Diamond, 0);
+    Prefs::WriteInt(SettingsKeys::Diamond, 0);
     Prefs::Flush();
     if (OnSetDiamond.HasSubscribers()) OnSetDiamond.Raise(0);
     return 0;
 }
 
 void GameManager::SetDiamond(int value) {
-    Prefs::SetInt(SettingsKeys::Diamond, value);
+    Prefs::WriteInt(SettingsKeys::Diamond, value);
     Prefs::Flush();
     if (OnSetDiamond.HasSubscribers()) OnSetDiamond.Raise(value);
 }
@@ -142,29 +142,29 @@ void GameManager::CreateListRectangle(int i) {
 }
 
 PlatformLogic* GameManager::CreateRectangle() {
-    const Engine::GameObject* tmpl = obstacleRectangleTemplate.get();
-    if (!tmpl || !tmpl->GetComponent<PlatformLogic>()) {
+    const Engine::SceneObject* tmpl = obstacleRectangleTemplate.get();
+    if (!tmpl || !tmpl->Get<PlatformLogic>()) {
         // Without a usable template the top-up could never reach its count.
         Engine::Log::Error("GameManager: the platform template is missing or has no PlatformLogic");
         return nullptr;
     }
-    Engine::GameObject* clone = gameObject()->scene()->Instantiate(tmpl, gameObject(), false);
-    clone->SetActive(false);
-    auto* platform = clone->GetComponent<PlatformLogic>();
+    Engine::SceneObject* clone = object()->scene()->Clone(tmpl, object(), false);
+    clone->SetOwnActive(false);
+    auto* platform = clone->Get<PlatformLogic>();
     obstacleRectangleList.emplace_back(platform);
     return platform;
 }
 
 PlatformLogic* GameManager::GetRectangle() {
     for (auto& entry : obstacleRectangleList)
-        if (PlatformLogic* p = entry.get(); p && !p->gameObject()->activeInHierarchy()) return p;
+        if (PlatformLogic* p = entry.get(); p && !p->object()->activeInTree()) return p;
     return CreateRectangle();
 }
 
 int GameManager::GetCount() const {
     int n = 0;
     for (auto& entry : obstacleRectangleList)
-        if (PlatformLogic* p = entry.get(); p && p->gameObject()->activeInHierarchy()) ++n;
+        if (PlatformLogic* p = entry.get(); p && p->object()->activeInTree()) ++n;
     return n;
 }
 
@@ -195,16 +195,16 @@ void GameManager::DoSpawn() {
             return;
         }
         platform->SetPosition(lastPos);
-        platform->gameObject()->SetActive(true);
+        platform->object()->SetOwnActive(true);
         if (diamondSpawnCount < c % kDiamondPeriod && Engine::Random::Range(0, 5) == 0) platform->ActivateDiamond();
 
         // Each marker is shown once per scene load.
         bool showBest = c == best && positionDisplayedBest == -1;
         if (showBest) positionDisplayedBest = c;
-        if (platform->bestScore) platform->bestScore->SetActive(showBest);
+        if (platform->bestScore) platform->bestScore->SetOwnActive(showBest);
         bool showLast = last != best && c == last && positionDisplayedLast == -1;
         if (showLast) positionDisplayedLast = c;
-        if (platform->lastScore) platform->lastScore->SetActive(showLast);
+        if (platform->lastScore) platform->lastScore->SetOwnActive(showLast);
     }
     countSpawn = c + 1;
     if (GetCount() < kActivePlatforms) DoSpawn();

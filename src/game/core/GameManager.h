@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/Math.h"
+#include "engine/core/Event.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Math.h"
 #include "game/core/BehaviorHelper.h"
 #include "game/core/Item.h"
 #include "game/core/Score.h"
@@ -31,9 +31,9 @@ public:
     static inline _SetLife OnSetLife{"OnSetLife"};
 
     // Scene settings first.
-    Engine::Ref<Engine::GameObject> obstacleRectangleTemplate;
+    Engine::Ref<Engine::SceneObject> obstacleRectangleTemplate;
     std::vector<Engine::Ref<PlatformLogic>> obstacleRectangleList;
-    Engine::Ref<Engine::GameObject> paralaxSpriteTemplate;
+    Engine::Ref<Engine::SceneObject> paralaxSpriteTemplate;
     std::vector<Engine::Ref<ParallaxSprite>> paralaxSpriteList;
     std::shared_ptr<Score> SCORE;
     std::shared_ptr<Item> LIFE;
@@ -47,11 +47,11 @@ public:
     int positionDisplayedLast = -1;
 
     // Engine steps.
-    void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
-    void Start() override;  // the start routine
-    void OnApplicationQuit() override;
+    void OnCreate() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnFirstFrame() override;  // the start routine
+    void OnQuit() override;
 
     // Run flow.
     void OnTouchScreen();

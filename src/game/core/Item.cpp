@@ -1,6 +1,6 @@
 #include "game/core/Item.h"
 
-#include "engine/SettingsStore.h"
+#include "engine/store/SettingsStore.h"
 
 namespace Corvala::Skerrit {
 
@@ -13,17 +13,17 @@ const char* ItemTypeName(ItemType type) {
 }
 
 Item::Item(ItemType itemType, int defaultSize)
-    : count(Engine::Prefs::GetInt(ItemTypeName(itemType), defaultSize)), itemType(itemType) {}
+    : count(Engine::Prefs::ReadInt(ItemTypeName(itemType), defaultSize)), itemType(itemType) {}
 
 int Item::SetCount(int c) {
     count = c;
-    Engine::Prefs::SetInt(ItemTypeName(itemType), count);
+    Engine::Prefs::WriteInt(ItemTypeName(itemType), count);
     return count;
 }
 
 int Item::AddToCount(int c) {
     count += c;
-    Engine::Prefs::SetInt(ItemTypeName(itemType), count);
+    Engine::Prefs::WriteInt(ItemTypeName(itemType), count);
     return count;
 }
 

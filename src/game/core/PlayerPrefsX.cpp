@@ -4,8 +4,8 @@
 #include <cstring>
 #include <exception>
 
-#include "engine/Log.h"
-#include "engine/SettingsStore.h"
+#include "engine/core/Log.h"
+#include "engine/store/SettingsStore.h"
 #include "game/core/Base64.h"
 
 namespace Corvala::Skerrit {
@@ -41,8 +41,8 @@ bool PlayerPrefsX::SetValue(const std::string& key, const T& array, ArrayType ar
 template <class T>
 void PlayerPrefsX::GetValue(const std::string& key, T& list, ArrayType arrayType, int vectorNumber,
                             void (*convert)(T&, const Bytes&)) {
-    if (!Prefs::HasKey(key)) return;
-    std::optional<Bytes> decoded = Base64::Decode(Prefs::GetString(key));
+    if (!Prefs::Has(key)) return;
+    std::optional<Bytes> decoded = Base64::Decode(Prefs::ReadText(key));
     const std::int64_t length = decoded ? std::int64_t(decoded->size()) : 0;  // not Base64: corrupt
     const std::int64_t elementSize = 4 * std::int64_t(vectorNumber);
     if (elementSize <= 0 || (length - 1) % elementSize != 0) {
@@ -74,7 +74,7 @@ Engine::Color PlayerPrefsX::GetColor(const std::string& key) {
 }
 
 Engine::Color PlayerPrefsX::GetColor(const std::string& key, Engine::Color defaultValue) {
-    if (!Prefs::HasKey(key)) return defaultValue;
+    if (!Prefs::Has(key)) return defaultValue;
     return GetColor(key);
 }
 
@@ -138,7 +138,7 @@ void PlayerPrefsX::Initialize() {
 
 bool PlayerPrefsX::SaveBytes(const std::string& key, const Bytes& bytes) {
     try {
-        Prefs::SetString(key, Base64::Encode(bytes));
+        Prefs::WriteText(key, Base64::Encode(bytes));
         return true;
     } catch (const std::exception&) {
         return false;

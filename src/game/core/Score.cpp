@@ -1,6 +1,6 @@
 #include "game/core/Score.h"
 
-#include "engine/SettingsStore.h"
+#include "engine/store/SettingsStore.h"
 #include "game/core/SettingsKeys.h"
 
 namespace Corvala::Skerrit {
@@ -8,8 +8,8 @@ namespace Corvala::Skerrit {
 using Engine::Prefs;
 
 Score::Score()
-    : last(Prefs::GetInt(SettingsKeys::Score, SettingsKeys::ScoreDefault)),
-      best(Prefs::GetInt(SettingsKeys::ScoreBest, SettingsKeys::ScoreBestDefault)) {}
+    : last(Prefs::ReadInt(SettingsKeys::Score, SettingsKeys::ScoreDefault)),
+      best(Prefs::ReadInt(SettingsKeys::ScoreBest, SettingsKeys::ScoreBestDefault)) {}
 
 int Score::AddPoint(int p) {
     point += p;
@@ -23,10 +23,10 @@ int Score::SetPoint(int p) {
 
 bool Score::Save() {
     // Not flushed: the next flush by anyone, or the quit, takes it to disk.
-    Prefs::SetInt(SettingsKeys::Score, point);
+    Prefs::WriteInt(SettingsKeys::Score, point);
     if (best < point) {
         lastIsBest = true;
-        Prefs::SetInt(SettingsKeys::ScoreBest, point);
+        Prefs::WriteInt(SettingsKeys::ScoreBest, point);
         return true;
     }
     lastIsBest = false;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Time.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/core/Time.h"
 #include "game/core/GameManager.h"
 #include "game/level/PlatformLogic.h"
 #include "game/player/PlayerManager.h"
@@ -18,31 +18,31 @@ constexpr int kRowChildren = 200;
 constexpr float kSpikeSpacing = 0.0163f;
 }  // namespace
 
-void ContinuousMove::OnEnable() {
+void ContinuousMove::OnEnabled() {
     GameManager::OnGameStart.Subscribe<&ContinuousMove::DoMove>(this);
     GameManager::OnGameOverStarted.Subscribe<&ContinuousMove::StopMove>(this);
     GameManager::OnSetPoint.Subscribe<&ContinuousMove::OnSetPoint>(this);
     PlayerManager::OnPlayerJumpStarted.Subscribe<&ContinuousMove::DoMove>(this);
 }
 
-void ContinuousMove::OnDisable() {
+void ContinuousMove::OnDisabled() {
     GameManager::OnGameStart.Unsubscribe<&ContinuousMove::DoMove>(this);
     GameManager::OnGameOverStarted.Unsubscribe<&ContinuousMove::StopMove>(this);
     GameManager::OnSetPoint.Unsubscribe<&ContinuousMove::OnSetPoint>(this);
     PlayerManager::OnPlayerJumpStarted.Unsubscribe<&ContinuousMove::DoMove>(this);
 }
 
-void ContinuousMove::Start() {
+void ContinuousMove::OnFirstFrame() {
     Reposition();
 
     // One spike sprite fans out into a row, a pair per step on either side of it.
     l.clear();
     l.push_back(spikeToClone);
-    Engine::Scene* scene = gameObject()->scene();
-    Engine::GameObject* row = spikes->gameObject();
+    Engine::Scene* scene = object()->scene();
+    Engine::SceneObject* row = spikes->object();
     for (int a = 1; spikes->childCount() < kRowChildren; ++a) {
-        Engine::GameObject* left = scene->Instantiate(spikeToClone->gameObject(), row, false);
-        Engine::GameObject* right = scene->Instantiate(spikeToClone->gameObject(), row, false);
+        Engine::SceneObject* left = scene->Clone(spikeToClone->object(), row, false);
+        Engine::SceneObject* right = scene->Clone(spikeToClone->object(), row, false);
         l.push_back(left->transform());
         l.push_back(right->transform());
         for (Engine::Transform* t : {left->transform(), right->transform()}) {
@@ -63,30 +63,30 @@ void ContinuousMove::Start() {
     int n = std::min(spikes->childCount(), int(l.size()));
     for (int i = 0; i < n; ++i) {
         Engine::Transform* t = l[size_t(i)].get();
-        t->SetSiblingIndex(i);
-        if (auto* r = t->GetComponent<Engine::SpriteRenderer>()) r->sortingOrder = t->GetSiblingIndex() + 5;
+        t->MoveToSiblingIndex(i);
+        if (auto* r = t->Get<Engine::SpriteDrawer>()) r->drawOrder = t->indexAmongSiblings() + 5;
     }
 
     DoMoveSpikes();
 }
 
-void ContinuousMove::Update() {
+void ContinuousMove::OnFrame() {
     if (BLOCK_ME || !isMoving) return;
-    float dt = Engine::Time::deltaTime();
+    float dt = Engine::Time::gameDelta();
     float d = GetDistance();
     Engine::Transform* t = transform();
     t->Translate(cam()->transform()->right() * (dt * (d + 5 + speed / 100)));
     Engine::Vec3 p = t->position();
-    t->SetPosition({p.x, Engine::Mathf::Lerp(p.y, playerManager()->transform()->position().y, dt), 0});
+    t->SetPosition({p.x, Engine::Scalar::Lerp(p.y, playerManager()->transform()->position().y, dt), 0});
 }
 
-void ContinuousMove::OnTriggerEnter2D(Engine::Collider2D* other) {
-    Engine::GameObject* obj = other->gameObject();
-    if (auto* platform = obj->GetComponent<PlatformLogic>()) {
+void ContinuousMove::OnContactBegin(Engine::Collider* other) {
+    Engine::SceneObject* obj = other->object();
+    if (auto* platform = obj->Get<PlatformLogic>()) {
         platform->DoMove();
         return;
     }
-    if (auto* player = obj->GetComponent<PlayerManager>()) player->LaunchGameOver();
+    if (auto* player = obj->Get<PlayerManager>()) player->LaunchGameOver();
 }
 
 void ContinuousMove::DoMove() { isMoving = true; }
@@ -99,7 +99,7 @@ float ContinuousMove::GetDistance() {
 
 void ContinuousMove::Reposition() {
     Engine::Camera* c = cam();
-    float h = c->orthographicSize;
+    float h = c->halfHeight;
     float r = c->aspect();
     Engine::Vec3 p = transform()->position();
     transform()->SetPosition({c->transform()->position().x - (2 * h * r) * 0.5f, p.y, p.z});
@@ -112,8 +112,8 @@ void ContinuousMove::DoMoveSpikes() {
     Engine::Transform* row = spikes.get();
     Engine::Vec3 p = row->localPosition();
     row->SetLocalPosition({-j, p.y, p.z});
-    Tweening::KillTweens(row);
-    Tweening::DOLocalMoveX(row, j, 0.3f).SetLoops(-1, Tweening::LoopType::Yoyo);
+    Tweening::StopTweens(row);
+    Tweening::MoveLocalXTo(row, j, 0.3f).Repeat(-1, Tweening::RepeatMode::BackAndForth);
 }
 
 }  // namespace Corvala::Skerrit

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/Transform.h"
+#include "engine/core/Transform.h"
 #include "game/core/BehaviorHelper.h"
 
 namespace Corvala::Skerrit {
@@ -16,11 +16,11 @@ public:
     float speed = 1;
     std::vector<Engine::Ref<Engine::Transform>> l;
 
-    void OnEnable() override;
-    void OnDisable() override;
-    void Start() override;
-    void Update() override;
-    void OnTriggerEnter2D(Engine::Collider2D* other) override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnContactBegin(Engine::Collider* other) override;
 
     void DoMove();
     void StopMove();

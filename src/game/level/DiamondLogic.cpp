@@ -1,6 +1,6 @@
 #include "game/level/DiamondLogic.h"
 
-#include "engine/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "game/core/GameManager.h"
 
 namespace Corvala::Skerrit {
@@ -9,7 +9,7 @@ namespace {
 constexpr float kPickupDistance = 0.1f;
 }
 
-void DiamondLogic::Update() {
+void DiamondLogic::OnFrame() {
     if (!p) p = playerTransform();
     if (!p) return;
     Engine::Vec3 a = p->position();
@@ -18,7 +18,7 @@ void DiamondLogic::Update() {
     if (d.x * d.x + d.y * d.y >= kPickupDistance * kPickupDistance) return;
     // The count lives in the store: read and write it through the property.
     if (GameManager* gm = gameManager()) gm->SetDiamond(gm->diamond() + 1);
-    gameObject()->SetActive(false);
+    object()->SetOwnActive(false);
 }
 
 }  // namespace Corvala::Skerrit

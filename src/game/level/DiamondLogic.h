@@ -1,7 +1,7 @@
 // A diamond on a platform: picked up when the player comes close enough.
 #pragma once
-#include "engine/Object.h"
-#include "engine/Transform.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
 #include "game/core/BehaviorHelper.h"
 
 namespace Corvala::Skerrit {
@@ -11,7 +11,7 @@ public:
     // The player's transform, found on the first frame and kept.
     Engine::Ref<Engine::Transform> p;
 
-    void Update() override;
+    void OnFrame() override;
 };
 
 }  // namespace Corvala::Skerrit

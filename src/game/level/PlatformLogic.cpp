@@ -1,6 +1,6 @@
 #include "game/level/PlatformLogic.h"
 
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 #include "game/core/GameManager.h"
 #include "game/level/DiamondLogic.h"
 #include "tween/Shortcuts.h"
@@ -10,49 +10,49 @@ namespace Corvala::Skerrit {
 namespace {
 constexpr float kFallDuration = 2;
 
-void SetActive(Engine::GameObject* obj, bool on) {
-    if (obj) obj->SetActive(on);
+void SetOwnActive(Engine::SceneObject* obj, bool on) {
+    if (obj) obj->SetOwnActive(on);
 }
 }  // namespace
 
 void PlatformLogic::SetPosition(Engine::Vec2 position) { transform()->SetPosition({position.x, position.y, 0}); }
 
 void PlatformLogic::HideExtras() {
-    SetActive(lastScore.get(), false);
-    SetActive(bestScore.get(), false);
-    if (diamond) SetActive(diamond->gameObject(), false);
+    SetOwnActive(lastScore.get(), false);
+    SetOwnActive(bestScore.get(), false);
+    if (diamond) SetOwnActive(diamond->object(), false);
 }
 
-void PlatformLogic::Awake() {
-    col = GetComponent<Engine::Collider2D>();
+void PlatformLogic::OnCreate() {
+    col = Get<Engine::Collider>();
     HideExtras();
 }
 
-void PlatformLogic::OnEnable() {
+void PlatformLogic::OnEnabled() {
     if (col) col->SetEnabled(true);
-    Tweening::KillTweens(transform());
+    Tweening::StopTweens(transform());
 }
 
 // A platform taken from the pool shows no marker and no diamond unless the layout sets them.
-void PlatformLogic::OnDisable() {
+void PlatformLogic::OnDisabled() {
     HideExtras();
-    Tweening::KillTweens(transform());
+    Tweening::StopTweens(transform());
 }
 
 void PlatformLogic::ActivateDiamond() {
-    if (diamond) SetActive(diamond->gameObject(), true);
+    if (diamond) SetOwnActive(diamond->object(), true);
 }
 
 void PlatformLogic::DoMove() {
     Engine::Camera* c = cam();
-    float h = c ? c->orthographicSize : 0;
+    float h = c ? c->halfHeight : 0;
     float y = transform()->position().y;
     // A full view height down takes the platform out of sight.
-    Tweening::DOMoveY(transform(), y - 2 * h, kFallDuration).OnComplete([this] {
-        gameObject()->SetActive(false);
+    Tweening::MoveYTo(transform(), y - 2 * h, kFallDuration).OnDone([this] {
+        object()->SetOwnActive(false);
         if (GameManager* gm = gameManager()) gm->DoSpawn();
         // A second fall started meanwhile must not recycle the platform again.
-        Tweening::KillTweens(transform());
+        Tweening::StopTweens(transform());
     });
 }
 

@@ -1,9 +1,9 @@
 // One pooled step of the staircase: its markers, its diamond and its fall.
 #pragma once
-#include "engine/Collider.h"
-#include "engine/GameObject.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "game/core/BehaviorHelper.h"
 
 namespace Corvala::Skerrit {
@@ -13,17 +13,17 @@ class DiamondLogic;
 class PlatformLogic : public BehaviorHelper {
 public:
     Engine::Ref<DiamondLogic> diamond;
-    Engine::Ref<Engine::GameObject> lastScore;
-    Engine::Ref<Engine::GameObject> bestScore;
+    Engine::Ref<Engine::SceneObject> lastScore;
+    Engine::Ref<Engine::SceneObject> bestScore;
     // Found on the same object when the component wakes.
-    Engine::Ref<Engine::Collider2D> col;
+    Engine::Ref<Engine::Collider> col;
 
     // Places the platform at (x, y, 0) in the world.
     void SetPosition(Engine::Vec2 position);
 
-    void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnCreate() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
 
     void ActivateDiamond();
     // Falls out of view; the end of the fall returns it to the pool and tops the staircase up.

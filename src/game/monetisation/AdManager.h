@@ -1,8 +1,8 @@
 // The game's front to the advertising service. Until the service is wired in there is no
 // live instance, so callers skip their ad requests.
 #pragma once
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 class AdManager : public Corvala::Engine::Component {
 public:

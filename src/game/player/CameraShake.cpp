@@ -1,7 +1,7 @@
 #include "game/player/CameraShake.h"
 
-#include "engine/Object.h"
-#include "engine/Random.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
 
 namespace Corvala::Skerrit {
 
@@ -15,7 +15,7 @@ Engine::Routine CameraShake::Shake(Engine::Transform* t, float i) {
     while (shakeIntensity > 0) {
         Engine::Transform* tr = target.get();
         if (!tr) co_return;
-        tr->SetPosition(originPosition + Engine::Random::insideUnitSphere() * shakeIntensity);
+        tr->SetPosition(originPosition + Engine::Random::InUnitSphere() * shakeIntensity);
         float x = Engine::Random::Range(-shakeIntensity, shakeIntensity);
         float y = Engine::Random::Range(-shakeIntensity, shakeIntensity);
         float z = Engine::Random::Range(-shakeIntensity, shakeIntensity);
@@ -25,7 +25,7 @@ Engine::Routine CameraShake::Shake(Engine::Transform* t, float i) {
                        originRotation.w + w * 0.2f};
         tr->SetRotation(q.Normalized());
         shakeIntensity -= shakeDecay;
-        co_await Engine::WaitForFrame{};
+        co_await Engine::NextFrame{};
     }
 }
 

@@ -1,10 +1,10 @@
 // Shakes a transform (the main camera at a game over) with a fading random jolt each frame.
 // The state is class-wide: the game runs one shake at a time.
 #pragma once
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Routine.h"
-#include "engine/Transform.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Transform.h"
 
 namespace Corvala::Skerrit {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/Log.h"
-#include "engine/Transform.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 
 namespace Corvala::Skerrit {
 

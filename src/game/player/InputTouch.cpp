@@ -1,14 +1,14 @@
 #include "game/player/InputTouch.h"
 
-#include "engine/Input.h"
+#include "engine/core/Input.h"
 
 namespace Corvala::Skerrit {
 
 using Engine::Input;
 
-void InputTouch::Update() {
-    if (Input::touchCount() == 0) return;
-    Engine::Touch t = Input::GetTouch(0);
+void InputTouch::OnFrame() {
+    if (Input::TouchCount() == 0) return;
+    Engine::Touch t = Input::TouchAt(0);
     if (t.phase != Engine::TouchPhase::Began) return;
     if (t.position.x < float(Engine::Screen::width()) * 0.5f)
         _OnTouchLeft();

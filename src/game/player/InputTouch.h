@@ -1,7 +1,7 @@
 // Turns the start of a touch into the three tap events.
 #pragma once
-#include "engine/Component.h"
-#include "engine/Event.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 namespace Corvala::Skerrit {
 
@@ -14,7 +14,7 @@ public:
     static inline TouchRight OnTouchRight{"OnTouchRight"};
     static inline TouchScreen OnTouchScreen{"OnTouchScreen"};
 
-    void Update() override;
+    void OnFrame() override;
 
 private:
     void _OnTouchLeft();

@@ -3,10 +3,10 @@
 #include <limits>
 #include <string>
 
-#include "engine/Collider.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/SettingsStore.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/store/SettingsStore.h"
 #include "game/audio/SoundManager.h"
 #include "game/backdrop/MainCameraManager.h"
 #include "game/core/GameManager.h"
@@ -24,26 +24,26 @@ namespace Corvala::Skerrit {
 using Engine::Vec3;
 namespace Tw = Tweening;
 
-void PlayerManager::Awake() {
+void PlayerManager::OnCreate() {
     // The mask pictures come from the shop's icons, in icon order; a scene without a shop
     // has none and the block goes bare.
     listMask.clear();
     ChangePlayerMask();
 }
 
-void PlayerManager::OnEnable() {
+void PlayerManager::OnEnabled() {
     InputTouch::OnTouchLeft.Subscribe<&PlayerManager::OnTouchLeft>(this);
     InputTouch::OnTouchRight.Subscribe<&PlayerManager::OnTouchRight>(this);
     CanvasManager::OnAnimationTransitionOutStart.Subscribe<&PlayerManager::OnAnimationTransitionOutStart>(this);
 }
 
-void PlayerManager::OnDisable() {
+void PlayerManager::OnDisabled() {
     InputTouch::OnTouchLeft.Unsubscribe<&PlayerManager::OnTouchLeft>(this);
     InputTouch::OnTouchRight.Unsubscribe<&PlayerManager::OnTouchRight>(this);
     CanvasManager::OnAnimationTransitionOutStart.Unsubscribe<&PlayerManager::OnAnimationTransitionOutStart>(this);
 }
 
-void PlayerManager::Start() {
+void PlayerManager::OnFirstFrame() {
     canJump = true;
     isGameOver = false;
 }
@@ -66,8 +66,8 @@ void PlayerManager::DoMove(bool isSmall) {
     if (SoundManager* sm = soundManager()) sm->playFX(sm->jumpFX, 0.5f);
 
     Vec3 pos = transform()->position();
-    if (auto hit = Engine::Physics2D::Raycast(pos.xy(), {0, -1}, 1, {ownCollider.get()})) {
-        if (auto* platform = hit.collider->GetComponent<PlatformLogic>())
+    if (auto hit = Engine::Physics::CastRay(pos.xy(), {0, -1}, 1, {ownCollider.get()})) {
+        if (auto* platform = hit.collider->Get<PlatformLogic>())
             platform->DoMove();
         else
             Engine::Log::Warning("error!!");
@@ -95,13 +95,13 @@ void PlayerManager::DoMoveY(bool isSmall, Callback callback) {
     t->SetPosition({p.x, p.y, p.z});
     isDoingMoveY = true;
     doneY_ = std::move(callback);
-    Tw::DOMoveY(t, finalPosY + jumpHeight, timeJump)
-        .OnUpdate([this] { isDoingMoveY = true; })
-        .OnComplete([this, finalPosY, timeJump] {
-            Tw::DOMoveY(transform(), finalPosY, timeJump)
-                .SetEase(Tw::Ease::Linear)
-                .OnUpdate([this] { isDoingMoveY = true; })
-                .OnComplete([this, finalPosY] {
+    Tw::MoveYTo(t, finalPosY + jumpHeight, timeJump)
+        .OnStep([this] { isDoingMoveY = true; })
+        .OnDone([this, finalPosY, timeJump] {
+            Tw::MoveYTo(transform(), finalPosY, timeJump)
+                .Ease(Tw::Ease::Linear)
+                .OnStep([this] { isDoingMoveY = true; })
+                .OnDone([this, finalPosY] {
                     Vec3 q = transform()->position();
                     transform()->SetPosition({q.x, finalPosY, q.z});
                     isDoingMoveY = false;
@@ -116,9 +116,9 @@ void PlayerManager::DoMoveX(bool isSmall, Callback callback) {
     t->SetPosition(t->position());
     isDoingMoveX = true;
     doneX_ = std::move(callback);
-    Tw::DOMoveX(t, finalPosX, animTime)
-        .OnUpdate([this] { isDoingMoveX = true; })
-        .OnComplete([this, finalPosX] {
+    Tw::MoveXTo(t, finalPosX, animTime)
+        .OnStep([this] { isDoingMoveX = true; })
+        .OnDone([this, finalPosX] {
             Vec3 q = transform()->position();
             transform()->SetPosition({finalPosX, q.y, q.z});
             isDoingMoveX = false;
@@ -135,20 +135,20 @@ void PlayerManager::DoRotate(bool, Callback callback) {
         if (doneRotate_) doneRotate_();
         return;
     }
-    Vec3 e = picture->eulerAngles();
+    Vec3 e = picture->euler();
     float z = e.z;
     float finalRot = z - 90;
-    picture->SetEulerAngles({e.x, e.y, z});
-    if (auto* sh = shadowTransform.get()) sh->SetEulerAngles(picture->eulerAngles());
-    Tw::DORotateBeyond360(picture, {0, 0, finalRot}, animTime)
-        .OnUpdate([this] {
+    picture->SetEuler({e.x, e.y, z});
+    if (auto* sh = shadowTransform.get()) sh->SetEuler(picture->euler());
+    Tw::TurnTo(picture, {0, 0, finalRot}, animTime)
+        .OnStep([this] {
             isDoingRotate = true;
-            if (auto* sh = shadowTransform.get()) sh->SetEulerAngles(transform()->eulerAngles());
+            if (auto* sh = shadowTransform.get()) sh->SetEuler(transform()->euler());
         })
-        .OnComplete([this, finalRot] {
-            Vec3 pe = transform()->eulerAngles();
-            if (auto* pic = spriteTransform.get()) pic->SetEulerAngles({pe.x, pe.y, finalRot});
-            if (auto* sh = shadowTransform.get()) sh->SetEulerAngles(pe);
+        .OnDone([this, finalRot] {
+            Vec3 pe = transform()->euler();
+            if (auto* pic = spriteTransform.get()) pic->SetEuler({pe.x, pe.y, finalRot});
+            if (auto* sh = shadowTransform.get()) sh->SetEuler(pe);
             isDoingRotate = false;
             if (doneRotate_) doneRotate_();
         });
@@ -157,7 +157,7 @@ void PlayerManager::DoRotate(bool, Callback callback) {
 void PlayerManager::CheckIfOnPlatform(bool isSmall) {
     if (OnPlayerJumpEnded.HasSubscribers()) OnPlayerJumpEnded.Raise();
     Vec3 pos = transform()->position();
-    if (Engine::Physics2D::Raycast(pos.xy(), {0, -1}, 1, {ownCollider.get()})) {
+    if (Engine::Physics::CastRay(pos.xy(), {0, -1}, 1, {ownCollider.get()})) {
         if (GameManager* gm = gameManager()) gm->AddPoint(isSmall ? 1 : 2);
     } else {
         LaunchGameOver();
@@ -167,20 +167,20 @@ void PlayerManager::CheckIfOnPlatform(bool isSmall) {
 void PlayerManager::LaunchGameOver() {
     if (isGameOver) return;
     isGameOver = true;
-    StopAllCoroutines();
-    StartCoroutine(CoroutLaunchGameOver());
+    StopRoutines();
+    StartRoutine(CoroutLaunchGameOver());
 }
 
 Engine::Routine PlayerManager::CoroutLaunchGameOver() {
     if (GameManager* gm = gameManager()) gm->GameOverStart();
     if (SoundManager* sm = soundManager()) sm->playFX(sm->musicGameOver, 1);
-    co_await Engine::WaitForFrame{};
+    co_await Engine::NextFrame{};
     if (AdManager* ads = AdManager::_AdInstance.get()) ads->showInterstitial();
-    if (Engine::Transform* ct = camTransform()) StartCoroutine(CameraShake::Shake(ct, 0.1f));
-    co_await Engine::WaitForSeconds{1};
+    if (Engine::Transform* ct = camTransform()) StartRoutine(CameraShake::Shake(ct, 0.1f));
+    co_await Engine::WaitSeconds{1};
     if (GameManager* gm = gameManager()) gm->GameOverEnd();
-    float h = cam() ? cam()->orthographicSize : 0.f;
-    Tw::DOMoveY(transform(), transform()->position().y - 2 * h, 1).SetEase(Tw::Ease::Linear);
+    float h = cam() ? cam()->halfHeight : 0.f;
+    Tw::MoveYTo(transform(), transform()->position().y - 2 * h, 1).Ease(Tw::Ease::Linear);
 }
 
 void PlayerManager::Continue() {
@@ -189,7 +189,7 @@ void PlayerManager::Continue() {
     if (ContinuousMove* wall = continuousMove()) wall->Reposition();
     GameManager* gm = gameManager();
     if (!gm) return;
-    auto platforms = gm->gameObject()->GetComponentsInChildren<PlatformLogic>(false);
+    auto platforms = gm->object()->FindAllInTree<PlatformLogic>(false);
     Vec3 startPos = transform()->position();
     PlatformLogic* target = nullptr;
     float bestX = std::numeric_limits<float>::max();
@@ -207,37 +207,37 @@ void PlayerManager::Continue() {
 }
 
 void PlayerManager::OnAnimationTransitionOutStart() {
-    if (Engine::SpriteRenderer* m = mask.get(); m && m->gameObject()->activeInHierarchy()) {
+    if (Engine::SpriteDrawer* m = mask.get(); m && m->object()->activeInTree()) {
         Engine::Transform* mt = m->transform();
         mt->SetLocalScale({30, 30, 0});
-        Tw::DOScale(mt, {1.2f, 1.2f, 0}, 1);
-        Tw::DOLocalRotateBeyond360(mt, {0, 0, -360}, 1);
+        Tw::ScaleTo(mt, {1.2f, 1.2f, 0}, 1);
+        Tw::TurnLocalTo(mt, {0, 0, -360}, 1);
     }
     CanvasManager::OnAnimationTransitionOutStart.Unsubscribe<&PlayerManager::OnAnimationTransitionOutStart>(this);
 }
 
 void PlayerManager::ChangePlayerMask() {
-    int k = Engine::Prefs::GetInt(SettingsKeys::Mask, 0);
+    int k = Engine::Prefs::ReadInt(SettingsKeys::Mask, 0);
     // An index the current list does not hold (the shop changed) means no mask.
     std::shared_ptr<const Engine::Sprite> s =
         (k >= 0 && k < int(listMask.size())) ? listMask[size_t(k)] : nullptr;
-    if (Engine::SpriteRenderer* m = mask.get()) {
+    if (Engine::SpriteDrawer* m = mask.get()) {
         m->sprite = s;
-        m->gameObject()->SetActive(s != nullptr);
+        m->object()->SetOwnActive(s != nullptr);
     }
 }
 
 void PlayerManager::SetMask(const Engine::Sprite* s) {
     if (!s) {
         Engine::Log::Info("mask 0");
-        Engine::Prefs::SetInt(SettingsKeys::Mask, 0);
+        Engine::Prefs::WriteInt(SettingsKeys::Mask, 0);
         Engine::Prefs::Flush();
         return;
     }
     for (size_t i = 1; i < listMask.size(); ++i) {
         if (listMask[i] && listMask[i]->name == s->name) {
             Engine::Log::Info("mask " + std::to_string(i));
-            Engine::Prefs::SetInt(SettingsKeys::Mask, int(i));
+            Engine::Prefs::WriteInt(SettingsKeys::Mask, int(i));
             Engine::Prefs::Flush();
             return;
         }

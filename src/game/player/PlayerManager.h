@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/Routine.h"
-#include "engine/Sprite.h"
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
+#include "engine/render/Sprite.h"
 #include "game/core/BehaviorHelper.h"
 
 namespace Corvala::Skerrit {
@@ -21,7 +21,7 @@ public:
 
     bool canJump = false;
     bool isGameOver = false;
-    Engine::Ref<Engine::SpriteRenderer> mask;
+    Engine::Ref<Engine::SpriteDrawer> mask;
     std::vector<std::shared_ptr<const Engine::Sprite>> listMask;
     float animTime = 0.12f;
     bool isDoingMoveX = false;
@@ -31,14 +31,14 @@ public:
     Engine::Ref<Engine::Transform> shadowTransform;
     float jumpHeight = 0.2f;
     // The player's own collider: the landing rays never count it as ground.
-    Engine::Ref<Engine::Collider2D> ownCollider;
+    Engine::Ref<Engine::Collider> ownCollider;
 
     bool isMoving() const { return isDoingMoveX || isDoingMoveY || isDoingRotate; }
 
-    void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
-    void Start() override;
+    void OnCreate() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnFirstFrame() override;
 
     void OnTouchLeft();
     void OnTouchRight();

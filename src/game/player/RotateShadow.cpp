@@ -2,7 +2,7 @@
 
 namespace Corvala::Skerrit {
 
-void RotateShadow::Update() {
+void RotateShadow::OnFrame() {
     if (auto* p = playerTransform.get()) transform()->SetRotation(p->rotation());
 }
 

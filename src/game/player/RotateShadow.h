@@ -1,14 +1,14 @@
 // Copies the rotation of another transform every frame.
 #pragma once
-#include "engine/Component.h"
-#include "engine/Transform.h"
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 
 namespace Corvala::Skerrit {
 
 class RotateShadow : public Engine::Component {
 public:
     Engine::Ref<Engine::Transform> playerTransform;
-    void Update() override;
+    void OnFrame() override;
 };
 
 }  // namespace Corvala::Skerrit

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 namespace Corvala::Skerrit {
 
@@ -20,7 +20,7 @@ namespace {
 float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 Vec2 Abs(Vec2 v) { return {std::fabs(v.x), std::fabs(v.y)}; }
 Vec2 Rotate(Vec2 v, float degrees) {
-    const float c = std::cos(degrees * Engine::Mathf::Deg2Rad), s = std::sin(degrees * Engine::Mathf::Deg2Rad);
+    const float c = std::cos(degrees * Engine::Scalar::Deg2Rad), s = std::sin(degrees * Engine::Scalar::Deg2Rad);
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 

@@ -2,7 +2,7 @@
 // look. Pictures marked tintable are white or grey so that a sprite's tint gives their colour.
 // Every call draws the same pixels (no randomness). Sizes are in pixels, width x height.
 #pragma once
-#include "engine/Image.h"
+#include "engine/render/Image.h"
 
 namespace Corvala::Skerrit {
 

@@ -2,10 +2,10 @@
 
 #include "game/scene/OpeningWipe.h"
 
-#include "engine/AudioSource.h"
-#include "engine/Camera.h"
-#include "engine/Collider.h"
-#include "engine/GameObject.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/SceneObject.h"
 #include "game/audio/SoundManager.h"
 #include "game/backdrop/MainCameraManager.h"
 #include "game/core/GameManager.h"
@@ -46,11 +46,11 @@ std::shared_ptr<Sprite> MakeSprite(const char* name, Image img, float ppu, Vec2 
     return s;
 }
 
-SpriteRenderer* AddRenderer(GameObject* o, const SceneAssets::SpriteP& sprite, Color color, int order) {
-    auto* r = o->AddComponent<SpriteRenderer>();
+SpriteDrawer* AddRenderer(SceneObject* o, const SceneAssets::SpriteP& sprite, Color color, int order) {
+    auto* r = o->Add<SpriteDrawer>();
     r->sprite = sprite;
     r->color = color;
-    r->sortingOrder = order;
+    r->drawOrder = order;
     return r;
 }
 
@@ -83,27 +83,27 @@ void BuildGameScene(Scene& scene) {
     const Vec3 playerStart{first.x, first.y + SceneLayout::kRestHeight, 0};
 
     // Camera.
-    GameObject* camObj = scene.CreateObject("Main Camera");
+    SceneObject* camObj = scene.CreateObject("Main Camera");
     camObj->tag = "MainCamera";
     camObj->transform()->SetPosition({playerStart.x, playerStart.y - 3.5f, SceneLayout::kCameraZ});
-    auto* cam = camObj->AddComponent<Camera>();
-    cam->orthographicSize = SceneLayout::kCameraHalfHeight;
-    cam->backgroundColor = kSky;
-    camObj->AddComponent<MainCameraManager>();
+    auto* cam = camObj->Add<Camera>();
+    cam->halfHeight = SceneLayout::kCameraHalfHeight;
+    cam->clearColor = kSky;
+    camObj->Add<MainCameraManager>();
 
     // Input and the screen layer.
-    scene.CreateObject("Input")->AddComponent<InputTouch>();
-    GameObject* canvas = scene.CreateObject("Canvas");
-    canvas->AddComponent<CanvasManager>();
-    canvas->AddComponent<OpeningWipe>();
+    scene.CreateObject("Input")->Add<InputTouch>();
+    SceneObject* canvas = scene.CreateObject("Canvas");
+    canvas->Add<CanvasManager>();
+    canvas->Add<OpeningWipe>();
 
     // Sound.
-    GameObject* soundObj = scene.CreateObject("Sound");
-    auto* music = soundObj->AddComponent<AudioSource>();
+    SceneObject* soundObj = scene.CreateObject("Sound");
+    auto* music = soundObj->Add<AudioSource>();
     music->loop = true;
     music->volume = 0.45f;
-    auto* fx = soundObj->AddComponent<AudioSource>();
-    auto* sm = soundObj->AddComponent<SoundManager>();
+    auto* fx = soundObj->Add<AudioSource>();
+    auto* sm = soundObj->Add<SoundManager>();
     sm->music = music;
     sm->fx = fx;
     sm->musicGame = a.music;
@@ -112,77 +112,77 @@ void BuildGameScene(Scene& scene) {
     sm->coinFX = a.coin;
 
     // Platform template: kept inactive, cloned into the pool.
-    GameObject* tpl = scene.CreateObject("Platform");
-    tpl->SetActive(false);
+    SceneObject* tpl = scene.CreateObject("Platform");
+    tpl->SetOwnActive(false);
     AddRenderer(tpl, a.platform, kStep, kOrderStep);
-    auto* box = tpl->AddComponent<BoxCollider2D>();
+    auto* box = tpl->Add<BoxCollider>();
     box->size = {kPlatformWidth, kPlatformHeight};
     box->offset = {0, -kPlatformHeight * 0.5f};
-    GameObject* diamondObj = scene.CreateObject("Diamond", tpl);
+    SceneObject* diamondObj = scene.CreateObject("Diamond", tpl);
     diamondObj->transform()->SetLocalPosition({0, SceneLayout::kRestHeight, 0});  // where the block rests
     AddRenderer(diamondObj, a.diamond, Color::White(), kOrderDiamond);
-    auto* diamond = diamondObj->AddComponent<DiamondLogic>();
-    GameObject* best = scene.CreateObject("best", tpl);
+    auto* diamond = diamondObj->Add<DiamondLogic>();
+    SceneObject* best = scene.CreateObject("best", tpl);
     best->transform()->SetLocalPosition({0, 1.7f, 0});
     AddRenderer(best, a.bestMarker, Color::White(), kOrderMarker);
-    GameObject* last = scene.CreateObject("last", tpl);
+    SceneObject* last = scene.CreateObject("last", tpl);
     last->transform()->SetLocalPosition({0, 1.7f, 0});
     AddRenderer(last, a.lastMarker, Color::White(), kOrderMarker);
-    auto* platform = tpl->AddComponent<PlatformLogic>();
+    auto* platform = tpl->Add<PlatformLogic>();
     platform->diamond = diamond;
     platform->lastScore = last;
     platform->bestScore = best;
 
     // Player: its own collider (the wall finds it), a picture that turns, a shadow that does not.
-    GameObject* player = scene.CreateObject("Player");
+    SceneObject* player = scene.CreateObject("Player");
     player->transform()->SetPosition(playerStart);
-    auto* playerBox = player->AddComponent<BoxCollider2D>();
+    auto* playerBox = player->Add<BoxCollider>();
     playerBox->size = {0.9f, 0.9f};
-    GameObject* shadow = scene.CreateObject("Shadow", player);
+    SceneObject* shadow = scene.CreateObject("Shadow", player);
     shadow->transform()->SetLocalPosition({0.14f, -0.14f, 0});
     auto* shadowR = AddRenderer(shadow, a.shadow, Color{0, 0, 0, 0.35f}, kOrderShadow);
-    GameObject* picture = scene.CreateObject("Sprite", player);
+    SceneObject* picture = scene.CreateObject("Sprite", player);
     auto* pictureR = AddRenderer(picture, a.block, kBlock, kOrderBlock);
-    GameObject* maskObj = scene.CreateObject("Mask", picture);
+    SceneObject* maskObj = scene.CreateObject("Mask", picture);
     auto* maskR = AddRenderer(maskObj, nullptr, Color::White(), kOrderMask);
-    auto* rotate = shadow->AddComponent<RotateShadow>();
+    auto* rotate = shadow->Add<RotateShadow>();
     rotate->playerTransform = player->transform();
-    auto* fix = player->AddComponent<FixeSpritePlayerSize>();
+    auto* fix = player->Add<FixeSpritePlayerSize>();
     fix->sprite = pictureR;
     fix->shadow = shadowR;
-    auto* pm = player->AddComponent<PlayerManager>();
+    auto* pm = player->Add<PlayerManager>();
     pm->mask = maskR;
     pm->spriteTransform = picture->transform();
     pm->shadowTransform = shadow->transform();
     pm->ownCollider = playerBox;
 
     // The run controller, parent of every platform.
-    GameObject* gmObj = scene.CreateObject("GameManager");
-    auto* gm = gmObj->AddComponent<GameManager>();
+    SceneObject* gmObj = scene.CreateObject("GameManager");
+    auto* gm = gmObj->Add<GameManager>();
     gm->obstacleRectangleTemplate = tpl;
     gm->lastPos = {first.x - 3, first.y - 2};  // one step before the first platform
 
     // The spike wall: a dark body, the row of spikes standing at its right edge, and a
     // trigger tall and wide enough that no frame carries it past the block.
-    GameObject* wall = scene.CreateObject("Wall");
+    SceneObject* wall = scene.CreateObject("Wall");
     wall->transform()->SetPosition({-8, playerStart.y, 0});
-    auto* trigger = wall->AddComponent<BoxCollider2D>();
-    trigger->isTrigger = true;
+    auto* trigger = wall->Add<BoxCollider>();
+    trigger->trigger = true;
     trigger->size = {8, 400};
     trigger->offset = {-3.6f, 0};
-    GameObject* body = scene.CreateObject("Body", wall);
+    SceneObject* body = scene.CreateObject("Body", wall);
     body->transform()->SetLocalPosition({-20.2f, 0, 0});
     body->transform()->SetLocalScale({40, 400, 1});
     AddRenderer(body, a.solid, kWall, kOrderWallBody);
-    GameObject* spikes = scene.CreateObject("Spikes", wall);
+    SceneObject* spikes = scene.CreateObject("Spikes", wall);
     // The row is built along local x: turned a quarter so it runs down the wall, spikes
     // pointing right, and scaled so 201 of them cover any view.
     spikes->transform()->SetLocalPosition({-0.2f, 0, 0});
-    spikes->transform()->SetLocalEulerAngles({0, 0, -90});
+    spikes->transform()->SetLocalEuler({0, 0, -90});
     spikes->transform()->SetLocalScale({30, 30, 1});
-    GameObject* spike = scene.CreateObject("Spike", spikes);
+    SceneObject* spike = scene.CreateObject("Spike", spikes);
     AddRenderer(spike, a.spike, kSpike, 5);
-    auto* cm = wall->AddComponent<ContinuousMove>();
+    auto* cm = wall->Add<ContinuousMove>();
     cm->spikes = spikes->transform();
     cm->spikeToClone = spike->transform();
 }

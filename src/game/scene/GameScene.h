@@ -2,9 +2,9 @@
 #pragma once
 #include <memory>
 
-#include "engine/Audio.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/audio/Mixer.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Sprite.h"
 
 namespace Corvala::Skerrit {
 

@@ -5,15 +5,15 @@
 
 namespace Corvala::Skerrit {
 
-void OpeningWipe::Start() {
+void OpeningWipe::OnFirstFrame() {
     CanvasManager* canvas = canvasManager();
     if (!canvas) return;
     canvas->_AnimationTransitionOutStart();
     Tweening::Tweens()
-        .DelayedCall(duration, [this] {
+        .After(duration, [this] {
             if (CanvasManager* c = canvasManager()) c->_AnimationTransitionOutEnd();
         }, true)
-        .SetTarget(this);
+        .Target(this);
 }
 
 }  // namespace Corvala::Skerrit

@@ -8,7 +8,7 @@ namespace Corvala::Skerrit {
 class OpeningWipe : public BehaviorHelper {
 public:
     float duration = 0.6f;  // seconds of real time until the opening has ended
-    void Start() override;
+    void OnFirstFrame() override;
 };
 
 }  // namespace Corvala::Skerrit

@@ -1,7 +1,7 @@
 // The game's sounds, synthesised at start-up: 16-bit mono clips at 44100 Hz. The same calls
 // give the same samples on every run (the drum noise comes from a fixed-seed generator).
 #pragma once
-#include "engine/Audio.h"
+#include "engine/audio/Mixer.h"
 
 namespace Corvala::Skerrit {
 

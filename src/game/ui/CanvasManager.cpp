@@ -4,16 +4,16 @@
 
 namespace Corvala::Skerrit {
 
-void CanvasManager::Awake() { instance = this; }
+void CanvasManager::OnCreate() { instance = this; }
 
-void CanvasManager::OnEnable() {
+void CanvasManager::OnEnabled() {
     GameManager::OnSetPoint.Subscribe<&CanvasManager::SetPointText>(this);
     GameManager::OnSetDiamond.Subscribe<&CanvasManager::SetDiamondText>(this);
     GameManager::OnGameStart.Subscribe<&CanvasManager::OnGameStart>(this);
     GameManager::OnGameOverEnded.Subscribe<&CanvasManager::OnGameOverEnded>(this);
 }
 
-void CanvasManager::OnDisable() {
+void CanvasManager::OnDisabled() {
     GameManager::OnSetPoint.Unsubscribe<&CanvasManager::SetPointText>(this);
     GameManager::OnSetDiamond.Unsubscribe<&CanvasManager::SetDiamondText>(this);
     GameManager::OnGameStart.Unsubscribe<&CanvasManager::OnGameStart>(this);

@@ -1,7 +1,7 @@
 // The screen layer: the four screen-transition events and their raisers, and the HUD
 // handlers that the labels and the game-over screen build on.
 #pragma once
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 #include "game/core/BehaviorHelper.h"
 
 namespace Corvala::Skerrit {
@@ -19,9 +19,9 @@ public:
 
     static inline Engine::Ref<CanvasManager> instance;
 
-    void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnCreate() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
 
     // HUD handlers; the labels and the game-over screen hang off these.
     void SetPointText(int point);

@@ -1,0 +1,57 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+
+namespace Corvala::Engine {
+
+Component::Component(const Component& o)
+    : Object(o), enabled_(o.enabled_), wantsFrame_(o.wantsFrame_), callables_(o.callables_), cloneFn_(o.cloneFn_) {}
+
+Component::~Component() = default;
+
+Transform* Component::transform() const { return object_ ? object_->transform() : nullptr; }
+
+bool Component::enabledAndActive() const {
+    return enabled_ && object_ && object_->activeInTree() && !IsDestroyed();
+}
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!object_ || !object_->activeInTree() || !created_ || IsDestroyed()) return;
+    Scene* s = object_->scene();
+    if (on)
+        s->EnableComponent(this);
+    else
+        s->DisableComponent(this);
+}
+
+void Component::StartRoutine(Routine routine) {
+    // A routine needs a live, active object to run on.
+    if (!object_ || !object_->activeInTree() || IsDestroyed()) return;
+    Runtime::Current().StartRoutine(this, std::move(routine));
+}
+
+void Component::StopRoutines() {
+    if (routineCount_ > 0) Runtime::Current().StopRoutines(this);
+}
+
+void Component::CallLater(std::string_view method, float delaySeconds) {
+    Runtime::Current().ScheduleCall(this, std::string(method), delaySeconds);
+}
+void Component::CancelCallLater(std::string_view method) { Runtime::Current().CancelCalls(this, method, false); }
+void Component::CancelCallLater() { Runtime::Current().CancelCalls(this, {}, true); }
+bool Component::IsCallPending(std::string_view method) const { return Runtime::Current().HasCall(this, method); }
+
+bool Component::CallCallable(std::string_view n) {
+    for (auto& i : callables_)
+        if (i.name == n) {
+            i.call(this);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace Corvala::Engine

@@ -1,0 +1,56 @@
+#include "engine/core/Input.h"
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+
+namespace Corvala::Engine {
+
+void InputState::PointerDown(int id, Vec2 pos) { queue_.push_back({Event::Down, id, pos}); }
+void InputState::PointerMove(int id, Vec2 pos) { queue_.push_back({Event::Move, id, pos}); }
+void InputState::PointerUp(int id, Vec2 pos) { queue_.push_back({Event::Up, id, pos}); }
+
+void InputState::BeginFrame() {
+    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    for (auto& t : touches_) t.phase = TouchPhase::Stationary;
+    auto& later = later_;
+    auto& begunNow = begunNow_;
+    later.clear();
+    begunNow.clear();
+    for (auto& e : queue_) {
+        auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
+        bool began = std::find(begunNow.begin(), begunNow.end(), e.id) != begunNow.end();
+        switch (e.kind) {
+            case Event::Down:
+                if (it == touches_.end()) {
+                    touches_.push_back({e.id, e.pos, TouchPhase::Began});
+                    begunNow.push_back(e.id);
+                }
+                break;
+            case Event::Move:
+                if (it != touches_.end()) {
+                    it->position = e.pos;
+                    if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+                }
+                break;
+            case Event::Up:
+                if (began) {
+                    later.push_back(e);  // let the Began phase be seen first
+                } else if (it != touches_.end()) {
+                    it->position = e.pos;
+                    it->phase = TouchPhase::Ended;
+                }
+                break;
+        }
+    }
+    queue_.swap(later);  // both keep their storage for the next frames
+}
+
+int Input::TouchCount() { return int(Runtime::Current().input().touches().size()); }
+Touch Input::TouchAt(int i) { return Runtime::Current().input().touches().at(size_t(i)); }
+const std::vector<Touch>& Input::touches() { return Runtime::Current().input().touches(); }
+
+int Screen::width() { return Runtime::Current().screenWidth(); }
+int Screen::height() { return Runtime::Current().screenHeight(); }
+
+}  // namespace Corvala::Engine

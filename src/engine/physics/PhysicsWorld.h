@@ -1,0 +1,46 @@
+// The contact search: after the tweens each frame, every overlap that begins between a
+// trigger and another collider (both enabled, objects active) is reported once, to the
+// components of both objects, through OnContactBegin. An overlap that ends, or a collider
+// that is disabled or deactivated, forgets the pair, so a later overlap reports again.
+#pragma once
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+
+namespace Corvala::Engine {
+
+class Collider;
+class SceneObject;
+
+class PhysicsWorld : public IContactSystem {
+public:
+    // The world the running runtime uses, or null.
+    static PhysicsWorld* Current();
+    // Plugs this world into the runtime's frame.
+    void Attach(Runtime& runtime);
+    void Detach(Runtime& runtime);
+
+    void FindContacts(Scene& scene) override;
+    void Reset() override { contacts_.clear(); }
+    // A collider went away: its pairs are forgotten.
+    void Forget(const Collider* c);
+
+private:
+    struct Pair {
+        uint64_t a, b;
+        bool operator==(const Pair&) const = default;
+    };
+    void Deliver(SceneObject* to, Collider* other);
+
+    std::vector<Pair> contacts_;
+    // Scratch, kept between frames so steady play does not allocate.
+    std::vector<Collider*> live_;
+    std::vector<Pair> now_;
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> began_;
+    std::vector<Ref<Component>> deliverTo_;
+};
+
+}  // namespace Corvala::Engine

@@ -1,0 +1,36 @@
+// Turns a scene into a render list: the main camera's clear colour, the world's sprites in
+// drawOrder (ties in hierarchy order), then every canvas's images and texts in draw order.
+// Keeps its lists between frames, so steady frames do not allocate (a text longer than the
+// short-string buffer is copied into the list each frame).
+#pragma once
+#include <vector>
+
+#include "engine/ui/Canvas.h"
+#include "engine/render/RenderList.h"
+
+namespace Corvala::Engine {
+
+class Scene;
+class SpriteDrawer;
+
+class SceneRenderer {
+public:
+    // Fills `out` for a target of width x height pixels (also the screen size the camera
+    // and canvases lay out for). With no main camera the world is skipped and the clear
+    // colour is black.
+    void Build(const Scene& scene, int width, int height, RenderList& out);
+
+private:
+    struct SpriteEntry {
+        const SpriteDrawer* renderer;
+        int order;
+        int index;  // hierarchy order, for stable ties
+    };
+    void CollectSprites(const class SceneObject* o);
+
+    std::vector<SpriteEntry> sprites_;
+    std::vector<Canvas*> canvases_;
+    std::vector<UiNode> nodes_;
+};
+
+}  // namespace Corvala::Engine

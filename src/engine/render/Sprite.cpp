@@ -1,0 +1,38 @@
+#include "engine/render/Sprite.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/Transform.h"
+
+namespace Corvala::Engine {
+
+void SpriteDrawer::WorldCorners(Vec3 out[4]) const {
+    Vec2 size = sprite ? sprite->worldSize() : Vec2{};
+    Vec2 pv = sprite ? sprite->pivot : Vec2{0.5f, 0.5f};
+    float x0 = -pv.x * size.x, x1 = (1 - pv.x) * size.x;
+    float y0 = -pv.y * size.y, y1 = (1 - pv.y) * size.y;
+    const Transform* t = transform();
+    out[0] = t->LocalToWorld({x0, y0, 0});
+    out[1] = t->LocalToWorld({x1, y0, 0});
+    out[2] = t->LocalToWorld({x1, y1, 0});
+    out[3] = t->LocalToWorld({x0, y1, 0});
+}
+
+Rect2 SpriteDrawer::bounds() const {
+    Vec3 c[4];
+    WorldCorners(c);
+    Rect2 r{{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+            {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()}};
+    for (auto& p : c) {
+        r.min.x = std::min(r.min.x, p.x);
+        r.min.y = std::min(r.min.y, p.y);
+        r.max.x = std::max(r.max.x, p.x);
+        r.max.y = std::max(r.max.y, p.y);
+    }
+    return r;
+}
+
+bool SpriteDrawer::IsVisibleFrom(const Camera& cam) const { return cam.IsVisible(bounds(), transform()->position().z); }
+
+}  // namespace Corvala::Engine

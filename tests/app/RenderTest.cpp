@@ -1,0 +1,224 @@
+// Scene -> render list -> pixels: draw order, culling, tint, panel opacity, canvas layout.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/ui/UiTestScene.h"
+
+#if SKERRIT_HAVE_SDL
+#include "app/sdl/DesktopApp.h"
+#endif
+
+using namespace UiTest;
+
+namespace {
+
+struct World {
+    Runtime rt{RuntimeConfig{kW, kH}};
+    Handles h;
+    World() {
+        rt.SetSceneBuilder([this](Scene& s) { Build(s, h); });
+        rt.BuildScene();
+    }
+    RenderList Render() {
+        RenderList list;
+        SceneRenderer().Build(rt.scene(), kW, kH, list);
+        return list;
+    }
+};
+
+bool Near(Vec2 a, Vec2 b) { return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f; }
+
+}  // namespace
+
+TEST(SceneRenderer, SpritesInOrderThenCanvasInHierarchyOrder) {
+    World w;
+    RenderList list = w.Render();
+    EXPECT_EQ(list.clear, kClear);
+    ASSERT_EQ(list.items.size(), 7u);
+    // Lower order first; equal orders keep hierarchy order (red made before blue).
+    EXPECT_EQ(list.items[0].color, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(list.items[1].color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(list.items[2].color, (Color{0, 0, 1, 1}));
+    // Red at the screen centre, 96 pixels a unit; top-left corner first.
+    EXPECT_TRUE(Near(list.items[1].corners[0], {222, 432}));
+    EXPECT_TRUE(Near(list.items[1].corners[2], {318, 528}));
+    EXPECT_EQ(list.items[3].kind, DrawItem::Kind::Text);
+    EXPECT_EQ(list.items[3].text, "SCORE");
+    EXPECT_FLOAT_EQ(list.items[3].fontPx, 40);  // 80 canvas units at scale 0.5
+    EXPECT_TRUE(Near(list.items[3].corners[0], {170, 30}));
+    EXPECT_TRUE(Near(list.items[4].corners[0], {170, 718}));  // button
+    EXPECT_EQ(list.items[5].text, "Play");
+    EXPECT_TRUE(Near(list.items[5].corners[2], {370, 818}));  // stretched over its button
+    EXPECT_FLOAT_EQ(list.items[6].color.a, 0.5f);             // panel at half opacity
+}
+
+TEST(SceneRenderer, SkipsWhatCannotBeSeen) {
+    struct Case {
+        const char* name;
+        void (*hide)(Handles&);
+    };
+    const Case cases[] = {
+        {"off screen", [](Handles& h) { h.green->transform()->SetPosition({20, 0, 0}); }},
+        {"inactive", [](Handles& h) { h.green->object()->SetOwnActive(false); }},
+        {"disabled", [](Handles& h) { h.green->SetEnabled(false); }},
+        {"no sprite", [](Handles& h) { h.green->sprite = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        c.hide(w.h);
+        RenderList list = w.Render();
+        EXPECT_EQ(list.items.size(), 6u);
+        EXPECT_EQ(list.items[0].color, (Color{1, 0, 0, 1}));
+    }
+    // A panel group at opacity 0 hides its subtree; groups multiply.
+    World w;
+    w.h.panelGroup->alpha = 0;
+    EXPECT_EQ(w.Render().items.size(), 6u);
+    w.h.panelGroup->alpha = 0.5f;
+    auto* inner = w.rt.scene().CreateObject("Inner", w.h.panel->object());
+    inner->Add<UiElement>()->Stretch();
+    inner->Add<PanelGroup>()->alpha = 0.5f;
+    inner->Add<UiImage>()->color = {1, 1, 1, 0.8f};
+    RenderList list = w.Render();
+    ASSERT_EQ(list.items.size(), 8u);
+    EXPECT_FLOAT_EQ(list.items[7].color.a, 0.2f);
+}
+
+TEST(UiLayout, AnchoredPositionIsTheLocalPositionAndScaleCarriesDown) {
+    World w;
+    UiElement* e = w.h.button->Get<UiElement>();
+    e->transform()->SetLocalPosition({100, 0, 0});  // as a tween of the local x would
+    EXPECT_EQ(e->anchorOffset(), (Vec2{100, 0}));
+    RenderList list = w.Render();
+    EXPECT_TRUE(Near(list.items[4].corners[0], {220, 718}));  // 100 units = 50 pixels right
+
+    // Squeezed to half about its centre: the caption inside shrinks with it.
+    e->transform()->SetLocalScale({0.5f, 0.5f, 1});
+    list = w.Render();
+    EXPECT_TRUE(Near(list.items[4].corners[0], {270, 743}));
+    EXPECT_TRUE(Near(list.items[5].corners[2], {370, 793}));
+    EXPECT_FLOAT_EQ(list.items[5].fontPx, 12);  // 48 x 0.5 x 0.5
+}
+
+TEST(UiLayout, CanvasScaleFollowsTheMatchSetting) {
+    Canvas c;
+    struct Case {
+        float match;
+        int w, h;
+        float scale;
+    };
+    const Case cases[] = {
+        {0, 540, 1200, 0.5f},    // width kept
+        {1, 540, 1200, 0.625f},  // height kept
+        {0.5f, 540, 960, 0.5f},  // same aspect: both agree
+        {0.5f, 1080, 960, 0.7071068f},
+    };
+    for (const Case& k : cases) {
+        c.matchHeight = k.match;
+        EXPECT_NEAR(c.ScaleFactor(k.w, k.h), k.scale, 1e-5f) << k.match << " " << k.w << "x" << k.h;
+    }
+    // Corner anchoring: pinned to the top-right with its pivot there.
+    World w;
+    w.h.canvas->matchHeight = 0;
+    auto* o = w.rt.scene().CreateObject("Corner", w.h.canvas->object());
+    auto* e = AddElement(o, {1, 1}, {-10, -10}, {100, 50});
+    e->pivot = {1, 1};
+    o->Add<UiImage>();
+    RenderList list;
+    SceneRenderer().Build(w.rt.scene(), 540, 1200, list);
+    const DrawItem& d = list.items.back();
+    EXPECT_TRUE(Near(d.corners[0], {485, 5}));
+    EXPECT_TRUE(Near(d.corners[2], {535, 30}));
+}
+
+#if SKERRIT_HAVE_SDL
+
+namespace {
+
+void ExpectPixel(const Image& img, int x, int y, int r, int g, int b, int tol = 2) {
+    const uint8_t* p = img.At(x, y);
+    EXPECT_NEAR(p[0], r, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(p[1], g, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(p[2], b, tol) << "at " << x << "," << y;
+}
+
+bool Differs(const Image& img, int x0, int y0, int x1, int y1, Color from) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = img.At(x, y);
+            if (std::abs(p[0] - int(from.r * 255)) > 30 || std::abs(p[1] - int(from.g * 255)) > 30) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+TEST(SoftwareRender, DrawOrderTintAndHalfOpacity) {
+    World w;
+    Image img;
+    ASSERT_TRUE(Corvala::Skerrit::App::RenderToImage(w.Render(), img));
+    ASSERT_EQ(img.width, kW);
+    ExpectPixel(img, 10, 10, 26, 51, 102);    // clear colour
+    ExpectPixel(img, 294, 480, 255, 0, 0);    // red over green: higher order wins
+    ExpectPixel(img, 344, 480, 0, 200, 0);    // grey 200 tinted green
+    ExpectPixel(img, 246, 480, 0, 0, 255);    // blue over red: same order, later object
+    ExpectPixel(img, 190, 800, 255, 128, 0);  // button, away from its caption
+    ExpectPixel(img, 150, 140, 140, 153, 179, 3);  // white at 0.5 over the clear colour
+    EXPECT_TRUE(Differs(img, 170, 30, 370, 80, kClear)) << "the label left no mark";
+}
+
+TEST(SoftwareRender, NoFontMeansNoTextAndOneLine) {
+    const char* old = std::getenv("XDG_DATA_DIRS");
+    std::string saved = old ? old : "";
+    setenv("XDG_DATA_DIRS", "/nonexistent-skerrit-fonts", 1);
+    World w;
+    Image img;
+    bool ok;
+    {
+        LogCapture log;
+        Log::SetEcho(false);
+        ok = Corvala::Skerrit::App::RenderToImage(w.Render(), img, "/nonexistent-skerrit-fonts/none.ttf");
+        Log::SetEcho(true);
+        int fontLines = 0, noneFound = 0;
+        for (auto& l : log.Lines()) {
+            if (l.text.find("font") != std::string::npos) ++fontLines;
+            if (l.text.rfind("no font found", 0) == 0) ++noneFound;
+        }
+        EXPECT_EQ(fontLines, 2);  // the named file cannot be read; then none is found
+        EXPECT_EQ(noneFound, 1);
+    }
+    if (old) setenv("XDG_DATA_DIRS", saved.c_str(), 1); else unsetenv("XDG_DATA_DIRS");
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(Differs(img, 170, 30, 370, 80, kClear));
+    ExpectPixel(img, 294, 480, 255, 0, 0);
+}
+
+TEST(SoftwareRender, ScreenshotStepsTheGameAndWritesAPng) {
+    auto path = std::filesystem::temp_directory_path() / ("skerrit-shot-" + std::to_string(::getpid()) + ".png");
+    Handles h;
+    int frames = 0;
+    Corvala::Skerrit::App::DesktopHooks hooks;
+    hooks.setup = [&](Runtime& rt) {
+        rt.SetSceneBuilder([&](Scene& s) { Build(s, h); });
+        rt.BuildScene();
+        rt.afterFrame = [&] { ++frames; };
+    };
+    ASSERT_EQ(Corvala::Skerrit::App::RenderScreenshot(path.string(), 5, 270, 480, hooks), 0);
+    EXPECT_EQ(frames, 5);
+    std::ifstream f(path, std::ios::binary);
+    char sig[8] = {};
+    f.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    std::filesystem::remove(path);
+    EXPECT_NE(Corvala::Skerrit::App::RenderScreenshot("/nonexistent-dir/x.png", 1, 270, 480, hooks), 0);
+}
+
+#endif

@@ -1,0 +1,42 @@
+// Touch phases across frames and the transform and Euler conventions.
+#include <gtest/gtest.h>
+
+#include "engine/core/Input.h"
+#include "engine/core/Math.h"
+
+using namespace Corvala::Engine;
+
+TEST(InputTest, TouchPhasesAcrossFrames) {
+    InputState in;
+    in.PointerDown(7, {10, 20});
+    in.BeginFrame();
+    ASSERT_EQ(in.touches().size(), 1u);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
+    in.BeginFrame();
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Stationary);
+    in.PointerMove(7, {11, 20});
+    in.PointerUp(7, {11, 20});
+    in.BeginFrame();
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
+    in.BeginFrame();
+    EXPECT_TRUE(in.touches().empty());
+    // Down and up inside one frame: the tap is still seen, then lifted the frame after.
+    in.PointerDown(8, {1, 1});
+    in.PointerUp(8, {1, 1});
+    in.BeginFrame();
+    ASSERT_EQ(in.touches().size(), 1u);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
+    in.BeginFrame();
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
+}
+
+TEST(InputTest, EulerAnglesRoundTripAndReadInRange) {
+    const Vec3 cases[] = {{0, 0, 270}, {0, 0, -90}, {30, 0, 0}, {0, 45, 0}, {10, 20, 30}, {0, 0, 720}};
+    const Vec3 expect[] = {{0, 0, 270}, {0, 0, 270}, {30, 0, 0}, {0, 45, 0}, {10, 20, 30}, {0, 0, 0}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Vec3 e = Quat::Euler(cases[i]).ToEuler();
+        EXPECT_NEAR(e.x, expect[i].x, 1e-3f) << i;
+        EXPECT_NEAR(e.y, expect[i].y, 1e-3f) << i;
+        EXPECT_NEAR(e.z, expect[i].z, 1e-3f) << i;
+    }
+}

@@ -1,0 +1,449 @@
+// The persistent settings store: types through a real file, damaged files, flush failures, the
+// Prefs facade.
+#include "engine/store/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "support/TempDir.h"
+#include "engine/core/Log.h"
+
+using namespace Corvala::Engine;
+using Corvala::Testing::ReadFile;
+using Corvala::Testing::TempDir;
+using Corvala::Testing::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<SettingsStore> FileStore(const fs::path& dir) {
+    return std::make_unique<SettingsStore>(std::make_unique<FileStorage>(dir));
+}
+
+std::vector<std::string> Errors(const LogCapture& log) {
+    std::vector<std::string> out;
+    for (auto& l : log.Lines())
+        if (l.level == LogLevel::Error) out.push_back(l.text);
+    return out;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+const std::string kGoodFile =
+    "{\n  \"format\": \"skerrit-settings\",\n  \"version\": 1,\n  \"values\": {\n"
+    "    \"BACKGROUND_COLOR\": \"AAAAgD8AAIA/AACAPwAAgD8=\",\n    \"SCORE\": 5\n  }\n}\n";
+
+}  // namespace
+
+TEST(SettingsStore, TypesRoundTripThroughAFile) {
+    TempDir tmp;
+    const std::string longText(100000, 'x');
+    const std::vector<std::pair<std::string, int>> ints = {
+        {"ZERO", 0}, {"MINUS_ONE", -1}, {"MIN", INT_MIN}, {"MAX", INT_MAX}, {"key with spaces", 42}, {"", 7}};
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"EMPTY", ""},
+        {"QUOTES", "a \"quoted\" \\ back\\slash\nnew line\ttab"},
+        {"UTF8", "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"},
+        {"\xE9\x8D\xB5 key", "value"},
+        {"LONG", longText},
+        {"CONTROL", std::string("nul\0inside\x01", 11)},
+    };
+    {
+        auto store = FileStore(tmp.Path());
+        EXPECT_TRUE(store->Load());
+        EXPECT_TRUE(store->Entries().empty());
+        for (auto& [k, v] : ints) store->WriteInt(k, v);
+        for (auto& [k, v] : texts) store->WriteText(k, v);
+        EXPECT_TRUE(store->Dirty());
+        EXPECT_TRUE(store->Flush());
+        EXPECT_FALSE(store->Dirty());
+    }
+    LogCapture log;
+    auto again = FileStore(tmp.Path());
+    EXPECT_TRUE(again->Load());
+    for (auto& [k, v] : ints) {
+        EXPECT_TRUE(again->Has(k)) << k;
+        EXPECT_EQ(again->ReadInt(k, 99), v) << k;
+    }
+    for (auto& [k, v] : texts) EXPECT_EQ(again->ReadText(k, "default"), v) << k;
+    EXPECT_EQ(again->Entries().size(), ints.size() + texts.size());
+    EXPECT_FALSE(again->Dirty());
+    EXPECT_TRUE(Errors(log).empty());
+}
+
+TEST(SettingsStore, FileIsPrettyJsonThatKeepsTypes) {
+    TempDir tmp;
+    auto store = FileStore(tmp.Path());
+    store->WriteInt("SCORE", 5);
+    store->WriteText("BACKGROUND_COLOR", "AAAAgD8AAIA/AACAPwAAgD8=");
+    ASSERT_TRUE(store->Flush());
+    EXPECT_EQ(ReadFile(tmp.Path() / "settings.json"), kGoodFile);
+}
+
+TEST(SettingsStore, EntriesAreInKeyOrder) {
+    SettingsStore store(std::make_unique<MemoryStorage>());
+    for (const char* k : {"b", "SCORE", "a", "DIAMOND", "LIFE"}) store.WriteInt(k, 1);
+    std::vector<std::string> keys;
+    for (auto& [k, v] : store.Entries()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"DIAMOND", "LIFE", "SCORE", "a", "b"}));
+}
+
+TEST(SettingsStore, MissingFileStartsEmptyQuietly) {
+    TempDir tmp;
+    LogCapture log;
+    auto store = FileStore(tmp.Path() / "not-yet");
+    EXPECT_TRUE(store->Load());
+    EXPECT_FALSE(store->Has("SCORE"));
+    EXPECT_EQ(store->ReadInt("LIFE", 3), 3);
+    EXPECT_EQ(store->ReadText("BACKGROUND_COLOR", "def"), "def");
+    // Nothing changed: the flush skips the write.
+    EXPECT_TRUE(store->Flush());
+    EXPECT_FALSE(fs::exists(tmp.Path() / "not-yet"));
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(SettingsStore, SaveCreatesMissingDirectories) {
+    TempDir tmp;
+    const fs::path dir = tmp.Path() / "a" / "b" / "skerrit";
+    auto store = FileStore(dir);
+    store->WriteInt("SCORE", 1);
+    ASSERT_TRUE(store->Flush());
+    EXPECT_EQ(FileStore(dir)->ReadInt("SCORE"), 1);
+}
+
+TEST(SettingsStore, TypesDoNotCross) {
+    SettingsStore store(std::make_unique<MemoryStorage>());
+    store.WriteText("TEXT", "12");
+    store.WriteInt("NUMBER", 12);
+    EXPECT_TRUE(store.Has("TEXT"));
+    EXPECT_TRUE(store.Has("NUMBER"));
+    EXPECT_EQ(store.ReadInt("TEXT", -7), -7);
+    EXPECT_EQ(store.ReadText("NUMBER", "def"), "def");
+    // A write of the other type replaces the value and its type.
+    store.WriteInt("TEXT", 3);
+    EXPECT_EQ(store.ReadInt("TEXT"), 3);
+    EXPECT_EQ(store.ReadText("TEXT", "def"), "def");
+}
+
+TEST(SettingsStore, Has) {
+    SettingsStore store(std::make_unique<MemoryStorage>());
+    EXPECT_FALSE(store.Has("MASK"));
+    EXPECT_EQ(store.ReadInt("MASK"), 0);  // reading does not create
+    EXPECT_FALSE(store.Has("MASK"));
+    store.WriteInt("MASK", 0);
+    EXPECT_TRUE(store.Has("MASK"));
+    EXPECT_FALSE(store.Has("mask"));
+}
+
+TEST(SettingsStore, DirtyOnlyWhenSomethingChanged) {
+    auto backend = std::make_unique<MemoryStorage>();
+    MemoryStorage* mem = backend.get();
+    SettingsStore store(std::move(backend));
+    EXPECT_FALSE(store.Dirty());
+    store.WriteInt("A", 1);
+    EXPECT_TRUE(store.Dirty());
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(mem->SaveCount(), 1);
+    store.WriteInt("A", 1);  // same value
+    EXPECT_FALSE(store.Dirty());
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(mem->SaveCount(), 1);
+    store.WriteText("A", "1");  // same digits, other type: a change
+    EXPECT_TRUE(store.Dirty());
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(mem->SaveCount(), 2);
+}
+
+TEST(SettingsStore, EarlyWriteDoesNotWipeTheFile) {
+    TempDir tmp;
+    WriteFile(tmp.Path() / "settings.json", kGoodFile);
+    {
+        auto store = FileStore(tmp.Path());  // no Load() call
+        store->WriteInt("LIFE", 2);
+        ASSERT_TRUE(store->Flush());
+    }
+    auto again = FileStore(tmp.Path());
+    EXPECT_EQ(again->ReadInt("SCORE"), 5);
+    EXPECT_EQ(again->ReadInt("LIFE"), 2);
+    EXPECT_EQ(again->ReadText("BACKGROUND_COLOR"), "AAAAgD8AAIA/AACAPwAAgD8=");
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string text;
+};
+
+class SettingsStoreDamaged : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(SettingsStoreDamaged, LogsOneLineSetsAsideAndStartsEmpty) {
+    TempDir tmp;
+    const fs::path file = tmp.Path() / "settings.json";
+    WriteFile(file, GetParam().text);
+    LogCapture log;
+    auto store = FileStore(tmp.Path());
+    EXPECT_FALSE(store->Load());
+    auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(StartsWith(errors[0], "settings: ")) << errors[0];
+    EXPECT_NE(errors[0].find("set aside as " + file.string() + ".damaged-1"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("starting empty"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos);
+    EXPECT_TRUE(store->Entries().empty());
+    EXPECT_EQ(store->ReadInt("SCORE", 0), 0);
+    EXPECT_EQ(store->ReadInt("LIFE", 3), 3);
+    EXPECT_FALSE(store->Dirty());
+
+    // The damaged file is kept as it was; the next flush writes a good file.
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(ReadFile(tmp.Path() / "settings.json.damaged-1"), GetParam().text);
+    store->WriteInt("SCORE", 9);
+    ASSERT_TRUE(store->Flush());
+    log.Clear();
+    auto again = FileStore(tmp.Path());
+    EXPECT_TRUE(again->Load());
+    EXPECT_EQ(again->ReadInt("SCORE"), 9);
+    EXPECT_TRUE(Errors(log).empty());
+}
+
+const std::string kHeader = "{\"format\":\"skerrit-settings\",\"version\":1,";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsStoreDamaged,
+    ::testing::Values(
+        DamagedCase{"NotJson", "this is not JSON"},
+        DamagedCase{"Empty", ""},
+        DamagedCase{"OnlySpaces", "  \n\n"},
+        DamagedCase{"TruncatedEarly", kGoodFile.substr(0, 40)},
+        DamagedCase{"TruncatedLastBrace", kGoodFile.substr(0, kGoodFile.size() - 2)},
+        DamagedCase{"TruncatedInText", kGoodFile.substr(0, kGoodFile.find("gD8") + 2)},
+        DamagedCase{"Binary", std::string("\x00\xff\xfe\x01\x80garbage", 12)},
+        DamagedCase{"TrailingGarbage", kGoodFile + "}"},
+        DamagedCase{"Array", "[1, 2, 3]"},
+        DamagedCase{"Text", "\"SCORE\""},
+        DamagedCase{"Number", "5"},
+        DamagedCase{"NoFormat", "{\"version\":1,\"values\":{\"SCORE\":5}}"},
+        DamagedCase{"OtherFormat", "{\"format\":\"other\",\"version\":1,\"values\":{\"SCORE\":5}}"},
+        DamagedCase{"NoVersion", "{\"format\":\"skerrit-settings\",\"values\":{\"SCORE\":5}}"},
+        DamagedCase{"VersionText", "{\"format\":\"skerrit-settings\",\"version\":\"1\",\"values\":{}}"},
+        DamagedCase{"FutureVersion", "{\"format\":\"skerrit-settings\",\"version\":2,\"values\":{\"SCORE\":5}}"},
+        DamagedCase{"NoValues", kHeader + "\"other\":{}}"},
+        DamagedCase{"ValuesArray", kHeader + "\"values\":[5]}"},
+        DamagedCase{"InvalidUtf8InText", kHeader + "\"values\":{\"A\":\"\xff\xfe\"}}"},
+        DamagedCase{"DeeplyNested", std::string(100000, '[') + std::string(100000, ']')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsStore, UnreadableFileIsSetAside) {
+    TempDir tmp;
+    fs::create_directory(tmp.Path() / "settings.json");  // cannot be read as a file
+    LogCapture log;
+    auto store = FileStore(tmp.Path());
+    EXPECT_FALSE(store->Load());
+    auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(StartsWith(errors[0], "settings: cannot read ")) << errors[0];
+    EXPECT_TRUE(fs::is_directory(tmp.Path() / "settings.json.damaged-1"));
+    store->WriteInt("SCORE", 1);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_EQ(FileStore(tmp.Path())->ReadInt("SCORE"), 1);
+}
+
+TEST(SettingsStore, SetAsideNeverOverwritesAnEarlierOne) {
+    TempDir tmp;
+    WriteFile(tmp.Path() / "settings.json.damaged-1", "first");
+    WriteFile(tmp.Path() / "settings.json.damaged-2", "second");
+    WriteFile(tmp.Path() / "settings.json", "third");
+    LogCapture log;
+    EXPECT_FALSE(FileStore(tmp.Path())->Load());
+    EXPECT_EQ(ReadFile(tmp.Path() / "settings.json.damaged-1"), "first");
+    EXPECT_EQ(ReadFile(tmp.Path() / "settings.json.damaged-2"), "second");
+    EXPECT_EQ(ReadFile(tmp.Path() / "settings.json.damaged-3"), "third");
+}
+
+TEST(SettingsStore, BadValuesAreDroppedAndTheRestKept) {
+    TempDir tmp;
+    const fs::path file = tmp.Path() / "settings.json";
+    WriteFile(file, kHeader +
+                        "\"values\":{\"A\":5,\"B\":2147483648,\"C\":-2147483649,\"D\":1.5,\"E\":true,\"F\":null,"
+                        "\"G\":[1],\"H\":\"text\",\"I\":-2147483648,\"J\":2147483647,\"K\":{\"x\":1},"
+                        "\"L\":18446744073709551615,\"M\":1e300}}");
+    LogCapture log;
+    auto store = FileStore(tmp.Path());
+    EXPECT_FALSE(store->Load());
+    auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 9u);
+    const std::vector<std::string> dropped = {"B", "C", "D", "E", "F", "G", "K", "L", "M"};
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        EXPECT_TRUE(StartsWith(errors[i], "settings: " + file.string() + ": dropped value \"" + dropped[i] + "\" ("))
+            << errors[i];
+        EXPECT_FALSE(store->Has(dropped[i]));
+    }
+    EXPECT_NE(errors[0].find("integer out of 32-bit range: 2147483648"), std::string::npos) << errors[0];
+    EXPECT_EQ(store->ReadInt("A"), 5);
+    EXPECT_EQ(store->ReadText("H"), "text");
+    EXPECT_EQ(store->ReadInt("I"), INT_MIN);
+    EXPECT_EQ(store->ReadInt("J"), INT_MAX);
+    EXPECT_EQ(store->Entries().size(), 4u);
+    // The file still holds the good values, so it stays in place; the store is dirty so the
+    // next flush writes it without the bad ones.
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(tmp.Path() / "settings.json.damaged-1"));
+    EXPECT_TRUE(store->Dirty());
+    ASSERT_TRUE(store->Flush());
+    log.Clear();
+    auto again = FileStore(tmp.Path());
+    EXPECT_TRUE(again->Load());
+    EXPECT_EQ(again->Entries(), store->Entries());
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(SettingsStore, FlushFailureIsReported) {
+    TempDir tmp;
+    WriteFile(tmp.Path() / "plain-file", "x");
+    // The data directory cannot be created: its parent is a regular file (works as root too).
+    auto store = FileStore(tmp.Path() / "plain-file" / "skerrit");
+    EXPECT_TRUE(store->Load());
+    store->WriteInt("SCORE", 3);
+    LogCapture log;
+    EXPECT_FALSE(store->Flush());
+    auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(StartsWith(errors[0], "settings: cannot save " + (tmp.Path() / "plain-file" / "skerrit").string()))
+        << errors[0];
+    EXPECT_TRUE(store->Dirty());
+    EXPECT_EQ(store->ReadInt("SCORE"), 3);  // the value stays in memory
+}
+
+TEST(SettingsStore, FailedFlushIsRetriedByTheNextOne) {
+    auto backend = std::make_unique<MemoryStorage>();
+    MemoryStorage* mem = backend.get();
+    SettingsStore store(std::move(backend));
+    store.WriteInt("DIAMOND", 4);
+    mem->FailSaves(true);
+    LogCapture log;
+    EXPECT_FALSE(store.Flush());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "settings: cannot save memory (saving is switched off)"));
+    mem->FailSaves(false);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_FALSE(store.Dirty());
+    SettingsStore reread(std::make_unique<MemoryStorage>(mem->Text()));
+    EXPECT_EQ(reread.ReadInt("DIAMOND"), 4);
+}
+
+TEST(SettingsStore, LoadReadsOnce) {
+    auto backend = std::make_unique<MemoryStorage>(std::string("{broken"));
+    MemoryStorage* mem = backend.get();
+    SettingsStore store(std::move(backend));
+    LogCapture log;
+    EXPECT_FALSE(store.Load());
+    EXPECT_FALSE(store.Load());
+    EXPECT_EQ(Errors(log).size(), 1u);
+    EXPECT_EQ(mem->SetAsideText(), std::optional<std::string>("{broken"));
+    EXPECT_EQ(mem->Text(), std::nullopt);
+}
+
+TEST(SettingsStore, TextThatIsNotUtf8IsRefused) {
+    SettingsStore store(std::make_unique<MemoryStorage>());
+    EXPECT_THROW(store.WriteText("K", "\xff"), SettingsError);
+    EXPECT_THROW(store.WriteText("K", "\xC0\x80"), SettingsError);      // overlong
+    EXPECT_THROW(store.WriteText("K", "\xED\xA0\x80"), SettingsError);  // surrogate
+    EXPECT_THROW(store.WriteText("K", "\xE6\x97"), SettingsError);      // cut short
+    EXPECT_THROW(store.WriteInt("\xff", 1), SettingsError);
+    EXPECT_FALSE(store.Has("K"));
+    EXPECT_FALSE(store.Dirty());
+    store.WriteText("K", "\xF4\x8F\xBF\xBF");  // U+10FFFF is fine
+    EXPECT_TRUE(store.Flush());
+}
+
+TEST(SettingsStore, TempFilesOfKilledWritersAreRemoved) {
+    TempDir tmp;
+    pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const fs::path stale = tmp.Path() / ("settings.json.tmp-" + std::to_string(dead));
+    const fs::path mine = tmp.Path() / ("settings.json.tmp-" + std::to_string(::getpid()));
+    const fs::path other = tmp.Path() / "settings.json.tmp-notapid";
+    for (auto& p : {stale, mine, other}) WriteFile(p, "partial");
+    WriteFile(tmp.Path() / "settings.json", kGoodFile);
+    auto store = FileStore(tmp.Path());
+    EXPECT_TRUE(store->Load());
+    EXPECT_EQ(store->ReadInt("SCORE"), 5);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(other));
+}
+
+namespace {
+// Sets or unsets an environment variable for one scope.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+}  // namespace
+
+TEST(SettingsStore, DefaultDataDirectory) {
+    {
+        EnvVar xdg("XDG_DATA_HOME", "/data/xdg");
+        EnvVar home("HOME", "/home/someone");
+        EXPECT_EQ(DefaultDataDirectory(), "/data/xdg/skerrit");
+    }
+    {
+        EnvVar xdg("XDG_DATA_HOME", nullptr);
+        EnvVar home("HOME", "/home/someone");
+        EXPECT_EQ(DefaultDataDirectory(), "/home/someone/.local/share/skerrit");
+    }
+    {
+        EnvVar xdg("XDG_DATA_HOME", "relative/is/ignored");
+        EnvVar home("HOME", "/home/someone");
+        EXPECT_EQ(DefaultDataDirectory(), "/home/someone/.local/share/skerrit");
+    }
+    {
+        EnvVar xdg("XDG_DATA_HOME", "");
+        EnvVar home("HOME", nullptr);
+        EXPECT_EQ(DefaultDataDirectory(), "skerrit");
+    }
+}
+
+TEST(Prefs, UsesAStandInUntilBound) {
+    Prefs::Bind(nullptr);
+    EXPECT_FALSE(Prefs::IsBound());
+    EXPECT_EQ(Prefs::ReadInt("LIFE", 3), 3);
+    Prefs::WriteInt("LIFE", 2);
+    EXPECT_EQ(Prefs::ReadInt("LIFE", 3), 2);
+    EXPECT_TRUE(Prefs::Flush());
+    Prefs::Bind(nullptr);  // a fresh stand-in
+    EXPECT_FALSE(Prefs::Has("LIFE"));
+}
+
+TEST(Prefs, DelegatesToTheBoundStore) {
+    SettingsStore store(std::make_unique<MemoryStorage>());
+    Prefs::Bind(&store);
+    EXPECT_TRUE(Prefs::IsBound());
+    EXPECT_EQ(&Prefs::Bound(), &store);
+    Prefs::WriteInt("DIAMOND", 7);
+    Prefs::WriteText("BACKGROUND_COLOR", "AAAA");
+    EXPECT_EQ(store.ReadInt("DIAMOND"), 7);
+    EXPECT_EQ(Prefs::ReadText("BACKGROUND_COLOR"), "AAAA");
+    EXPECT_TRUE(Prefs::Has("DIAMOND"));
+    EXPECT_TRUE(store.Dirty());
+    EXPECT_TRUE(Prefs::Flush());
+    EXPECT_FALSE(store.Dirty());
+    Prefs::Bind(nullptr);
+    EXPECT_FALSE(Prefs::Has("DIAMOND"));
+}
