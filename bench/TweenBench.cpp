@@ -35,7 +35,7 @@ void BM_TweenUpdateLive(benchmark::State& state) {
     std::vector<float> values(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         float* v = &values[static_cast<std::size_t>(i)];
-        m.To([v] { return *v; }, [v](float f) { *v = f; }, 1.f, 0.5f + 0.001f * static_cast<float>(i))
+        m.Animate([v] { return *v; }, [v](float f) { *v = f; }, 1.f, 0.5f + 0.001f * static_cast<float>(i))
             .Repeat(-1, RepeatMode::BackAndForth);
     }
     m.Advance(kFrame, kFrame);
@@ -59,7 +59,7 @@ void BM_TweenChurn(benchmark::State& state) {
     auto frame = [&] {
         for (int i = 0; i < perFrame; ++i) {
             float* v = &values[static_cast<std::size_t>(i)];
-            m.To([v] { return *v; }, [v](float f) { *v = f; }, 1.f, 0.05f)
+            m.Animate([v] { return *v; }, [v](float f) { *v = f; }, 1.f, 0.05f)
                 .Ease(Ease::OutBack)
                 .OnDone([&completed] { ++completed; });
         }

@@ -18,7 +18,7 @@ public:
     TweenFrameSystem();
     ~TweenFrameSystem() override;
     void Tick(float scaledDt, float unscaledDt) override { manager_.Advance(scaledDt, unscaledDt); }
-    void ForgetTarget(const void* target) override { manager_.Kill(target); }
+    void ForgetTarget(const void* target) override { manager_.Stop(target); }
     void Reset() override { manager_.StopAll(); }
     TweenManager& manager() { return manager_; }
 
@@ -26,10 +26,10 @@ private:
     TweenManager manager_;
 };
 
-inline int StopTweens(const void* target) { return Tweens().Kill(target); }
+inline int StopTweens(const void* target) { return Tweens().Stop(target); }
 
 inline Tween& MoveTo(Transform* t, Vec3 to, float d) {
-    return Tweens().To([t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, to, d).Target(t);
+    return Tweens().Animate([t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, to, d).Target(t);
 }
 namespace detail {
 // One coordinate (0 = x, 1 = y) of the world or local position; the others are left as
@@ -48,32 +48,32 @@ Tween& MoveAxis(Transform* t, float to, float d) {
         else
             t->SetPosition(p);
     };
-    return Tweens().To(get, set, to, d).Target(t);
+    return Tweens().Animate(get, set, to, d).Target(t);
 }
 }  // namespace detail
 
 inline Tween& MoveXTo(Transform* t, float to, float d) { return detail::MoveAxis<0, false>(t, to, d); }
 inline Tween& MoveYTo(Transform* t, float to, float d) { return detail::MoveAxis<1, false>(t, to, d); }
 inline Tween& MoveLocalTo(Transform* t, Vec3 to, float d) {
-    return Tweens().To([t] { return t->localPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, to, d).Target(t);
+    return Tweens().Animate([t] { return t->localPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, to, d).Target(t);
 }
 inline Tween& MoveLocalXTo(Transform* t, float to, float d) { return detail::MoveAxis<0, true>(t, to, d); }
 inline Tween& MoveLocalYTo(Transform* t, float to, float d) { return detail::MoveAxis<1, true>(t, to, d); }
 inline Tween& ScaleTo(Transform* t, Vec3 to, float d) {
-    return Tweens().To([t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, to, d).Target(t);
+    return Tweens().Animate([t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, to, d).Target(t);
 }
 // Rotations interpolate the Euler angles themselves, so -360 is one whole turn rather than
 // no turn at all (the start angles are those the engine reports, in [0, 360)).
 inline Tween& TurnTo(Transform* t, Vec3 euler, float d) {
-    return Tweens().To([t] { return t->euler(); }, [t](Vec3 e) { t->SetEuler(e); }, euler, d).Target(t);
+    return Tweens().Animate([t] { return t->euler(); }, [t](Vec3 e) { t->SetEuler(e); }, euler, d).Target(t);
 }
 inline Tween& TurnLocalTo(Transform* t, Vec3 euler, float d) {
     return Tweens()
-        .To([t] { return t->localEuler(); }, [t](Vec3 e) { t->SetLocalEuler(e); }, euler, d)
+        .Animate([t] { return t->localEuler(); }, [t](Vec3 e) { t->SetLocalEuler(e); }, euler, d)
         .Target(t);
 }
 inline Tween& HalfHeightTo(Camera* c, float to, float d) {
-    return Tweens().To([c] { return c->halfHeight; }, [c](float s) { c->halfHeight = s; }, to, d).Target(c);
+    return Tweens().Animate([c] { return c->halfHeight; }, [c](float s) { c->halfHeight = s; }, to, d).Target(c);
 }
 inline Tween& ShakePosition(Transform* t, float d, float strength, int vibrato = 10, float randomness = 90,
                                 bool fadeOut = true) {
@@ -83,7 +83,7 @@ inline Tween& ShakePosition(Transform* t, float d, float strength, int vibrato =
 }
 // A plain value, from `from` to `to`, handed to onValue at every step.
 inline Tween& ValueTo(float from, float to, float d, Fn<void(float)> onValue) {
-    return Tweens().To([from] { return from; }, std::move(onValue), to, d);
+    return Tweens().Animate([from] { return from; }, std::move(onValue), to, d);
 }
 
 }  // namespace Corvala::Tweening

@@ -56,7 +56,7 @@ TweenManager& BuiltIn() {
 
 bool TweenHandle::IsActive() const { return mgr_ && mgr_->Find(*this); }
 
-bool TweenHandle::Kill() const {
+bool TweenHandle::Stop() const {
     Tween* tw = mgr_ ? mgr_->Find(*this) : nullptr;
     if (!tw) return false;
     mgr_->Retire(*tw);
@@ -129,16 +129,16 @@ Tween& TweenManager::ToValue(Fn<T()> get, Fn<void(T)> set, T end, float duration
     return tw;
 }
 
-Tween& TweenManager::To(Fn<float()> get, Fn<void(float)> set, float end, float duration) {
+Tween& TweenManager::Animate(Fn<float()> get, Fn<void(float)> set, float end, float duration) {
     return ToValue<float>(std::move(get), std::move(set), end, duration);
 }
-Tween& TweenManager::To(Fn<Vec2()> get, Fn<void(Vec2)> set, Vec2 end, float duration) {
+Tween& TweenManager::Animate(Fn<Vec2()> get, Fn<void(Vec2)> set, Vec2 end, float duration) {
     return ToValue<Vec2>(std::move(get), std::move(set), end, duration);
 }
-Tween& TweenManager::To(Fn<Vec3()> get, Fn<void(Vec3)> set, Vec3 end, float duration) {
+Tween& TweenManager::Animate(Fn<Vec3()> get, Fn<void(Vec3)> set, Vec3 end, float duration) {
     return ToValue<Vec3>(std::move(get), std::move(set), end, duration);
 }
-Tween& TweenManager::To(Fn<Color()> get, Fn<void(Color)> set, Color end, float duration) {
+Tween& TweenManager::Animate(Fn<Color()> get, Fn<void(Color)> set, Color end, float duration) {
     return ToValue<Color>(std::move(get), std::move(set), end, duration);
 }
 
@@ -326,7 +326,7 @@ void TweenManager::Retire(Tween& tw) {
     dirty_ = true;
 }
 
-int TweenManager::Kill(const void* target) {
+int TweenManager::Stop(const void* target) {
     if (!target) return 0;
     int killed = 0;
     for (std::uint32_t slot : active_) {
@@ -346,7 +346,7 @@ void TweenManager::StopAll() {
     if (!updating_ && dirty_) Compact();
 }
 
-// Recycles retired slots, keeping creation order. Never runs during Update: a retired
+// Recycles retired slots, keeping creation order. Never runs during Advance: a retired
 // tween's callbacks may still be on the stack.
 void TweenManager::Compact() {
     std::size_t kept = 0;

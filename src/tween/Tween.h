@@ -15,12 +15,12 @@
 //   to the end of the last repetition, OnStep runs, then OnDone, and the tween
 //   retires. A zero duration completes at its first update, loops or not. Endless loops
 //   never complete.
-// - Killing (by target, by handle, all) is safe at any time, also from a callback of the
-//   tween being killed or of another tween. Killed tweens get no further callbacks and
-//   never run OnDone; slots are recycled once the running Update is over.
+// - Stopping (by target, by handle, all) is safe at any time, also from a callback of the
+//   tween being stopped or of another tween. Stopped tweens get no further callbacks and
+//   never run OnDone; slots are recycled once the running Advance is over.
 // - A Tween& is for chaining right after creation; it belongs to a pooled slot that is
 //   reused once the tween retires. Keep a TweenHandle to refer to a tween later.
-// - Handles and Tween references must not outlive their manager. Update is not
+// - Handles and Tween references must not outlive their manager. Advance is not
 //   re-entrant: calling it from a callback does nothing.
 #pragma once
 #include <cstdint>
@@ -47,8 +47,8 @@ class TweenHandle {
 public:
     TweenHandle() = default;
     bool IsActive() const;
-    // Kills the tween if still active; returns whether it was.
-    bool Kill() const;
+    // Stops the tween if still active; returns whether it was.
+    bool Stop() const;
 
 private:
     friend class Tween;
@@ -92,10 +92,10 @@ public:
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    Tween& To(Fn<float()> get, Fn<void(float)> set, float end, float duration);
-    Tween& To(Fn<Engine::Vec2()> get, Fn<void(Engine::Vec2)> set, Engine::Vec2 end, float duration);
-    Tween& To(Fn<Engine::Vec3()> get, Fn<void(Engine::Vec3)> set, Engine::Vec3 end, float duration);
-    Tween& To(Fn<Engine::Color()> get, Fn<void(Engine::Color)> set, Engine::Color end, float duration);
+    Tween& Animate(Fn<float()> get, Fn<void(float)> set, float end, float duration);
+    Tween& Animate(Fn<Engine::Vec2()> get, Fn<void(Engine::Vec2)> set, Engine::Vec2 end, float duration);
+    Tween& Animate(Fn<Engine::Vec3()> get, Fn<void(Engine::Vec3)> set, Engine::Vec3 end, float duration);
+    Tween& Animate(Fn<Engine::Color()> get, Fn<void(Engine::Color)> set, Engine::Color end, float duration);
 
     // Moves around the origin (read when the shake begins) through vibrato * duration
     // random waypoints, each turning by up to `randomness` degrees away from straight
@@ -111,8 +111,8 @@ public:
 
     void Advance(float scaledDt, float unscaledDt);
 
-    // Kills the tweens of one target (nullptr matches none); returns how many.
-    int Kill(const void* target);
+    // Stops the tweens of one target (nullptr matches none); returns how many.
+    int Stop(const void* target);
     void StopAll();
     int ActiveCount() const { return alive_; }
     // Grows the pool to at least n slots so the first n live tweens never allocate.

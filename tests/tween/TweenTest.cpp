@@ -47,10 +47,10 @@ protected:
     std::string log;
 
     Tween& ToX(float end, float duration) {
-        return m.To([this] { ++reads; return x; }, [this](float v) { x = v; }, end, duration);
+        return m.Animate([this] { ++reads; return x; }, [this](float v) { x = v; }, end, duration);
     }
     Tween& ToY(float end, float duration) {
-        return m.To([this] { return y; }, [this](float v) { y = v; }, end, duration);
+        return m.Animate([this] { return y; }, [this](float v) { y = v; }, end, duration);
     }
     void Run(float dt) { m.Advance(dt, dt); }
 };
@@ -90,9 +90,9 @@ TEST_F(TweenTest, ValueKindsInterpolateEveryComponent) {
     Vec2 p2{0, 0};
     Vec3 p3{1, 1, 1};
     Color c{0, 0, 0, 0};
-    m.To([&] { return p2; }, [&](Vec2 v) { p2 = v; }, Vec2{4, -2}, 1).Ease(Ease::Linear);
-    m.To([&] { return p3; }, [&](Vec3 v) { p3 = v; }, Vec3{3, -1, 5}, 1).Ease(Ease::Linear);
-    m.To([&] { return c; }, [&](Color v) { c = v; }, Color{1, 0.5f, 0, 1}, 1).Ease(Ease::Linear);
+    m.Animate([&] { return p2; }, [&](Vec2 v) { p2 = v; }, Vec2{4, -2}, 1).Ease(Ease::Linear);
+    m.Animate([&] { return p3; }, [&](Vec3 v) { p3 = v; }, Vec3{3, -1, 5}, 1).Ease(Ease::Linear);
+    m.Animate([&] { return c; }, [&](Color v) { c = v; }, Color{1, 0.5f, 0, 1}, 1).Ease(Ease::Linear);
     Run(0.5f);
     EXPECT_EQ(p2, (Vec2{2, -1}));
     EXPECT_EQ(p3, (Vec3{2, 0, 3}));
@@ -101,7 +101,7 @@ TEST_F(TweenTest, ValueKindsInterpolateEveryComponent) {
     EXPECT_EQ(c, (Color{1, 0.5f, 0, 1}));
 }
 
-TEST_F(TweenTest, KillingNeverCompletes) {
+TEST_F(TweenTest, StoppingNeverCompletes) {
     enum Mode { ByTarget, ByHandle, All };
     for (Mode mode : {ByTarget, ByHandle, All}) {
         SCOPED_TRACE(mode);
@@ -109,25 +109,25 @@ TEST_F(TweenTest, KillingNeverCompletes) {
         float a = 0, b = 0;
         bool aDone = false, bDone = false;
         const int targetA = 0, targetB = 0;
-        TweenHandle ha = local.To([&] { return a; }, [&](float v) { a = v; }, 10, 1)
+        TweenHandle ha = local.Animate([&] { return a; }, [&](float v) { a = v; }, 10, 1)
                              .Target(&targetA)
                              .OnDone([&] { aDone = true; })
                              .Handle();
-        local.To([&] { return b; }, [&](float v) { b = v; }, 10, 1).Target(&targetB).OnDone([&] {
+        local.Animate([&] { return b; }, [&](float v) { b = v; }, 10, 1).Target(&targetB).OnDone([&] {
             bDone = true;
         });
         local.Advance(0.5f, 0.5f);
         const float frozen = a;
         if (mode == ByTarget) {
-            EXPECT_EQ(local.Kill(nullptr), 0);  // untargeted is not a target
-            EXPECT_EQ(local.Kill(&targetA), 1);
+            EXPECT_EQ(local.Stop(nullptr), 0);  // untargeted is not a target
+            EXPECT_EQ(local.Stop(&targetA), 1);
         }
         if (mode == ByHandle) {
-            EXPECT_TRUE(ha.Kill());
+            EXPECT_TRUE(ha.Stop());
         }
         if (mode == All) local.StopAll();
         EXPECT_FALSE(ha.IsActive());
-        EXPECT_FALSE(ha.Kill());
+        EXPECT_FALSE(ha.Stop());
         local.Advance(2, 2);
         EXPECT_EQ(a, frozen);
         EXPECT_FALSE(aDone);
@@ -136,21 +136,21 @@ TEST_F(TweenTest, KillingNeverCompletes) {
     }
 }
 
-TEST_F(TweenTest, KillFromInsideCallbacks) {
+TEST_F(TweenTest, StopFromInsideCallbacks) {
     // A kills itself on its completing frame, then starts C; A kills B's target before B's turn.
     TweenHandle ha, hb, hc;
     Tween* cSlot = nullptr;
     Tween& a = ToX(10, 0.5f)
                      .OnStep([&] {
-                         ha.Kill();
-                         EXPECT_EQ(m.Kill(&log), 1);
+                         ha.Stop();
+                         EXPECT_EQ(m.Stop(&log), 1);
                          Tween& c = ToY(5, 1);
                          cSlot = &c;
                          hc = c.Handle();
                      })
                      .OnDone([this] { log += "a"; });
     ha = a.Handle();
-    hb = m.To([] { return 0.f; }, [this](float) { log += "b-set"; }, 1, 1)
+    hb = m.Animate([] { return 0.f; }, [this](float) { log += "b-set"; }, 1, 1)
              .Target(&log)
              .OnDone([this] { log += "b"; })
              .Handle();
@@ -163,7 +163,7 @@ TEST_F(TweenTest, KillFromInsideCallbacks) {
     EXPECT_TRUE(hc.IsActive());
     EXPECT_EQ(m.ActiveCount(), 1);
 
-    // Kill-all from a completion callback, including the tween that is completing.
+    // Stop-all from a completion callback, including the tween that is completing.
     m.StopAll();
     bool other = false;
     Tween* next = nullptr;
@@ -224,7 +224,7 @@ TEST_F(TweenTest, Loops) {
             TweenManager local;
             float v = 0;
             bool done = false;
-            TweenHandle h = local.To([&] { return v; }, [&](float n) { v = n; }, 10, 1)
+            TweenHandle h = local.Animate([&] { return v; }, [&](float n) { v = n; }, 10, 1)
                                 .Ease(Ease::Linear)
                                 .Repeat(c.loops, c.type)
                                 .OnDone([&] { done = true; })
@@ -360,7 +360,7 @@ TEST_F(TweenTest, PooledSlotReuseIgnoresStaleHandles) {
     ASSERT_EQ(&second, &first);  // same slot, new tween
     const TweenHandle fresh = second.Handle();
     EXPECT_FALSE(stale.IsActive());
-    EXPECT_FALSE(stale.Kill());
+    EXPECT_FALSE(stale.Stop());
     EXPECT_TRUE(fresh.IsActive());
     Run(0.5f);
     EXPECT_FLOAT_EQ(y, 5.f);

@@ -97,7 +97,7 @@ private:
     SceneObject* CloneTree(const SceneObject* src, SceneObject* parent, class CloneContext& ctx);
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
-    std::vector<Component*> everyFrame_;       // enabled components that have an Update
+    std::vector<Component*> everyFrame_;       // enabled components that have an OnFrame
     std::vector<Ref<Component>> pendingFirstFrame_;  // enabled, not started yet
     struct RegistryBase {
         virtual ~RegistryBase() = default;

@@ -49,7 +49,7 @@ public:
         raw->cloneFn_ = [](const Component& c) -> std::unique_ptr<Component> {
             return std::make_unique<T>(static_cast<const T&>(c));
         };
-        // Only kinds that override Update take a slot in the every-frame list.
+        // Only kinds that override OnFrame take a slot in the every-frame list.
         raw->wantsFrame_ = !std::is_same_v<decltype(&T::OnFrame), decltype(&Component::OnFrame)>;
         Attach(std::move(owned));
         return raw;

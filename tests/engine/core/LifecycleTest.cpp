@@ -22,8 +22,8 @@ public:
     void OnCreate() override { g_log.push_back(tag + ".OnCreate"); }
     void OnEnabled() override { g_log.push_back(tag + ".OnEnabled"); }
     void OnDisabled() override { g_log.push_back(tag + ".OnDisabled"); }
-    void OnFirstFrame() override { g_log.push_back(tag + ".Start"); }
-    void OnFrame() override { g_log.push_back(tag + ".Update"); }
+    void OnFirstFrame() override { g_log.push_back(tag + ".OnFirstFrame"); }
+    void OnFrame() override { g_log.push_back(tag + ".OnFrame"); }
     void OnDestroyed() override { g_log.push_back(tag + ".OnDestroyed"); }
     void OnQuit() override { g_log.push_back(tag + ".Quit"); }
 };
@@ -53,7 +53,7 @@ TEST_F(LifecycleTest, BuildWakesActiveObjectsThenStartsBeforeFirstUpdate) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"a.OnCreate", "a.OnEnabled", "b.OnCreate", "b.OnEnabled"}));
     g_log.clear();
     world.Step();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.OnFirstFrame", "b.OnFirstFrame", "a.OnFrame", "b.OnFrame"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectWakesAtFirstActivationAndStartsOnce) {
@@ -71,7 +71,7 @@ TEST_F(LifecycleTest, InactiveObjectWakesAtFirstActivationAndStartsOnce) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"h.OnCreate", "h.OnEnabled", "h.OnDisabled", "h.OnEnabled"}));
     g_log.clear();
     world.Step(2);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"h.Start", "h.Update", "h.Update"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"h.OnFirstFrame", "h.OnFrame", "h.OnFrame"}));
 }
 
 TEST_F(LifecycleTest, DeactivatingAParentDisablesChildrenAndDisabledComponentsDoNotUpdate) {
@@ -109,7 +109,7 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameAndRefsReadEmpty) {
     world.Step();
     EXPECT_FALSE(ref);
     EXPECT_FALSE(objRef);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"o.Update", "o.OnDisabled", "o.OnDestroyed"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"o.OnFrame", "o.OnDisabled", "o.OnDestroyed"}));
 }
 
 TEST_F(LifecycleTest, CloneRedirectsInnerReferencesAndKeepsOuterOnes) {

@@ -1,12 +1,12 @@
 // The hop, the landing check, the game over and the continue, on the real scene.
 #include <gtest/gtest.h>
 
-#include "game/support/GameSceneFixture.h"
+#include "game/support/LiveGame.h"
 #include "engine/store/SettingsStore.h"
 #include "game/level/DiamondLogic.h"
 
 using namespace Corvala;
-using SkerritTest::GameScene;
+using SkerritTest::LiveGame;
 
 namespace {
 
@@ -19,7 +19,7 @@ public:
 };
 
 TEST(PlayerTest, FirstTapStartsTheRunBeforeTheHopAndLandsExactly) {
-    GameScene g;
+    LiveGame g;
     auto* probe = g.world.scene().CreateObject("probe")->Add<JumpProbe>();
     g.world.Step(10);
     g.world.TapLeft();
@@ -41,7 +41,7 @@ TEST(PlayerTest, FirstTapStartsTheRunBeforeTheHopAndLandsExactly) {
 }
 
 TEST(PlayerTest, LongHopOverAGapScoresTwoAndFourHopsTurnTheBlockRound) {
-    GameScene g;
+    LiveGame g;
     g.world.Step(5);
     // Make step 1 a gap; the long hop clears it onto step 2.
     Skerrit::PlatformLogic* step1 = g.PlatformAt(3, 2);
@@ -62,7 +62,7 @@ TEST(PlayerTest, LongHopOverAGapScoresTwoAndFourHopsTurnTheBlockRound) {
 }
 
 TEST(PlayerTest, ApexIsAFifthAboveTheLandingHeight) {
-    GameScene g;
+    LiveGame g;
     g.world.Step(5);
     g.world.TapLeft();
     float top = 0;
@@ -74,7 +74,7 @@ TEST(PlayerTest, ApexIsAFifthAboveTheLandingHeight) {
 }
 
 TEST(PlayerTest, DiamondPickupStoresPlaysAndRaisesOnce) {
-    GameScene g;
+    LiveGame g;
     g.world.store().WriteInt("DIAMOND", 7);
     g.world.Step(5);
     Skerrit::PlatformLogic* step1 = g.PlatformAt(3, 2);
@@ -90,7 +90,7 @@ TEST(PlayerTest, DiamondPickupStoresPlaysAndRaisesOnce) {
 }
 
 TEST(PlayerTest, MissRunsTheGameOverSequenceOnce) {
-    GameScene g;
+    LiveGame g;
     g.world.Step(5);
     g.PlatformAt(3, 2)->object()->SetOwnActive(false);
     g.world.TapLeft();
@@ -119,7 +119,7 @@ TEST(PlayerTest, MissRunsTheGameOverSequenceOnce) {
 }
 
 TEST(PlayerTest, ContinuePicksTheNextPlatformAheadAndTheWallWaitsForAHop) {
-    GameScene g;
+    LiveGame g;
     g.world.Step(5);
     g.PlatformAt(3, 2)->object()->SetOwnActive(false);
     g.world.TapLeft();
@@ -145,7 +145,7 @@ TEST(PlayerTest, ContinuePicksTheNextPlatformAheadAndTheWallWaitsForAHop) {
 }
 
 TEST(PlayerTest, TheWallCatchesAStillPlayerAndTheScoreIsSaved) {
-    GameScene g;
+    LiveGame g;
     g.world.Step(5);
     g.world.TapLeft();
     g.world.StepSeconds(6);

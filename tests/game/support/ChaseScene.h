@@ -74,7 +74,7 @@ inline void Build(Engine::Scene& s, const Options& o, Handles& h) {
     }
 }
 
-// Loads the scene and runs its first frame, so every Start (the row, the wall's first
+// Loads the scene and runs its first frame, so every OnFirstFrame (the row, the wall's first
 // placement) is behind.
 inline Handles LoadAndStart(App::HeadlessWorld& w, const Options& o = {}) {
     Handles h;

@@ -52,21 +52,21 @@ private:
     Corvala::Engine::Runtime& rt_;
 };
 
-struct GameScene {
+struct LiveGame {
     Corvala::Skerrit::App::HeadlessWorld world;
     EventRecorder events{world.runtime()};
     Corvala::Skerrit::GameManager* gm = nullptr;
     Corvala::Skerrit::PlayerManager* player = nullptr;
     Corvala::Skerrit::ContinuousMove* wall = nullptr;
 
-    explicit GameScene(Corvala::Skerrit::App::HeadlessWorld::Options o = {}) : world(std::move(o)), events(world.runtime()) {
+    explicit LiveGame(Corvala::Skerrit::App::HeadlessWorld::Options o = {}) : world(std::move(o)), events(world.runtime()) {
         Corvala::Engine::Log::SetEcho(false);
         world.Load(Corvala::Skerrit::BuildGameScene);
         gm = world.scene().FindFirst<Corvala::Skerrit::GameManager>();
         player = world.scene().FindFirst<Corvala::Skerrit::PlayerManager>();
         wall = world.scene().FindFirst<Corvala::Skerrit::ContinuousMove>();
     }
-    ~GameScene() { Corvala::Engine::Log::SetEcho(true); }
+    ~LiveGame() { Corvala::Engine::Log::SetEcho(true); }
 
     Corvala::Engine::Vec3 pos() const { return player->transform()->position(); }
     // The active platform whose position is (x, y), if any.
