@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/core/HeadlessWorld.h"
+#include "app/core/HeadlessHost.h"
 #include "engine/core/Log.h"
 #include "game/core/GameManager.h"
 #include "game/level/ContinuousMove.h"
@@ -19,7 +19,7 @@
 using namespace Corvala;
 
 extern std::atomic<std::size_t> g_allocations;  // counted in TweenBench.cpp
-using Skerrit::App::HeadlessWorld;
+using Skerrit::App::HeadlessHost;
 
 namespace {
 
@@ -37,7 +37,7 @@ bool StepAhead(Skerrit::GameManager* gm, Engine::Vec3 player) {
 // state.range(0): 1 lets the spike wall chase, 0 holds it still (BLOCK_ME: no chase, no zoom).
 void BM_GameFrame(benchmark::State& state) {
     Engine::Log::SetEcho(false);
-    HeadlessWorld world;
+    HeadlessHost world;
     world.Load(Skerrit::BuildGameScene);
     if (state.range(0) == 0) world.scene().FindFirst<Skerrit::ContinuousMove>()->BLOCK_ME = true;
     world.Step(30);

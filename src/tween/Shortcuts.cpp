@@ -4,18 +4,22 @@
 
 namespace Corvala::Tweening {
 
-TweenFrameSystem::TweenFrameSystem() {
+TweenStage::TweenStage() {
     manager_.Reserve(256);
     // Shakes draw from the game's one generator, so seeded runs repeat.
     manager_.SetRandom([] {
-        float v = Engine::Random::value();
+        float v = Engine::Random::Unit();
         return v >= 1.f ? 0.99999994f : v;
     });
-    SetCurrent(&manager_);
 }
 
-TweenFrameSystem::~TweenFrameSystem() {
-    if (&Tweens() == &manager_) SetCurrent(nullptr);
+TweenStage& InstallTweens(Engine::Runtime& runtime) {
+    if (auto* s = runtime.Find<TweenStage>()) return *s;
+    auto& s = runtime.Install<TweenStage>();
+    runtime.SetStage(Engine::Stage::Tweens, &s);
+    return s;
 }
+
+TweenManager& Tweens() { return InstallTweens(Engine::Runtime::Current()).manager(); }
 
 }  // namespace Corvala::Tweening

@@ -12,19 +12,24 @@ using Engine::Camera;
 using Engine::Transform;
 using Engine::Vec3;
 
-// Plugs a tween manager into the runtime's frame, after the routines.
-class TweenFrameSystem : public Engine::IFrameSystem {
+// The tweens of one runtime: a service that advances them in the tween stage of each frame
+// and stops those of an object when it is destroyed.
+class TweenStage : public Engine::IStage {
 public:
-    TweenFrameSystem();
-    ~TweenFrameSystem() override;
-    void Tick(float scaledDt, float unscaledDt) override { manager_.Advance(scaledDt, unscaledDt); }
-    void ForgetTarget(const void* target) override { manager_.Stop(target); }
-    void Reset() override { manager_.StopAll(); }
+    TweenStage();
+    void Run(Engine::Runtime& rt) override { manager_.Advance(rt.time().gameDelta, rt.time().realDelta); }
+    void OnObjectDestroyed(const void* target) override { manager_.Stop(target); }
+    void OnSceneUnloaded() override { manager_.StopAll(); }
     TweenManager& manager() { return manager_; }
 
 private:
     TweenManager manager_;
 };
+
+// Installs the tween service in a runtime (once) and returns it.
+TweenStage& InstallTweens(Engine::Runtime& runtime);
+// The running runtime's tweens (installed on first use).
+TweenManager& Tweens();
 
 inline int StopTweens(const void* target) { return Tweens().Stop(target); }
 

@@ -43,13 +43,6 @@ float SplitMix01(std::uint64_t& state) {
     return static_cast<float>(z >> 40) * (1.f / 16777216.f);  // 24 bits: exact in a float, < 1
 }
 
-TweenManager* g_current = nullptr;
-
-TweenManager& BuiltIn() {
-    static TweenManager manager;
-    return manager;
-}
-
 }  // namespace
 
 // ---- handle and builder ----
@@ -191,7 +184,7 @@ void TweenManager::Advance(float scaledDt, float unscaledDt) {
     }
 }
 
-void TweenManager::Step(Tween& tw, float dt) {
+void TweenManager::Step(Tween& tw, double dt) {
     detail::TweenState& s = tw.s_;
     if (s.delayLeft > 0) {
         s.delayLeft -= dt;
@@ -376,7 +369,5 @@ void TweenManager::Reserve(int n) {
     }
 }
 
-TweenManager& Tweens() { return g_current ? *g_current : BuiltIn(); }
-void SetCurrent(TweenManager* manager) { g_current = manager; }
 
 }  // namespace Corvala::Tweening

@@ -127,7 +127,7 @@ private:
     Tween& ToValue(Fn<T()> get, Fn<void(T)> set, T end, float duration);
     Tween& Acquire(detail::Kind kind, float duration);
     Tween* Find(TweenHandle h);
-    void Step(Tween& tw, float dt);
+    void Step(Tween& tw, double dt);
     void Begin(Tween& tw);
     void Apply(Tween& tw);
     void Finish(Tween& tw);
@@ -147,8 +147,5 @@ private:
     std::uint64_t seed_ = 0;
 };
 
-// The process-wide current manager; the runtime installs its own per scene run or test.
-TweenManager& Tweens();
-void SetCurrent(TweenManager* manager);  // nullptr restores the built-in one
 
 }  // namespace Corvala::Tweening

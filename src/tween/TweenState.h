@@ -49,8 +49,8 @@ struct TweenState {
     Engine::SmallFunction<void()> onComplete;
     Values start, end;
     float duration = 0;
-    float delayLeft = 0;
-    float time = 0;          // into the current repetition
+    double delayLeft = 0;
+    double time = 0;         // into the current repetition (double: 120 frames make 2 s)
     Ease ease = Ease::OutQuad;
     float overshoot = kDefaultOvershoot;
     int loops = 1;           // total repetitions, -1 endless

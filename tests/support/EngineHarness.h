@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/store/StorageBackend.h"
 #include "engine/ui/PointerDispatch.h"
 
 namespace Corvala::Testing {
@@ -26,24 +28,28 @@ public:
     };
 
     EngineHarness() : EngineHarness(Options{}) {}
-    explicit EngineHarness(Options o) : store_(std::make_unique<Engine::MemoryStorage>()) {
-        store_.Load();
+    explicit EngineHarness(Options o) {
         Engine::RuntimeConfig cfg;
         cfg.screenWidth = o.width;
         cfg.screenHeight = o.height;
         cfg.seed = o.seed;
         runtime_ = std::make_unique<Engine::Runtime>(cfg);
-        runtime_->SetStore(&store_);
-        runtime_->SetAudio(&audio_);
-        runtime_->SetUiSystem(&ui_);
-        physics_.Attach(*runtime_);
-        runtime_->openUrl = [](const std::string&) {};
+        runtime_->Install<Engine::SettingsStore>(std::make_unique<Engine::MemoryStorage>(), "engine-test").Load();
+        audio_ = &runtime_->Install<Engine::AudioMixer>();
+        Engine::PhysicsWorld::InstallIn(*runtime_);
+        pointers_ = &Engine::PointerDispatch::InstallIn(*runtime_);
+        runtime_->openLink = [this](const std::string& url) {
+            links_.push_back(url);
+            return true;
+        };
     }
     EngineHarness(const EngineHarness&) = delete;
 
     Engine::Runtime& runtime() { return *runtime_; }
     Engine::Scene& scene() { return runtime_->scene(); }
-    Engine::AudioMixer& audio() { return audio_; }
+    Engine::AudioMixer& audio() { return *audio_; }
+    Engine::PointerDispatch& pointers() { return *pointers_; }
+    const std::vector<std::string>& links() const { return links_; }
 
     void Load(std::function<void(Engine::Scene&)> builder) {
         runtime_->SetSceneBuilder(std::move(builder));
@@ -52,7 +58,7 @@ public:
     void Step(int frames = 1) {
         for (int i = 0; i < frames && !runtime_->quitRequested(); ++i) {
             runtime_->Step(kFrameTime);
-            audio_.Advance(kFrameTime);
+            audio_->Advance(kFrameTime);
             for (auto& [id, pos] : liftNext_) runtime_->input().PointerUp(id, pos);
             liftNext_.clear();
         }
@@ -67,11 +73,10 @@ public:
     }
 
 private:
-    Engine::SettingsStore store_;
-    Engine::AudioMixer audio_;
-    Engine::PhysicsWorld physics_;
-    Engine::PointerDispatch ui_;
     std::unique_ptr<Engine::Runtime> runtime_;
+    Engine::AudioMixer* audio_ = nullptr;
+    Engine::PointerDispatch* pointers_ = nullptr;
+    std::vector<std::string> links_;
     std::vector<std::pair<int, Engine::Vec2>> liftNext_;
     int nextFinger_ = 0;
 };

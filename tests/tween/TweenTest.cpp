@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Runtime.h"
+#include "tween/Shortcuts.h"
 #include "tween/Tween.h"
 
 using namespace Corvala::Tweening;
@@ -367,11 +369,22 @@ TEST_F(TweenTest, PooledSlotReuseIgnoresStaleHandles) {
     EXPECT_FALSE(TweenHandle{}.IsActive());
 }
 
-TEST(TweenCurrent, RuntimeCanInstallItsOwnManager) {
-    TweenManager& builtIn = Tweens();
-    TweenManager mine;
-    SetCurrent(&mine);
-    EXPECT_EQ(&Tweens(), &mine);
-    SetCurrent(nullptr);
-    EXPECT_EQ(&Tweens(), &builtIn);
+// Each runtime advances its own tweens in its frames; a later runtime starts with none.
+TEST(TweenStage, EachRuntimeOwnsItsTweensAndTheyEndOnTheirFrame) {
+    float x = 0;
+    {
+        Corvala::Engine::Runtime rt;
+        Tweens().Animate([&] { return x; }, [&](float v) { x = v; }, 10.f, 2.f).Ease(Ease::Linear);
+        EXPECT_EQ(Tweens().ActiveCount(), 1);
+        for (int f = 1; f < 120; ++f) rt.Step(1.f / 60);
+        EXPECT_LT(x, 10.f);
+        rt.Step(1.f / 60);  // frame 120: 2 s to the frame
+        EXPECT_EQ(x, 10.f);
+        EXPECT_EQ(Tweens().ActiveCount(), 0);
+        Tweens().Animate([&] { return x; }, [&](float v) { x = v; }, 0.f, 1.f);
+    }
+    Corvala::Engine::Runtime next;
+    EXPECT_EQ(Tweens().ActiveCount(), 0) << "the first runtime's tween went with it";
+    next.Step(0.5f);
+    EXPECT_EQ(x, 10.f);
 }

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/core/HeadlessWorld.h"
+#include "app/core/HeadlessHost.h"
 #include "app/core/Trace.h"
 #include "engine/core/Log.h"
-#include "game/scene/GameScene.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -21,7 +20,7 @@ TapPoint ResolveTap(const ScriptedTap& t, int w, int h) {
 }
 
 int RunHeadless(const CliOptions& o) {
-    HeadlessWorld::Options wo;
+    HeadlessHost::Options wo;
     wo.seed = o.seed;
     wo.width = o.width > 0 ? o.width : 1080;
     wo.height = o.height > 0 ? o.height : 1920;
@@ -47,10 +46,10 @@ int RunHeadless(const CliOptions& o) {
 
     int code = 0;
     {
-        HeadlessWorld world(std::move(wo));
+        HeadlessHost world(std::move(wo));
         std::unique_ptr<Trace> trace;
-        if (out) trace = std::make_unique<Trace>(out, world.runtime());
-        world.Load(BuildGameScene);
+        if (out) trace = std::make_unique<Trace>(out, world.world());
+        world.LoadGame();
         auto taps = o.taps;
         std::stable_sort(taps.begin(), taps.end(), [](const ScriptedTap& a, const ScriptedTap& b) { return a.frame < b.frame; });
         size_t next = 0;

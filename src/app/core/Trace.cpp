@@ -4,15 +4,6 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "engine/render/Camera.h"
-#include "engine/store/SettingsStore.h"
-#include "game/core/SettingsKeys.h"
-#include "game/core/GameManager.h"
-#include "game/level/ContinuousMove.h"
-#include "game/level/DiamondLogic.h"
-#include "game/level/PlatformLogic.h"
-#include "game/player/PlayerManager.h"
-
 namespace Corvala::Skerrit::App {
 
 using nlohmann::ordered_json;
@@ -24,13 +15,26 @@ double FloatForJson(float f) {
     return std::strtod(buf, nullptr);
 }
 
-Trace::Trace(std::FILE* out, Engine::Runtime& runtime) : out_(out), rt_(runtime) {
-    previous_ = Engine::IEventObserver::current;
-    Engine::IEventObserver::current = this;
+namespace {
+
+ordered_json Point(Engine::Vec2 p) { return {FloatForJson(p.x), FloatForJson(p.y)}; }
+
+template <class T, class F>
+ordered_json OrNull(const std::optional<T>& v, F f) {
+    return v ? ordered_json(f(*v)) : ordered_json(nullptr);
+}
+
+}  // namespace
+
+Trace::Trace(std::FILE* out, World& world) : out_(out), world_(world) {
+    Engine::Runtime& rt = world_.runtime();
+    previous_ = rt.eventObserver();
+    rt.SetEventObserver(this);
     sink_ = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view text) {
+        const auto& t = world_.runtime().time();
         ordered_json j;
-        j["frame"] = rt_.time().frameCount;
-        j["time"] = FloatForJson(float(rt_.time().gameTime));
+        j["frame"] = t.frameCount;
+        j["time"] = FloatForJson(float(t.gameTime));
         j["log"] = Engine::LogLevelName(level);
         j["text"] = std::string(text);
         Line(j.dump());
@@ -39,7 +43,7 @@ Trace::Trace(std::FILE* out, Engine::Runtime& runtime) : out_(out), rt_(runtime)
 
 Trace::~Trace() {
     Engine::Log::RemoveSink(sink_);
-    if (Engine::IEventObserver::current == this) Engine::IEventObserver::current = previous_;
+    if (world_.runtime().eventObserver() == this) world_.runtime().SetEventObserver(previous_);
 }
 
 void Trace::Line(const std::string& json) {
@@ -48,9 +52,10 @@ void Trace::Line(const std::string& json) {
 }
 
 void Trace::OnRaise(const char* eventName, std::initializer_list<Engine::EventArg> args) {
+    const auto& t = world_.runtime().time();
     ordered_json j;
-    j["frame"] = rt_.time().frameCount;
-    j["time"] = FloatForJson(float(rt_.time().gameTime));
+    j["frame"] = t.frameCount;
+    j["time"] = FloatForJson(float(t.gameTime));
     j["event"] = eventName;
     j["args"] = ordered_json::array();
     for (const auto& a : args) {
@@ -63,52 +68,51 @@ void Trace::OnRaise(const char* eventName, std::initializer_list<Engine::EventAr
 }
 
 void Trace::WriteFinal() {
-    Engine::Scene& scene = rt_.scene();
+    WorldSnapshot s = world_.Snapshot();
+    const GameSnapshot& g = s.game;
     ordered_json f;
-    f["frame"] = rt_.time().frameCount;
-    f["time"] = FloatForJson(float(rt_.time().gameTime));
-    if (auto* pm = scene.FindFirst<PlayerManager>()) {
-        Engine::Vec3 p = pm->transform()->position();
-        f["player"] = {FloatForJson(p.x), FloatForJson(p.y)};
-    } else {
-        f["player"] = nullptr;
-    }
-    auto* gm = scene.FindFirst<GameManager>();
-    f["points"] = gm ? gm->GetPoint() : 0;
-    f["best"] = gm ? gm->GestBestScore() : 0;
-    f["last"] = gm ? gm->GestLastScore() : 0;
-    f["lives"] = gm ? gm->GetLife() : 0;
-    f["diamonds"] = Engine::Prefs::ReadInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
-    f["activePlatforms"] = gm ? gm->GetCount() : 0;
-    f["countSpawn"] = gm ? gm->countSpawn : 0;
+    f["frame"] = s.frame;
+    f["time"] = FloatForJson(float(s.time));
+    f["player"] = OrNull(g.player, Point);
+    f["points"] = g.points;
+    f["best"] = g.best;
+    f["last"] = g.last;
+    f["lives"] = g.lives;
+    f["diamonds"] = g.diamonds;
+    f["activePlatforms"] = g.activePlatforms;
+    f["countSpawn"] = g.countSpawn;
     ordered_json platforms = ordered_json::array();
-    if (gm) {
-        for (auto& ref : gm->obstacleRectangleList) {
-            PlatformLogic* p = ref.get();
-            if (!p || !p->object()->activeInTree()) continue;
-            Engine::Vec3 pos = p->transform()->position();
-            ordered_json e;
-            e["x"] = FloatForJson(pos.x);
-            e["y"] = FloatForJson(pos.y);
-            e["diamond"] = p->diamond && p->diamond->object()->ownActive();
-            e["best"] = p->bestScore && p->bestScore->ownActive();
-            e["last"] = p->lastScore && p->lastScore->ownActive();
-            platforms.push_back(e);
-        }
+    for (const auto& p : g.platforms) {
+        ordered_json e;
+        e["x"] = FloatForJson(p.position.x);
+        e["y"] = FloatForJson(p.position.y);
+        e["diamond"] = p.diamond;
+        e["best"] = p.best;
+        e["last"] = p.last;
+        platforms.push_back(e);
     }
     f["platforms"] = platforms;
-    auto* wall = scene.FindFirst<ContinuousMove>();
-    f["wallX"] = wall ? ordered_json(FloatForJson(wall->transform()->position().x)) : ordered_json(nullptr);
-    auto* cam = Engine::Camera::Main(scene);
-    f["cameraHalfHeight"] = cam ? ordered_json(FloatForJson(cam->halfHeight)) : ordered_json(nullptr);
+    f["wallX"] = OrNull(g.wallX, FloatForJson);
+    f["cameraHalfHeight"] = OrNull(g.cameraHalfHeight, FloatForJson);
     ordered_json store = ordered_json::object();
-    for (const auto& [key, value] : Engine::Prefs::Bound().Entries()) {
+    for (const auto& [key, value] : s.store) {
         if (std::holds_alternative<int>(value))
             store[key] = std::get<int>(value);
         else
             store[key] = std::get<std::string>(value);
     }
     f["store"] = store;
+    f["camera"] = OrNull(g.camera, Point);
+    ordered_json sounds = ordered_json::array();
+    for (const auto& snd : s.sounds) {
+        ordered_json e;
+        e["clip"] = snd.clip;
+        e["voice"] = snd.voice;
+        e["volume"] = FloatForJson(snd.volume);
+        e["frame"] = snd.frame;
+        sounds.push_back(e);
+    }
+    f["sounds"] = sounds;
     ordered_json line;
     line["final"] = f;
     Line(line.dump());

@@ -1,19 +1,19 @@
 // JSON Lines trace of a run: one line per event raise and per log line, in order, and a
-// final summary of the game's state.
+// final summary of the world's state.
 #pragma once
 #include <cstdio>
 #include <string>
 
+#include "app/core/World.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 
 namespace Corvala::Skerrit::App {
 
 class Trace : public Engine::IEventObserver {
 public:
-    // Writes to out (not owned); starts observing events and log lines.
-    Trace(std::FILE* out, Engine::Runtime& runtime);
+    // Writes to out (not owned); starts observing the world's events and the log.
+    Trace(std::FILE* out, World& world);
     ~Trace() override;
     Trace(const Trace&) = delete;
 
@@ -23,7 +23,7 @@ public:
 private:
     void Line(const std::string& json);
     std::FILE* out_;
-    Engine::Runtime& rt_;
+    World& world_;
     int sink_;
     Engine::IEventObserver* previous_;
 };

@@ -31,19 +31,19 @@ void Component::SetEnabled(bool on) {
 void Component::StartRoutine(Routine routine) {
     // A routine needs a live, active object to run on.
     if (!object_ || !object_->activeInTree() || IsDestroyed()) return;
-    Runtime::Current().StartRoutine(this, std::move(routine));
+    Runtime::Current().scheduler().StartRoutine(this, std::move(routine));
 }
 
 void Component::StopRoutines() {
-    if (routineCount_ > 0) Runtime::Current().StopRoutines(this);
+    if (routineCount_ > 0) Runtime::Current().scheduler().StopRoutines(this);
 }
 
 void Component::CallLater(std::string_view method, float delaySeconds) {
-    Runtime::Current().ScheduleCall(this, std::string(method), delaySeconds);
+    Runtime::Current().scheduler().ScheduleCall(this, std::string(method), delaySeconds);
 }
-void Component::CancelCallLater(std::string_view method) { Runtime::Current().CancelCalls(this, method, false); }
-void Component::CancelCallLater() { Runtime::Current().CancelCalls(this, {}, true); }
-bool Component::IsCallPending(std::string_view method) const { return Runtime::Current().HasCall(this, method); }
+void Component::CancelCallLater(std::string_view method) { Runtime::Current().scheduler().CancelCalls(this, method, false); }
+void Component::CancelCallLater() { Runtime::Current().scheduler().CancelCalls(this, {}, true); }
+bool Component::IsCallPending(std::string_view method) const { return Runtime::Current().scheduler().HasCall(this, method); }
 
 bool Component::CallCallable(std::string_view n) {
     for (auto& i : callables_)

@@ -67,6 +67,7 @@ private:
     friend class SceneObject;
     friend class Scene;
     friend class Runtime;
+    friend class Scheduler;
 
     struct Callable {
         std::string name;

@@ -24,8 +24,9 @@ class IEventObserver {
 public:
     virtual ~IEventObserver() = default;
     virtual void OnRaise(const char* eventName, std::initializer_list<EventArg> args) = 0;
-    static inline IEventObserver* current = nullptr;
 };
+// The running runtime's observer, or null.
+IEventObserver* CurrentEventObserver();
 
 template <class... Args>
 class Event {
@@ -62,7 +63,7 @@ public:
     void Raise(Args... args) const {
         std::shared_ptr<const List> snapshot = list_;  // keeps the list alive through the raise
         if (!snapshot) return;
-        if (IEventObserver::current) IEventObserver::current->OnRaise(name_, {ToArg(args)...});
+        if (IEventObserver* o = CurrentEventObserver()) o->OnRaise(name_, {ToArg(args)...});
         for (const Reg& r : *snapshot) r.thunk(r.obj, args...);
     }
 

@@ -43,7 +43,7 @@ private:
 class CloneContext {
 public:
     using FixFn = void (*)(void* ref, const CloneContext& ctx);
-    static CloneContext* Active();
+    static CloneContext* Active();  // the running runtime's clone in progress, or null
     void Record(void* ref, FixFn fix) { pending_.push_back({ref, fix}); }
     void Map(const Object& original, const Object& clone) { map_[original.Core().get()] = clone.Core(); }
     const std::shared_ptr<ObjectCore>* Find(const ObjectCore* original) const {

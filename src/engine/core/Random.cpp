@@ -45,9 +45,9 @@ Vec3 RandomGen::InUnitSphere() {
     }
 }
 
-int Random::Range(int lo, int hi) { return Runtime::Current().random().Range(lo, hi); }
-float Random::Range(float lo, float hi) { return Runtime::Current().random().Range(lo, hi); }
-float Random::value() { return Runtime::Current().random().Value01(); }
+int Random::Between(int lo, int hi) { return Runtime::Current().random().Range(lo, hi); }
+float Random::Between(float lo, float hi) { return Runtime::Current().random().Range(lo, hi); }
+float Random::Unit() { return Runtime::Current().random().Value01(); }
 Vec3 Random::InUnitSphere() { return Runtime::Current().random().InUnitSphere(); }
 void Random::Seed(uint64_t seed) { Runtime::Current().random().Seed(seed); }
 

@@ -23,9 +23,9 @@ private:
 
 class Random {
 public:
-    static int Range(int lo, int hi);
-    static float Range(float lo, float hi);
-    static float value();
+    static int Between(int lo, int hi);    // [lo, hi)
+    static float Between(float lo, float hi);  // [lo, hi]
+    static float Unit();  // [0, 1]
     static Vec3 InUnitSphere();
     static void Seed(uint64_t seed);
 };

@@ -1,13 +1,18 @@
-// The frame loop and the services of one running game: scene, time, input, random numbers,
-// routines, delayed calls, contacts, and the hooks the platform plugs into.
+// One running game: the scene, the clock, input, random numbers, the scheduler of routines
+// and delayed calls, and the services the layers above plug in (tweens, physics, pointer
+// dispatch, sound, the settings store), all owned here. Nothing of it is global: the
+// engine's static facades (Time, Input, Random, App, ...) talk to Runtime::Current(), the
+// latest runtime made that still lives, so two runtimes one after the other never share state.
 //
-// Step() runs one frame (see docs/ENGINE.md for the order). It never blocks: the desktop
-// loop and the browser's animation frame both call it once per frame.
+// Step() runs one frame, in the order of docs/ENGINE.md. It never blocks: the desktop loop
+// and the browser's animation frame both call it once per frame.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Input.h"
@@ -15,37 +20,28 @@
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 
 namespace Corvala::Engine {
 
-class SettingsStore;
-class AudioMixer;
 class Runtime;
+class IEventObserver;
 
-// Something advanced once per frame after the routines (the tween library plugs in here).
-class IFrameSystem {
-public:
-    virtual ~IFrameSystem() = default;
-    virtual void Tick(float scaledDt, float unscaledDt) = 0;
-    virtual void ForgetTarget(const void* target) = 0;  // the object died
-    virtual void Reset() = 0;                           // scene unloaded
+// The parts of a frame that layers above the core supply.
+enum class Stage {
+    Pointer,   // right after the touches are read: UI pointer dispatch
+    Tweens,    // after the delayed calls
+    Contacts,  // after the tweens
 };
+constexpr int kStageCount = 3;
 
-// The contact search, run after the tweens (the physics world plugs in here).
-class IContactSystem {
+class IStage {
 public:
-    virtual ~IContactSystem() = default;
-    virtual void FindContacts(Scene& scene) = 0;
-    virtual void Reset() = 0;  // scene unloaded
-};
-
-// Pointer dispatch to the UI, run right after the input step (PointerDispatch plugs in here).
-class IInputSystem {
-public:
-    virtual ~IInputSystem() = default;
-    virtual void Dispatch(Runtime& runtime) = 0;
-    virtual void Reset() = 0;  // scene unloaded
+    virtual ~IStage() = default;
+    virtual void Run(Runtime& runtime) = 0;
+    virtual void OnSceneUnloaded() {}
+    virtual void OnObjectDestroyed(const void* /*object*/) {}
 };
 
 struct RuntimeConfig {
@@ -61,8 +57,6 @@ public:
     ~Runtime();
     Runtime(const Runtime&) = delete;
 
-    // The runtime the static facades (Time, Input, Random, ...) talk to: the latest one made
-    // that still lives.
     static Runtime& Current();
     static bool HasCurrent();
 
@@ -70,6 +64,7 @@ public:
     TimeState& time() { return time_; }
     InputState& input() { return input_; }
     RandomGen& random() { return random_; }
+    Scheduler& scheduler() { return scheduler_; }
     const RuntimeConfig& config() const { return config_; }
 
     void SetScreenSize(int w, int h);
@@ -78,80 +73,97 @@ public:
 
     // The scene content: called on every (re)load to build the objects.
     void SetSceneBuilder(std::function<void(Scene&)> builder) { builder_ = std::move(builder); }
-    void BuildScene();       // now
-    void RequestReload();    // at the start of the next frame
+    void BuildScene();     // now
+    void RequestReload();  // at the start of the next frame
     bool reloadPending() const { return reloadPending_; }
 
     void Step(float realDeltaSeconds);
 
-    // Quit: every application-quit step runs once; the host then stops calling Step.
+    // Quit: every quit step runs once; the host then stops calling Step.
     void Quit();
     bool quitRequested() const { return quitRequested_; }
 
-    void SetFrameSystem(IFrameSystem* sys) { frameSystem_ = sys; }
-    IFrameSystem* frameSystem() const { return frameSystem_; }
-    void SetUiSystem(IInputSystem* sys) { uiSystem_ = sys; }
-    IInputSystem* uiSystem() const { return uiSystem_; }
-    void SetContactSystem(IContactSystem* sys) { contactSystem_ = sys; }
-    IContactSystem* contactSystem() const { return contactSystem_; }
-    void SetStore(SettingsStore* store) { store_ = store; }
-    SettingsStore* store() const { return store_; }
-    void SetAudio(AudioMixer* mixer) { audio_ = mixer; }
-    AudioMixer* audio() const { return audio_; }
+    // Services: at most one of each kind, owned by the runtime, destroyed after the scene in
+    // the reverse order of installing.
+    template <class T, class... Args>
+    T& Install(Args&&... args) {
+        auto holder = std::make_unique<Holder<T>>(std::forward<Args>(args)...);
+        T& ref = holder->value;
+        size_t k = size_t(ServiceKey<T>());
+        if (services_.size() <= k) services_.resize(k + 1, nullptr);
+        services_[k] = &ref;
+        owned_.push_back(std::move(holder));
+        return ref;
+    }
+    template <class T>
+    T* Find() const {
+        size_t k = size_t(ServiceKey<T>());
+        return k < services_.size() ? static_cast<T*>(services_[k]) : nullptr;
+    }
+    // A service that runs a part of the frame.
+    void SetStage(Stage stage, IStage* system) { stages_[int(stage)] = system; }
+    IStage* stage(Stage stage) const { return stages_[int(stage)]; }
+
+    // Sees every event raise (traces, replays); not owned.
+    void SetEventObserver(IEventObserver* observer) { observer_ = observer; }
+    IEventObserver* eventObserver() const { return observer_; }
+    // The clone in progress, whose copied references are to be redirected.
+    CloneContext* cloning() const { return cloning_; }
+    void SetCloning(CloneContext* ctx) { cloning_ = ctx; }
 
     // Platform hooks.
-    std::function<void(const std::string&)> openUrl;   // handed only http(s) addresses
+    std::function<bool(const std::string&)> openLink;  // handed only http(s) addresses
     std::function<void()> afterFrame;                  // end of every Step
     std::function<void()> beforeReload;
 
-    // Routines and delayed calls (used through Component).
-    void StartRoutine(Component* owner, Routine routine);
-    void StopRoutines(Component* owner);
-    int activeRoutineCount() const;
-    void ScheduleCall(Component* owner, std::string name, float delay);
-    void CancelCalls(Component* owner, std::string_view name, bool all);
-    bool HasCall(const Component* owner, std::string_view name) const;
-
 private:
-    struct RoutineEntry;
-    struct PendingCall {
-        Ref<Component> owner;
-        const Component* ownerKey;
-        std::string name;
-        double at;
-        bool cancelled = false;
+    struct HolderBase {
+        virtual ~HolderBase() = default;
     };
-    void RunRoutines();
-    void RunDelayedCalls();
-    void SweepRoutines();
-    void DoReload();
+    template <class T>
+    struct Holder : HolderBase {
+        template <class... Args>
+        explicit Holder(Args&&... args) : value(std::forward<Args>(args)...) {}
+        T value;
+    };
+    static int NextServiceKey();
+    template <class T>
+    static int ServiceKey() {
+        static const int key = NextServiceKey();
+        return key;
+    }
+
+    void AdvanceClock(float realDt);
+    void ReloadNow();
+    void RunStage(Stage s) {
+        if (IStage* st = stages_[int(s)]) st->Run(*this);
+    }
 
     RuntimeConfig config_;
-    std::unique_ptr<Scene> scene_;
     TimeState time_;
     InputState input_;
     RandomGen random_;
+    Scheduler scheduler_{time_};
+    std::vector<void*> services_;
+    std::vector<std::unique_ptr<HolderBase>> owned_;
+    IStage* stages_[kStageCount] = {};
+    std::unique_ptr<Scene> scene_;
     std::function<void(Scene&)> builder_;
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::vector<PendingCall> delayedCalls_;
-    IFrameSystem* frameSystem_ = nullptr;
-    IInputSystem* uiSystem_ = nullptr;
-    IContactSystem* contactSystem_ = nullptr;
-    SettingsStore* store_ = nullptr;
-    AudioMixer* audio_ = nullptr;
+    IEventObserver* observer_ = nullptr;
+    CloneContext* cloning_ = nullptr;
     Runtime* previous_ = nullptr;
     bool reloadPending_ = false;
     bool quitRequested_ = false;
-    bool inRoutineStep_ = false;
 };
 
-// Application-level services, for components.
+// Application services, for components.
 class App {
 public:
     static void Quit();
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
-    // Only http and https addresses are handed on; anything else is refused with a warning.
+    // Only http and https addresses reach the host's opener; anything else is refused with
+    // a warning. False when refused or when the host has no opener.
     static bool OpenLink(const std::string& url);
     static void ReloadScene();      // the one scene, again; takes effect at the next frame
     static void CollectMemory() {}  // accepted, nothing to collect

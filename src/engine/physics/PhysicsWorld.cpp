@@ -7,15 +7,14 @@
 
 namespace Corvala::Engine {
 
-PhysicsWorld* PhysicsWorld::Current() {
-    if (!Runtime::HasCurrent()) return nullptr;
-    return static_cast<PhysicsWorld*>(Runtime::Current().contactSystem());
+PhysicsWorld& PhysicsWorld::InstallIn(Runtime& runtime) {
+    if (auto* w = runtime.Find<PhysicsWorld>()) return *w;
+    auto& w = runtime.Install<PhysicsWorld>();
+    runtime.SetStage(Stage::Contacts, &w);
+    return w;
 }
 
-void PhysicsWorld::Attach(Runtime& runtime) { runtime.SetContactSystem(this); }
-void PhysicsWorld::Detach(Runtime& runtime) {
-    if (runtime.contactSystem() == this) runtime.SetContactSystem(nullptr);
-}
+PhysicsWorld* PhysicsWorld::Current() { return Runtime::HasCurrent() ? Runtime::Current().Find<PhysicsWorld>() : nullptr; }
 
 void PhysicsWorld::FindContacts(Scene& scene) {
     live_.clear();

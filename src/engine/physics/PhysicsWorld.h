@@ -15,16 +15,16 @@ namespace Corvala::Engine {
 class Collider;
 class SceneObject;
 
-class PhysicsWorld : public IContactSystem {
+class PhysicsWorld : public IStage {
 public:
-    // The world the running runtime uses, or null.
+    // Installs the physics service in a runtime (once) and returns it.
+    static PhysicsWorld& InstallIn(Runtime& runtime);
+    // The running runtime's physics, or null.
     static PhysicsWorld* Current();
-    // Plugs this world into the runtime's frame.
-    void Attach(Runtime& runtime);
-    void Detach(Runtime& runtime);
 
-    void FindContacts(Scene& scene) override;
-    void Reset() override { contacts_.clear(); }
+    void Run(Runtime& runtime) override { FindContacts(runtime.scene()); }
+    void OnSceneUnloaded() override { contacts_.clear(); }
+    void FindContacts(Scene& scene);
     // A collider went away: its pairs are forgotten.
     void Forget(const Collider* c);
 

@@ -8,6 +8,13 @@
 
 namespace Corvala::Engine {
 
+PointerDispatch& PointerDispatch::InstallIn(Runtime& runtime) {
+    if (auto* d = runtime.Find<PointerDispatch>()) return *d;
+    auto& d = runtime.Install<PointerDispatch>();
+    runtime.SetStage(Stage::Pointer, &d);
+    return d;
+}
+
 namespace {
 
 bool Live(const Component* c) { return c && !c->IsDestroyed() && c->enabledAndActive(); }

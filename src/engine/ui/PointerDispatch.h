@@ -26,10 +26,14 @@ struct UiHit {
     bool acceptsInput = false;
 };
 
-class PointerDispatch : public IInputSystem {
+class PointerDispatch : public IStage {
 public:
-    void Dispatch(Runtime& runtime) override;
-    void Reset() override { pointers_.clear(); }
+    // Installs pointer dispatch in a runtime (once) and returns it.
+    static PointerDispatch& InstallIn(Runtime& runtime);
+
+    void Run(Runtime& runtime) override { Dispatch(runtime); }
+    void OnSceneUnloaded() override { pointers_.clear(); }
+    void Dispatch(Runtime& runtime);
 
     // The same steps for one pointer, for hosts and tests that drive it directly.
     void PointerDown(const Scene& scene, int id, Vec2 px, int screenW, int screenH);

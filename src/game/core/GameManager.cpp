@@ -183,8 +183,8 @@ void GameManager::DoSpawn() {
     const int c = countSpawn;
 
     // Each random number is drawn only when its test is reached.
-    bool hasPlatform = c == best || c == last || c < Engine::Random::Range(5, 15) || lastIsBig ||
-                       Engine::Random::Range(0, 2) == 0;
+    bool hasPlatform = c == best || c == last || c < Engine::Random::Between(5, 15) || lastIsBig ||
+                       Engine::Random::Between(0, 2) == 0;
     if (!hasPlatform) {
         lastIsBig = true;
     } else {
@@ -196,7 +196,7 @@ void GameManager::DoSpawn() {
         }
         platform->SetPosition(lastPos);
         platform->object()->SetOwnActive(true);
-        if (diamondSpawnCount < c % kDiamondPeriod && Engine::Random::Range(0, 5) == 0) platform->ActivateDiamond();
+        if (diamondSpawnCount < c % kDiamondPeriod && Engine::Random::Between(0, 5) == 0) platform->ActivateDiamond();
 
         // Each marker is shown once per scene load.
         bool showBest = c == best && positionDisplayedBest == -1;

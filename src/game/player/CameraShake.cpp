@@ -16,10 +16,10 @@ Engine::Routine CameraShake::Shake(Engine::Transform* t, float i) {
         Engine::Transform* tr = target.get();
         if (!tr) co_return;
         tr->SetPosition(originPosition + Engine::Random::InUnitSphere() * shakeIntensity);
-        float x = Engine::Random::Range(-shakeIntensity, shakeIntensity);
-        float y = Engine::Random::Range(-shakeIntensity, shakeIntensity);
-        float z = Engine::Random::Range(-shakeIntensity, shakeIntensity);
-        float w = Engine::Random::Range(-shakeIntensity, shakeIntensity);
+        float x = Engine::Random::Between(-shakeIntensity, shakeIntensity);
+        float y = Engine::Random::Between(-shakeIntensity, shakeIntensity);
+        float z = Engine::Random::Between(-shakeIntensity, shakeIntensity);
+        float w = Engine::Random::Between(-shakeIntensity, shakeIntensity);
         // Normalised so the transform always holds a true rotation.
         Engine::Quat q{originRotation.x + x * 0.2f, originRotation.y + y * 0.2f, originRotation.z + z * 0.2f,
                        originRotation.w + w * 0.2f};

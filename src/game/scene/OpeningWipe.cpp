@@ -1,7 +1,7 @@
 #include "game/scene/OpeningWipe.h"
 
 #include "game/ui/CanvasManager.h"
-#include "tween/Tween.h"
+#include "tween/Shortcuts.h"
 
 namespace Corvala::Skerrit {
 

@@ -72,7 +72,7 @@ TEST_F(RoutineTest, NestedRoutineRunsToItsEndBeforeTheOuterGoesOn) {
     EXPECT_EQ(r->after, 0);
     world.Step();
     EXPECT_EQ(r->after, 2);
-    EXPECT_EQ(world.runtime().activeRoutineCount(), 0);
+    EXPECT_EQ(world.runtime().scheduler().activeRoutineCount(), 0);
 }
 
 TEST_F(RoutineTest, StopDeactivateAndDestroyEndRoutines) {
@@ -97,7 +97,7 @@ TEST_F(RoutineTest, StopDeactivateAndDestroyEndRoutines) {
         if (std::string(c.how) != "destroy") {
             EXPECT_EQ(x->frames, before);
         }
-        EXPECT_EQ(world.runtime().activeRoutineCount(), 0);
+        EXPECT_EQ(world.runtime().scheduler().activeRoutineCount(), 0);
     }
 }
 

@@ -23,18 +23,16 @@ struct UiWorld {
         o.height = kH;
         return o;
     }()};
-    PointerDispatch ui;
+    PointerDispatch& ui = w.pointers();
     Handles h;
     int clicks = 0;
     UiWorld() {
-        w.runtime().SetUiSystem(&ui);
         w.Load([this](Scene& s) {
             Build(s, h);
             h.button->clicked.AddListener([this] { ++clicks; });
         });
         w.Step();
     }
-    ~UiWorld() { w.runtime().SetUiSystem(nullptr); }
     void Tap(Vec2 p) {
         w.TapAt(p);
         w.Step(3);

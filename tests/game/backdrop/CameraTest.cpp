@@ -10,10 +10,10 @@ using namespace Corvala::Skerrit::ChaseScene;
 using Corvala::Engine::Vec3;
 
 namespace {
-constexpr float kDt = App::HeadlessWorld::kFrameTime;
+constexpr float kDt = App::HeadlessHost::kFrameTime;
 
 // Camera at x = 0 with the wall `gap` units to its left, zoom switched on.
-Handles ZoomScene(App::HeadlessWorld& w, float gap, float halfHeight) {
+Handles ZoomScene(App::HeadlessHost& w, float gap, float halfHeight) {
     Options o;
     o.cameraManager = true;
     Handles h = LoadAndStart(w, o);
@@ -25,7 +25,7 @@ Handles ZoomScene(App::HeadlessWorld& w, float gap, float halfHeight) {
 }  // namespace
 
 TEST(CameraZoom, ZoomIsOffUntilTheIntro) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Options o;
     o.cameraManager = true;
     Handles h = LoadAndStart(w, o);
@@ -42,7 +42,7 @@ TEST(CameraZoom, AimsAtTwiceTheWallDistanceButNeverBelow15) {
     const Case cases[] = {{10, 15, 20}, {5, 18, 15}, {2, 15, 15}, {12, 30, 24}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gap);
-        App::HeadlessWorld w;
+        App::HeadlessHost w;
         Handles h = ZoomScene(w, c.gap, c.from);
         EXPECT_NEAR(h.cameraManager->GetDistance(), 2 * c.gap, 1e-5f);
         w.StepSeconds(3);
@@ -60,7 +60,7 @@ TEST(CameraZoom, OneFrameWidensFastAndNarrowsSlowly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
-        App::HeadlessWorld w;
+        App::HeadlessHost w;
         Handles h = ZoomScene(w, c.gap, c.from);
         w.Step(1);
         EXPECT_NEAR(h.camera->halfHeight, c.expected, 1e-4f);
@@ -70,7 +70,7 @@ TEST(CameraZoom, OneFrameWidensFastAndNarrowsSlowly) {
 }
 
 TEST(CameraZoom, GameOverNarrowsTowards15UntilTheNextHop) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Handles h = ZoomScene(w, 10, 20);  // the wall alone would hold it at 20
     GameManager::OnGameOverStarted.Raise();
     w.Step(1);
@@ -89,7 +89,7 @@ TEST(CameraZoom, GameOverNarrowsTowards15UntilTheNextHop) {
 }
 
 TEST(CameraZoom, BlockMeOnTheWallFreezesTheZoom) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Handles h = ZoomScene(w, 10, 15);
     h.wall->BLOCK_ME = true;
     w.Step(30);
@@ -99,7 +99,7 @@ TEST(CameraZoom, BlockMeOnTheWallFreezesTheZoom) {
 }
 
 TEST(CameraFollow, GlidesToThreeAndAHalfBelowTheLandingKeepingDepth) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Options o;
     o.cameraManager = true;
     o.cameraPos = {1, 1, -10};
@@ -115,7 +115,7 @@ TEST(CameraFollow, GlidesToThreeAndAHalfBelowTheLandingKeepingDepth) {
 }
 
 TEST(CameraIntro, SnapsToOneAfterAFifthOfASecondAndWidensBackWithinOne) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Options o;
     o.cameraManager = true;
     o.playerPos = {0, 7, 0};
@@ -152,7 +152,7 @@ TEST(CameraIntro, SnapsToOneAfterAFifthOfASecondAndWidensBackWithinOne) {
 }
 
 TEST(CameraIntro, PausedGameKeepsItsZoomWhileTheDelayPasses) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Options o;
     o.cameraManager = true;
     o.halfHeight = 15;

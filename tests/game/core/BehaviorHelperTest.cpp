@@ -1,7 +1,7 @@
 // The cached manager lookups: found once, searched again when their object is gone.
 #include <gtest/gtest.h>
 
-#include "app/core/HeadlessWorld.h"
+#include "app/core/HeadlessHost.h"
 #include "engine/render/Camera.h"
 #include "engine/core/SceneObject.h"
 #include "game/core/BehaviorHelper.h"
@@ -9,14 +9,14 @@
 #include "game/audio/SoundManager.h"
 
 using namespace Corvala;
-using Skerrit::App::HeadlessWorld;
+using Skerrit::App::HeadlessHost;
 
 namespace {
 
 class Asker : public Skerrit::BehaviorHelper {};
 
 TEST(BehaviorHelperTest, LookupsCacheAndFindANewObjectAfterADestroy) {
-    HeadlessWorld w;
+    HeadlessHost w;
     Asker* asker = nullptr;
     w.Load([&](Engine::Scene& s) { asker = s.CreateObject("asker")->Add<Asker>(); });
 
@@ -48,7 +48,7 @@ TEST(BehaviorHelperTest, LookupsCacheAndFindANewObjectAfterADestroy) {
 }
 
 TEST(BehaviorHelperTest, InactiveManagersAreNotFound) {
-    HeadlessWorld w;
+    HeadlessHost w;
     Asker* asker = nullptr;
     w.Load([&](Engine::Scene& s) {
         asker = s.CreateObject("asker")->Add<Asker>();

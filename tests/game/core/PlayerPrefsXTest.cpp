@@ -40,7 +40,7 @@ Bytes FloatArrayBytes(std::uint8_t kind, std::initializer_list<float> floats) {
 class PlayerPrefsXTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        store_ = std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>());
+        store_ = std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>(), "test-settings");
         Prefs::Bind(store_.get());
     }
     void TearDown() override { Prefs::Bind(nullptr); }
@@ -88,12 +88,12 @@ TEST_F(PlayerPrefsXTest, ColourSurvivesARealFile) {
     Corvala::Testing::TempDir tmp;
     const Color c(0.25f, 0.123456789f, 0.987654f, 0.75f);
     {
-        SettingsStore file(std::make_unique<FileStorage>(tmp.Path()));
+        SettingsStore file(std::make_unique<FileStorage>(tmp.Path()), "test-settings");
         Prefs::Bind(&file);
         PlayerPrefsX::SetColor(kKey, c);
         ASSERT_TRUE(Prefs::Flush());
     }
-    SettingsStore again(std::make_unique<FileStorage>(tmp.Path()));
+    SettingsStore again(std::make_unique<FileStorage>(tmp.Path()), "test-settings");
     Prefs::Bind(&again);
     EXPECT_EQ(Bits(PlayerPrefsX::GetColor(kKey, Color::Black())), Bits(c));
     Prefs::Bind(store_.get());
@@ -245,7 +245,7 @@ TEST(SettingsKeys, TextsAndDefaults) {
     EXPECT_EQ(SettingsKeys::LifeDefault, 3);
     EXPECT_EQ(SettingsKeys::NumOfLevelPlayedNeverAskAgain, -1);
     // A fresh install reads every default.
-    SettingsStore fresh(std::make_unique<MemoryStorage>());
+    SettingsStore fresh(std::make_unique<MemoryStorage>(), "test-settings");
     EXPECT_EQ(fresh.ReadInt(SettingsKeys::Score, SettingsKeys::ScoreDefault), 0);
     EXPECT_EQ(fresh.ReadInt(SettingsKeys::ScoreBest, SettingsKeys::ScoreBestDefault), 0);
     EXPECT_EQ(fresh.ReadInt(SettingsKeys::Life, SettingsKeys::LifeDefault), 3);

@@ -9,7 +9,7 @@
 namespace Corvala::Skerrit {
 namespace {
 
-using App::HeadlessWorld;
+using App::HeadlessHost;
 using namespace TestScene;
 
 class RunFlowTest : public ::testing::Test {
@@ -22,7 +22,7 @@ protected:
         for (auto* p : ActivePlatforms(*h.gm)) out.push_back(p->transform()->position());
         return out;
     }
-    HeadlessWorld w;
+    HeadlessHost w;
     Handles h;
 };
 

@@ -9,7 +9,7 @@
 namespace Corvala::Skerrit {
 namespace {
 
-using App::HeadlessWorld;
+using App::HeadlessHost;
 using namespace TestScene;
 
 struct SaveCase {
@@ -24,7 +24,7 @@ class ScoreSaveTest : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(ScoreSaveTest, WritesLastAlwaysAndBestOnlyWhenStrictlyBeaten) {
     const SaveCase& c = GetParam();
-    HeadlessWorld w;
+    HeadlessHost w;
     w.store().WriteInt("SCORE", 4);
     if (c.storedBest) w.store().WriteInt("SCORE_BEST", *c.storedBest);
 
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreSaveTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScoreTest, PointsAddAndReset) {
-    HeadlessWorld w;
+    HeadlessHost w;
     Score score;
     EXPECT_EQ(score.GetPoint(), 0);
     EXPECT_EQ(score.AddPoint(2), 2);
@@ -71,7 +71,7 @@ TEST(ItemTest, NamesAreTheStoreKeys) {
 }
 
 TEST(ItemTest, ReadsStoredOrDefaultAndWritesThroughUnflushed) {
-    HeadlessWorld w;
+    HeadlessHost w;
     Prefill(w, {{"DIAMOND", 9}});
     Item lives(ItemType::LIFE, 3);
     Item diamonds(ItemType::DIAMOND, 0);
@@ -93,7 +93,7 @@ protected:
     void Load(Options o = {}) {
         w.Load([this, o](Engine::Scene& s) { Build(s, h, o); });
     }
-    HeadlessWorld w;
+    HeadlessHost w;
     Handles h;
 };
 

@@ -12,13 +12,13 @@ using namespace Corvala::Skerrit::ChaseScene;
 using Corvala::Engine::Vec3;
 
 namespace {
-constexpr float kDt = App::HeadlessWorld::kFrameTime;
+constexpr float kDt = App::HeadlessHost::kFrameTime;
 
 Vec3 WallPos(const Handles& h) { return h.wall->transform()->position(); }
 }  // namespace
 
 TEST(SpikeWall, WaitsAtTheLeftEdgeUntilTheRunStarts) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Options o;
     o.cameraPos = {4, 0, -10};
     Handles h = LoadAndStart(w, o);
@@ -36,7 +36,7 @@ TEST(SpikeWall, WaitsAtTheLeftEdgeUntilTheRunStarts) {
 }
 
 TEST(SpikeWall, BlockMeHoldsTheWallWhateverTheEvents) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Options o;
     o.blockMe = true;
     Handles h = LoadAndStart(w, o);
@@ -50,7 +50,7 @@ TEST(SpikeWall, BlockMeHoldsTheWallWhateverTheEvents) {
 }
 
 TEST(SpikeWall, EveryPointRaiseAddsOneToTheSpeed) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Handles h = LoadAndStart(w);
     EXPECT_FLOAT_EQ(h.wall->speed, 1);
     // The total passed along makes no difference: a 2-point landing counts like a 1-point one.
@@ -66,7 +66,7 @@ TEST(SpikeWall, SpeedIsTheGapPlusFivePlusOneHundredthOfSpeed) {
     const Case cases[] = {{0, {1, 0, 0}}, {90, {0, 1, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cameraAngleZ);
-        App::HeadlessWorld w;
+        App::HeadlessHost w;
         Options o;
         o.cameraAngleZ = c.cameraAngleZ;
         Handles h = LoadAndStart(w, o);
@@ -88,7 +88,7 @@ TEST(SpikeWall, SpeedIsTheGapPlusFivePlusOneHundredthOfSpeed) {
 }
 
 TEST(SpikeWall, StopsAtGameOverAndWaitsAtTheEdgeForTheNextHop) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Handles h = LoadAndStart(w);
     GameManager::OnGameStart.Raise();
     w.Step(20);
@@ -113,7 +113,7 @@ TEST(SpikeWall, StopsAtGameOverAndWaitsAtTheEdgeForTheNextHop) {
 }
 
 TEST(SpikeWall, BuildsARowOf201SpikesDrawnLowToHigh) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Handles h = LoadAndStart(w);
 
     ASSERT_EQ(h.spikes->childCount(), 201);
@@ -138,7 +138,7 @@ TEST(SpikeWall, BuildsARowOf201SpikesDrawnLowToHigh) {
 }
 
 TEST(SpikeWall, RowJigglesBackAndForthByTwoThirdsOfASpacing) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Handles h = LoadAndStart(w);
     const float j = 0.0163f / 3;
     float lo = INFINITY, hi = -INFINITY;
@@ -155,7 +155,7 @@ TEST(SpikeWall, RowJigglesBackAndForthByTwoThirdsOfASpacing) {
 }
 
 TEST(SpikeWall, ContactFellsOnlyThePlatformItTouchesAndEndsTheRun) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     Handles h;
     PlatformLogic* touched = nullptr;
     PlatformLogic* clear = nullptr;

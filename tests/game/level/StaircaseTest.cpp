@@ -10,11 +10,11 @@
 namespace Corvala::Skerrit {
 namespace {
 
-using App::HeadlessWorld;
+using App::HeadlessHost;
 using namespace TestScene;
 
-HeadlessWorld::Options Seeded(uint64_t seed) {
-    HeadlessWorld::Options o;
+HeadlessHost::Options Seeded(uint64_t seed) {
+    HeadlessHost::Options o;
     o.seed = seed;
     return o;
 }
@@ -32,7 +32,7 @@ protected:
     void Load() {
         w.Load([&](Engine::Scene& s) { Build(s, h); });
     }
-    HeadlessWorld w;
+    HeadlessHost w;
     Handles h;
 };
 
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StaircaseSeedTest, ::testing::Values(1, 2, 3, 7,
 TEST(StaircaseTest, DiamondsAppearOnAboutOnePlatformInFive) {
     int diamonds = 0, platforms = 0, onMultiples = 0;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
-        HeadlessWorld w(Seeded(seed));
+        HeadlessHost w(Seeded(seed));
         Handles h;
         w.Load([&](Engine::Scene& s) { Build(s, h); });
         for (auto* p : ActivePlatforms(*h.gm)) {
@@ -124,7 +124,7 @@ class MarkerTest : public ::testing::TestWithParam<MarkerCase> {};
 
 TEST_P(MarkerTest, MarksTheStoredScores) {
     const MarkerCase& c = GetParam();
-    HeadlessWorld w;
+    HeadlessHost w;
     if (c.last) w.store().WriteInt("SCORE", *c.last);
     if (c.best) w.store().WriteInt("SCORE_BEST", *c.best);
     Handles h;
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarkerTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StaircaseTest, MarkersAreNotShownAgainWhenTheCountRestarts) {
-    HeadlessWorld w;
+    HeadlessHost w;
     Prefill(w, {{"SCORE", 3}, {"SCORE_BEST", 6}});
     Handles h;
     w.Load([&](Engine::Scene& s) { Build(s, h); });
@@ -181,7 +181,7 @@ protected:
         bottom = ActivePlatforms(*h.gm).front();
         bottomStart = bottom->transform()->position();
     }
-    HeadlessWorld w;
+    HeadlessHost w;
     Handles h;
     Engine::Vec3 top, bottomStart;
     PlatformLogic* bottom = nullptr;
@@ -230,7 +230,7 @@ TEST_F(RecycleTest, ADoubleFallRecyclesOnce) {
     w.StepSeconds(1.0f);  // past the end of the second fall
     EXPECT_EQ(h.gm->countSpawn - countBefore, added);
     EXPECT_EQ(ActivePlatforms(*h.gm).back()->transform()->position(), newTop);
-    EXPECT_EQ(Tweening::Tweens().ActiveCount(), 0);
+    EXPECT_EQ(w.tweens().ActiveCount(), 0);
 }
 
 TEST_F(RecycleTest, DestroyerReturnsAPlatformWithoutATopUp) {
@@ -262,7 +262,7 @@ protected:
         gem = platform->diamond->object();
         h.probe->log.clear();
     }
-    HeadlessWorld w;
+    HeadlessHost w;
     Handles h;
     PlatformLogic* platform = nullptr;
     SceneObject* gem = nullptr;
@@ -288,7 +288,7 @@ TEST_F(DiamondPickupTest, PlayerWithinATenthPicksItUp) {
 
 TEST(StaircaseTest, MissingTemplateIsReportedInsteadOfRecursingForever) {
     Engine::LogCapture logs;
-    HeadlessWorld w;
+    HeadlessHost w;
     Handles h;
     w.Load([&](Engine::Scene& s) { Build(s, h, {.withTemplate = false}); });
     w.Step();

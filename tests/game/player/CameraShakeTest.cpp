@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/core/HeadlessWorld.h"
+#include "app/core/HeadlessHost.h"
 #include "engine/render/Camera.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -18,7 +18,7 @@ struct ShakeScene {
     Corvala::Engine::Transform* t = nullptr;
 };
 
-ShakeScene Load(App::HeadlessWorld& w) {
+ShakeScene Load(App::HeadlessHost& w) {
     ShakeScene s;
     w.Load([&](Corvala::Engine::Scene& scene) {
         auto* obj = scene.CreateObject("Main Camera");
@@ -38,7 +38,7 @@ float Norm(Quat q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * 
 TEST(CameraShake, ShakesFiftyOneFramesWithinItsIntensity) {
     for (float timeScale : {1.f, 0.f}) {
         SCOPED_TRACE(timeScale);
-        App::HeadlessWorld w;
+        App::HeadlessHost w;
         ShakeScene s = Load(w);
         Corvala::Engine::Time::SetTimeScale(timeScale);
         const Vec3 origin = s.t->position();
@@ -47,7 +47,7 @@ TEST(CameraShake, ShakesFiftyOneFramesWithinItsIntensity) {
         s.camera->StartRoutine(CameraShake::Shake(s.t, 0.1f));
         int shaken = 0;
         Vec3 previous = origin;
-        while (w.runtime().activeRoutineCount() > 0 && shaken < 100) {
+        while (w.runtime().scheduler().activeRoutineCount() > 0 && shaken < 100) {
             const float intensity = 0.1f - 0.002f * float(shaken);
             const Vec3 p = s.t->position();
             EXPECT_LE((p - origin).Length(), intensity + 1e-5f) << "frame " << shaken;
@@ -68,7 +68,7 @@ TEST(CameraShake, ShakesFiftyOneFramesWithinItsIntensity) {
 }
 
 TEST(CameraShake, StopsQuietlyWhenTheShakenObjectGoes) {
-    App::HeadlessWorld w;
+    App::HeadlessHost w;
     ShakeScene s = Load(w);
     auto* host = w.scene().CreateObject("Host");
     auto* hostCam = host->Add<Corvala::Engine::Camera>();
@@ -79,5 +79,5 @@ TEST(CameraShake, StopsQuietlyWhenTheShakenObjectGoes) {
     w.Step(5);
     w.scene().Destroy(s.t->object());
     w.Step(3);
-    EXPECT_EQ(w.runtime().activeRoutineCount(), 0);
+    EXPECT_EQ(w.runtime().scheduler().activeRoutineCount(), 0);
 }

@@ -1,7 +1,7 @@
 // Small scenes for the spike wall and camera tests: a main camera, the wall with its row of
 // spikes, and optionally the player.
 #pragma once
-#include "app/core/HeadlessWorld.h"
+#include "app/core/HeadlessHost.h"
 #include "engine/render/Camera.h"
 #include "engine/physics/Collider.h"
 #include "engine/core/Scene.h"
@@ -76,7 +76,7 @@ inline void Build(Engine::Scene& s, const Options& o, Handles& h) {
 
 // Loads the scene and runs its first frame, so every OnFirstFrame (the row, the wall's first
 // placement) is behind.
-inline Handles LoadAndStart(App::HeadlessWorld& w, const Options& o = {}) {
+inline Handles LoadAndStart(App::HeadlessHost& w, const Options& o = {}) {
     Handles h;
     w.Load([&](Engine::Scene& s) { Build(s, o, h); });
     w.Step(1);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HeadlessWorld.h"
+#include "app/core/HeadlessHost.h"
 #include "engine/render/Camera.h"
 #include "engine/physics/Collider.h"
 #include "engine/core/Scene.h"
@@ -109,13 +109,13 @@ inline void Build(Scene& s, Handles& h, const Options& o = {}) {
     }
 }
 
-inline void Prefill(App::HeadlessWorld& w, const std::vector<std::pair<std::string, int>>& values) {
+inline void Prefill(App::HeadlessHost& w, const std::vector<std::pair<std::string, int>>& values) {
     for (auto& [k, v] : values) w.store().WriteInt(k, v);
     w.store().Flush();
 }
 
 // What the backend holds under key (the last flush), if anything.
-inline std::optional<int> OnDisk(App::HeadlessWorld& w, const std::string& key) {
+inline std::optional<int> OnDisk(App::HeadlessHost& w, const std::string& key) {
     auto& mem = static_cast<Engine::MemoryStorage&>(w.store().Backend());
     if (!mem.Text()) return std::nullopt;
     auto j = nlohmann::json::parse(*mem.Text());

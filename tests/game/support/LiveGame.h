@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HeadlessWorld.h"
+#include "app/core/HeadlessHost.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "game/core/GameManager.h"
@@ -23,8 +23,10 @@ struct Raise {
 
 class EventRecorder : public Corvala::Engine::IEventObserver {
 public:
-    explicit EventRecorder(Corvala::Engine::Runtime& rt) : rt_(rt) { current = this; }
-    ~EventRecorder() override { current = nullptr; }
+    explicit EventRecorder(Corvala::Engine::Runtime& rt) : rt_(rt) { rt_.SetEventObserver(this); }
+    ~EventRecorder() override {
+        if (rt_.eventObserver() == this) rt_.SetEventObserver(nullptr);
+    }
     void OnRaise(const char* name, std::initializer_list<Corvala::Engine::EventArg> args) override {
         Raise r{rt_.time().frameCount, name, {}};
         for (auto& a : args) r.args.push_back(a.isInt ? double(a.i) : double(a.f));
@@ -53,13 +55,13 @@ private:
 };
 
 struct LiveGame {
-    Corvala::Skerrit::App::HeadlessWorld world;
+    Corvala::Skerrit::App::HeadlessHost world;
     EventRecorder events{world.runtime()};
     Corvala::Skerrit::GameManager* gm = nullptr;
     Corvala::Skerrit::PlayerManager* player = nullptr;
     Corvala::Skerrit::ContinuousMove* wall = nullptr;
 
-    explicit LiveGame(Corvala::Skerrit::App::HeadlessWorld::Options o = {}) : world(std::move(o)), events(world.runtime()) {
+    explicit LiveGame(Corvala::Skerrit::App::HeadlessHost::Options o = {}) : world(std::move(o)), events(world.runtime()) {
         Corvala::Engine::Log::SetEcho(false);
         world.Load(Corvala::Skerrit::BuildGameScene);
         gm = world.scene().FindFirst<Corvala::Skerrit::GameManager>();

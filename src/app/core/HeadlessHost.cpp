@@ -1,0 +1,40 @@
+#include "app/core/HeadlessHost.h"
+
+#include <cmath>
+
+namespace Corvala::Skerrit::App {
+
+HeadlessHost::HeadlessHost(Options o) : world_(std::move(o)) {
+    world_.runtime().openLink = [this](const std::string& url) {
+        links_.push_back(url);
+        return true;
+    };
+}
+
+void HeadlessHost::Step(int frames) {
+    for (int i = 0; i < frames && !world_.quitRequested(); ++i) {
+        world_.Frame(kFrameTime);
+        world_.mixer().Advance(kFrameTime);
+        for (auto& [id, pos] : liftNext_) world_.runtime().input().PointerUp(id, pos);
+        liftNext_.clear();
+    }
+}
+
+void HeadlessHost::StepSeconds(float seconds) { Step(int(std::ceil(seconds / kFrameTime - 1e-4f))); }
+
+void HeadlessHost::TapAt(Engine::Vec2 p) {
+    int id = nextFinger_++;
+    world_.runtime().input().PointerDown(id, p);
+    liftNext_.push_back({id, p});
+}
+
+void HeadlessHost::TapLeft() {
+    auto& rt = world_.runtime();
+    TapAt({rt.screenWidth() * 0.25f, rt.screenHeight() * 0.5f});
+}
+void HeadlessHost::TapRight() {
+    auto& rt = world_.runtime();
+    TapAt({rt.screenWidth() * 0.75f, rt.screenHeight() * 0.5f});
+}
+
+}  // namespace Corvala::Skerrit::App

@@ -1,0 +1,81 @@
+// The one composition of engine and game that every host runs: the runtime with its
+// services (tweens, physics, pointer dispatch, mixer, settings store) and the game's scene.
+// A host supplies only time (Frame's real frame time), input (the runtime's pointer
+// events), drawing (a render list of the scene) and sound output (the mixer's samples).
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/audio/Mixer.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/SettingsStore.h"
+#include "game/port/GamePort.h"
+#include "tween/Tween.h"
+
+namespace Corvala::Skerrit::App {
+
+struct WorldOptions {
+    uint64_t seed = 1;
+    int width = 1080;
+    int height = 1920;
+    std::unique_ptr<Engine::IStorageBackend> storage;  // in memory when empty
+};
+
+// A sound that started playing (a clip or a one-shot), and the frame it started in.
+struct SoundStart {
+    std::string clip;
+    int voice = -1;
+    float volume = 1;
+    long long frame = 0;
+};
+
+struct WorldSnapshot {
+    long long frame = 0;
+    double time = 0;  // game time
+    GameSnapshot game;
+    std::vector<std::pair<std::string, std::variant<int, std::string>>> store;
+    std::vector<SoundStart> sounds;  // since the previous snapshot
+};
+
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+
+    Engine::Runtime& runtime() { return *runtime_; }
+    Engine::Scene& scene() { return runtime_->scene(); }
+    Engine::SettingsStore& store() { return *store_; }
+    Engine::AudioMixer& mixer() { return *mixer_; }
+    Tweening::TweenManager& tweens();
+
+    // Builds the game's scene (again on every reload) and wakes it; nothing has started yet.
+    void LoadGame();
+    // Another scene instead (tests of single components).
+    void Load(std::function<void(Engine::Scene&)> builder);
+
+    // One frame of `realDt` seconds. The host moves the mixer on (output or Advance).
+    void Frame(float realDt);
+
+    void FocusLost();
+    void FocusGained();
+    // Every quit step runs (the game flushes its saves); Frame does nothing afterwards.
+    void Quit();
+    bool quitRequested() const { return runtime_->quitRequested(); }
+
+    WorldSnapshot Snapshot();
+
+private:
+    void NoteSounds();
+
+    std::unique_ptr<Engine::Runtime> runtime_;
+    Engine::SettingsStore* store_ = nullptr;
+    Engine::AudioMixer* mixer_ = nullptr;
+    size_t soundsSeen_ = 0;
+    std::vector<SoundStart> sounds_;
+};
+
+}  // namespace Corvala::Skerrit::App

@@ -1,0 +1,62 @@
+#include "game/port/GamePort.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/store/SettingsStore.h"
+#include "game/core/GameManager.h"
+#include "game/core/SettingsKeys.h"
+#include "game/level/ContinuousMove.h"
+#include "game/level/DiamondLogic.h"
+#include "game/level/PlatformLogic.h"
+#include "game/player/PlayerManager.h"
+#include "game/scene/GameScene.h"
+
+namespace Corvala::Skerrit {
+
+void GamePort::BuildScene(Engine::Scene& scene) { BuildGameScene(scene); }
+
+void GamePort::FocusLost(Engine::Scene& scene) {
+    if (auto* gm = scene.FindFirst<GameManager>()) gm->Pause();
+}
+
+void GamePort::FocusGained(Engine::Scene& scene) {
+    if (auto* gm = scene.FindFirst<GameManager>()) gm->Resume();
+}
+
+Engine::Image GamePort::Icon() {
+    const auto& block = SceneAssets::Get().block;
+    return block && block->image ? *block->image : Engine::Image();
+}
+
+GameSnapshot GamePort::Snapshot(const Engine::Scene& scene) {
+    GameSnapshot s;
+    if (auto* pm = scene.FindFirst<PlayerManager>()) s.player = pm->transform()->position().xy();
+    auto* gm = scene.FindFirst<GameManager>();
+    if (gm) {
+        s.points = gm->GetPoint();
+        s.best = gm->GestBestScore();
+        s.last = gm->GestLastScore();
+        s.lives = gm->GetLife();
+        s.activePlatforms = gm->GetCount();
+        s.countSpawn = gm->countSpawn;
+        for (auto& ref : gm->obstacleRectangleList) {
+            PlatformLogic* p = ref.get();
+            if (!p || !p->object()->activeInTree()) continue;
+            GameSnapshot::Platform e;
+            e.position = p->transform()->position().xy();
+            e.diamond = p->diamond && p->diamond->object()->ownActive();
+            e.best = p->bestScore && p->bestScore->ownActive();
+            e.last = p->lastScore && p->lastScore->ownActive();
+            s.platforms.push_back(e);
+        }
+    }
+    s.diamonds = Engine::Prefs::ReadInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
+    if (auto* wall = scene.FindFirst<ContinuousMove>()) s.wallX = wall->transform()->position().x;
+    if (auto* cam = Engine::Camera::Main(scene)) {
+        s.camera = cam->transform()->position().xy();
+        s.cameraHalfHeight = cam->halfHeight;
+    }
+    return s;
+}
+
+}  // namespace Corvala::Skerrit

@@ -1,0 +1,47 @@
+// What the game offers the hosts (window, headless runner, screenshot, browser): build its
+// scene, hear that the app lost or regained focus, and report its state for traces and
+// checks. Hosts include this header and no game component's.
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Image.h"
+
+namespace Corvala::Skerrit {
+
+struct GameSnapshot {
+    struct Platform {
+        Engine::Vec2 position;
+        bool diamond = false;  // a diamond lies on it
+        bool best = false;     // it carries the best-score marker
+        bool last = false;     // it carries the last-score marker
+    };
+    std::optional<Engine::Vec2> player;
+    int points = 0;
+    int best = 0;
+    int last = 0;
+    int lives = 0;
+    int diamonds = 0;
+    int activePlatforms = 0;
+    int countSpawn = 0;
+    std::vector<Platform> platforms;  // the active ones, in pool order
+    std::optional<float> wallX;
+    std::optional<Engine::Vec2> camera;
+    std::optional<float> cameraHalfHeight;
+};
+
+class GamePort {
+public:
+    // The game's one scene; a host hands this to the runtime as its scene builder.
+    static void BuildScene(Engine::Scene& scene);
+    // The app went to the background or came back: the run pauses or resumes.
+    static void FocusLost(Engine::Scene& scene);
+    static void FocusGained(Engine::Scene& scene);
+    static GameSnapshot Snapshot(const Engine::Scene& scene);
+    // The game's icon: the block, as the game draws it.
+    static Engine::Image Icon();
+};
+
+}  // namespace Corvala::Skerrit
