@@ -2,132 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "engine/render/Raster.h"
 
 namespace Corvala::Skerrit {
 
 using Engine::Color;
 using Engine::Image;
+using Engine::Raster;
 using Engine::Vec2;
+using namespace Engine::Sdf;
 
 namespace {
-
-// ---- Signed distances, in pixels, negative inside. Image coordinates: y grows downwards. ---
-
-float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-Vec2 Abs(Vec2 v) { return {std::fabs(v.x), std::fabs(v.y)}; }
-Vec2 Rotate(Vec2 v, float degrees) {
-    const float c = std::cos(degrees * Engine::Scalar::Deg2Rad), s = std::sin(degrees * Engine::Scalar::Deg2Rad);
-    return {c * v.x - s * v.y, s * v.x + c * v.y};
-}
-
-float Circle(Vec2 p, Vec2 centre, float r) { return Vec2::Distance(p, centre) - r; }
-
-float RoundBox(Vec2 p, Vec2 centre, Vec2 half, float r) {
-    const Vec2 q = Abs(p - centre) - half + Vec2{r, r};
-    const Vec2 outside{std::max(q.x, 0.f), std::max(q.y, 0.f)};
-    return outside.Length() + std::min(std::max(q.x, q.y), 0.f) - r;
-}
-
-// A rounded stroke from a to b.
-float Capsule(Vec2 p, Vec2 a, Vec2 b, float r) {
-    const Vec2 pa = p - a, ba = b - a;
-    const float h = std::clamp(Dot(pa, ba) / Dot(ba, ba), 0.f, 1.f);
-    return (pa - ba * h).Length() - r;
-}
-
-// Approximate (exact on the axes), good enough for a one-pixel edge. Tilted by `degrees`.
-float Ellipse(Vec2 p, Vec2 centre, Vec2 radii, float degrees = 0) {
-    const Vec2 q = Rotate(p - centre, -degrees);
-    const float k = Vec2{q.x / radii.x, q.y / radii.y}.Length();
-    return (k - 1) * std::min(radii.x, radii.y);
-}
-
-// Any simple polygon, points in order.
-float Polygon(Vec2 p, const std::vector<Vec2>& v) {
-    float d = Dot(p - v[0], p - v[0]);
-    float sign = 1;
-    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
-        const Vec2 e = v[j] - v[i], w = p - v[i];
-        const Vec2 b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.f, 1.f);
-        d = std::min(d, Dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
-        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
-    }
-    return sign * std::sqrt(d);
-}
-
-float Triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) { return Polygon(p, {a, b, c}); }
-
-std::vector<Vec2> RegularPolygon(Vec2 centre, float r, int sides, float startDegrees) {
-    std::vector<Vec2> v;
-    for (int i = 0; i < sides; ++i) v.push_back(centre + Rotate({r, 0}, startDegrees + 360.f * i / sides));
-    return v;
-}
-
-std::vector<Vec2> Star(Vec2 centre, float outer, float inner, int points) {
-    std::vector<Vec2> v;
-    for (int i = 0; i < 2 * points; ++i)
-        v.push_back(centre + Rotate({0, -(i % 2 ? inner : outer)}, 180.f * i / points));
-    return v;
-}
-
-float Smoothstep(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.f, 1.f);
-    return t * t * (3 - 2 * t);
-}
-
-// ---- Painting ----------------------------------------------------------------------------
-
-// A float RGBA picture that shapes are laid on one over the other (straight alpha).
-class Canvas {
-public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(size_t(w) * size_t(h), Color::Clear()) {}
-
-    // Lays `shape` on the canvas, each pixel in the colour `paint(p, distance)`. The edge is
-    // smoothed over `soft` pixels (1: a crisp anti-aliased edge).
-    template <class Shape, class Paint>
-    void Draw(Shape shape, Paint paint, float soft = 1) {
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
-                const Vec2 p{x + 0.5f, y + 0.5f};
-                const float d = shape(p);
-                const float cover = std::clamp(0.5f - d / soft, 0.f, 1.f);
-                if (cover > 0) Over(px_[size_t(y) * size_t(w_) + size_t(x)], paint(p, d), cover);
-            }
-    }
-    template <class Shape>
-    void Fill(Shape shape, Color c, float soft = 1) {
-        Draw(shape, [c](Vec2, float) { return c; }, soft);
-    }
-
-    Image ToImage() const {
-        Image img(w_, h_);
-        for (size_t i = 0; i < px_.size(); ++i) {
-            const Color& c = px_[i];
-            const float v[4] = {c.r, c.g, c.b, c.a};
-            for (int k = 0; k < 4; ++k)
-                img.rgba[i * 4 + size_t(k)] = uint8_t(std::lround(std::clamp(v[k], 0.f, 1.f) * 255.f));
-        }
-        return img;
-    }
-
-private:
-    static void Over(Color& dst, Color src, float cover) {
-        const float a = src.a * cover;
-        const float out = a + dst.a * (1 - a);
-        if (out <= 0) return;
-        const float keep = dst.a * (1 - a);
-        dst = {(src.r * a + dst.r * keep) / out, (src.g * a + dst.g * keep) / out,
-               (src.b * a + dst.b * keep) / out, out};
-    }
-
-    int w_, h_;
-    std::vector<Color> px_;
-};
 
 Color Grey(float v, float a = 1) { return {v, v, v, a}; }
 
@@ -135,29 +22,20 @@ const Color kInk = Color::Hex(0x1E1F26);
 const Color kGold = Color::Hex(0xFFC83D);
 const Color kGoldDark = Color::Hex(0xE59A1C);
 
-// The outward direction of a shape at p, from its distance field.
-template <class Shape>
-Vec2 Normal(Shape shape, Vec2 p) {
-    const float e = 0.5f;
-    Vec2 g{shape(p + Vec2{e, 0}) - shape(p - Vec2{e, 0}), shape(p + Vec2{0, e}) - shape(p - Vec2{0, e})};
-    const float len = g.Length();
-    return len > 0 ? g * (1 / len) : Vec2{};
-}
-
-void Eye(Canvas& c, Vec2 at, float r, Vec2 look = {1.2f, 0.8f}) {
+void Eye(Raster& c, Vec2 at, float r, Vec2 look = {1.2f, 0.8f}) {
     c.Fill([=](Vec2 p) { return Circle(p, at, r); }, Color::White());
     c.Fill([=](Vec2 p) { return Circle(p, at + look, r * 0.5f); }, kInk);
     c.Fill([=](Vec2 p) { return Circle(p, at + look + Vec2{-r * 0.2f, -r * 0.25f}, r * 0.16f); }, Color::White());
 }
 
-void Dot2(Canvas& c, Vec2 at, float r) {
+void Dot2(Raster& c, Vec2 at, float r) {
     c.Fill([=](Vec2 p) { return Circle(p, at, r); }, kInk);
 }
 
 }  // namespace
 
 Image MakeBlock() {
-    Canvas c(64, 64);
+    Raster c(64, 64);
     auto shape = [](Vec2 p) { return RoundBox(p, {32, 32}, {31, 31}, 10); };
     const Vec2 light = Vec2{0.45f, 0.9f} * (1 / Vec2{0.45f, 0.9f}.Length());  // shade faces down and right
     c.Draw(shape, [&](Vec2 p, float d) {
@@ -169,13 +47,13 @@ Image MakeBlock() {
 }
 
 Image MakeBlockShadow() {
-    Canvas c(64, 64);
+    Raster c(64, 64);
     c.Fill([](Vec2 p) { return RoundBox(p, {32, 32}, {25, 25}, 9); }, Color(0, 0, 0, 0.35f), 8);
     return c.ToImage();
 }
 
 Image MakePlatform() {
-    Canvas c(96, 32);
+    Raster c(96, 32);
     auto shape = [](Vec2 p) { return RoundBox(p, {48, 16}, {48, 16}, 4); };
     c.Draw(shape, [](Vec2 p, float) {
         if (p.y < 5) return Grey(1);      // the lit top edge
@@ -186,7 +64,7 @@ Image MakePlatform() {
 }
 
 Image MakeDiamond() {
-    Canvas c(32, 32);
+    Raster c(32, 32);
     const Vec2 tl{9, 5}, tr{23, 5}, r{30, 12}, l{2, 12}, bottom{16, 29};
     c.Fill([&](Vec2 p) { return Polygon(p, {tl, tr, r, bottom, l}); }, Color::Hex(0x2BC4E0));
     const std::vector<Vec2> table = {{12, 5}, {20, 5}, {19, 12}, {13, 12}};
@@ -199,7 +77,7 @@ Image MakeDiamond() {
 }
 
 Image MakeSpike() {
-    Canvas c(32, 48);
+    Raster c(32, 48);
     const Vec2 top{16, 1}, left{1, 47}, right{31, 47};
     c.Fill([&](Vec2 p) { return Triangle(p, top, right, left); }, Grey(1));
     c.Fill([&](Vec2 p) { return Triangle(p, top, right, Vec2{16, 47}); }, Grey(0.8f));
@@ -207,9 +85,9 @@ Image MakeSpike() {
 }
 
 Image MakeMarker(bool best) {
-    Canvas c(48, 48);
+    Raster c(48, 48);
     if (best) {
-        const auto star = Star({24, 25}, 22, 9.5f, 5);
+        const auto star = StarPoints({24, 25}, 22, 9.5f, 5);
         c.Fill([&](Vec2 p) { return Polygon(p, star) - 1.0f; }, kGoldDark);  // a rim, 1 px wide
         c.Draw([&](Vec2 p) { return Polygon(p, star); },
                [](Vec2 p, float) { return p.x + p.y < 46 ? kGold : Color::Hex(0xFFB52E); });
@@ -229,7 +107,7 @@ const char* MaskName(int index) {
 }
 
 Image MakeMask(int index) {
-    Canvas c(64, 64);
+    Raster c(64, 64);
     switch (((index % kMaskCount) + kMaskCount) % kMaskCount) {
         case 0:  // big cartoon eyes
             Eye(c, {21, 28}, 8);
@@ -330,7 +208,7 @@ Image MakeMask(int index) {
 }
 
 Image MakeDecor(int kind) {
-    Canvas c(128, 128);
+    Raster c(128, 128);
     const Vec2 mid{64, 64};
     const float soft = 6;
     auto paint = [&](Vec2 p, float) {
@@ -373,7 +251,7 @@ Image MakeGradientStrip() {
 }
 
 Image MakeHintArrow(bool right) {
-    Canvas c(64, 64);
+    Raster c(64, 64);
     auto shape = [right](Vec2 p) {
         if (!right) p.x = 64 - p.x;  // mirror
         const float shaft = RoundBox(p, {24, 32}, {16, 7}, 4);

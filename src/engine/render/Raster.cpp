@@ -1,0 +1,85 @@
+#include "engine/render/Raster.h"
+
+#include <limits>
+
+namespace Corvala::Engine {
+
+namespace Sdf {
+
+Vec2 Rotate(Vec2 v, float degrees) {
+    const float c = std::cos(degrees * Scalar::Deg2Rad), s = std::sin(degrees * Scalar::Deg2Rad);
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
+float Smoothstep(float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.f, 1.f);
+    return t * t * (3 - 2 * t);
+}
+
+float Circle(Vec2 p, Vec2 centre, float r) { return Vec2::Distance(p, centre) - r; }
+
+float RoundBox(Vec2 p, Vec2 centre, Vec2 half, float r) {
+    const Vec2 q = Abs(p - centre) - half + Vec2{r, r};
+    const Vec2 outside{std::max(q.x, 0.f), std::max(q.y, 0.f)};
+    return outside.Length() + std::min(std::max(q.x, q.y), 0.f) - r;
+}
+
+float Capsule(Vec2 p, Vec2 a, Vec2 b, float r) {
+    const Vec2 pa = p - a, ba = b - a;
+    const float h = std::clamp(Dot(pa, ba) / Dot(ba, ba), 0.f, 1.f);
+    return (pa - ba * h).Length() - r;
+}
+
+float Ellipse(Vec2 p, Vec2 centre, Vec2 radii, float degrees) {
+    const Vec2 q = Rotate(p - centre, -degrees);
+    const float k = Vec2{q.x / radii.x, q.y / radii.y}.Length();
+    return (k - 1) * std::min(radii.x, radii.y);
+}
+
+// The distance to the nearest edge, its sign flipped once for every edge a ray from p crosses.
+float Polygon(Vec2 p, std::span<const Vec2> v) {
+    if (v.empty()) return std::numeric_limits<float>::infinity();
+    float d = Dot(p - v[0], p - v[0]);
+    float sign = 1;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+        const Vec2 e = v[j] - v[i], w = p - v[i];
+        const Vec2 b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.f, 1.f);
+        d = std::min(d, Dot(b, b));
+        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
+    }
+    return sign * std::sqrt(d);
+}
+
+float Triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) { return Polygon(p, {a, b, c}); }
+
+std::vector<Vec2> RegularPolygon(Vec2 centre, float r, int sides, float startDegrees) {
+    std::vector<Vec2> v;
+    for (int i = 0; i < sides; ++i) v.push_back(centre + Rotate({r, 0}, startDegrees + 360.f * i / sides));
+    return v;
+}
+
+std::vector<Vec2> StarPoints(Vec2 centre, float outer, float inner, int points) {
+    std::vector<Vec2> v;
+    for (int i = 0; i < 2 * points; ++i)
+        v.push_back(centre + Rotate({0, -(i % 2 ? inner : outer)}, 180.f * i / points));
+    return v;
+}
+
+}  // namespace Sdf
+
+Raster::Raster(int width, int height)
+    : w_(std::max(width, 0)), h_(std::max(height, 0)), px_(size_t(w_) * size_t(h_), Color::Clear()) {}
+
+Image Raster::ToImage() const {
+    Image img(w_, h_);
+    for (size_t i = 0; i < px_.size(); ++i) {
+        const Color& c = px_[i];
+        const float v[4] = {c.r, c.g, c.b, c.a};
+        for (int k = 0; k < 4; ++k)
+            img.rgba[i * 4 + size_t(k)] = uint8_t(std::lround(std::clamp(v[k], 0.f, 1.f) * 255.f));
+    }
+    return img;
+}
+
+}  // namespace Corvala::Engine
