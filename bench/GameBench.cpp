@@ -10,11 +10,7 @@
 
 #include "app/core/HeadlessHost.h"
 #include "engine/core/Log.h"
-#include "game/core/GameManager.h"
-#include "game/level/ContinuousMove.h"
-#include "game/level/PlatformLogic.h"
-#include "game/player/PlayerManager.h"
-#include "game/scene/GameScene.h"
+#include "game/port/GamePort.h"
 
 using namespace Corvala;
 
@@ -24,13 +20,12 @@ using Skerrit::App::HeadlessHost;
 namespace {
 
 // True when a platform stands one step ahead of the block.
-bool StepAhead(Skerrit::GameManager* gm, Engine::Vec3 player) {
-    for (auto& ref : gm->obstacleRectangleList) {
-        auto* p = ref.get();
-        if (!p || !p->object()->activeInTree()) continue;
-        Engine::Vec3 q = p->transform()->position();
-        if (std::fabs(q.x - (player.x + 3)) < 0.01f && std::fabs(q.y - (player.y - 0.5f + 2)) < 0.01f) return true;
-    }
+bool StepAhead(const Skerrit::GameSnapshot& s) {
+    if (!s.player) return false;
+    for (const auto& p : s.platforms)
+        if (std::fabs(p.position.x - (s.player->x + 3)) < 0.01f &&
+            std::fabs(p.position.y - (s.player->y - 0.5f + 2)) < 0.01f)
+            return true;
     return false;
 }
 
@@ -38,34 +33,41 @@ bool StepAhead(Skerrit::GameManager* gm, Engine::Vec3 player) {
 void BM_GameFrame(benchmark::State& state) {
     Engine::Log::SetEcho(false);
     HeadlessHost world;
-    world.Load(Skerrit::BuildGameScene);
-    if (state.range(0) == 0) world.scene().FindFirst<Skerrit::ContinuousMove>()->BLOCK_ME = true;
+    world.LoadGame();
+    if (state.range(0) == 0) Skerrit::GamePort::HoldWall(world.scene(), true);
     world.Step(30);
-    auto* gm = world.scene().FindFirst<Skerrit::GameManager>();
-    auto* pm = world.scene().FindFirst<Skerrit::PlayerManager>();
     long long frame = 0, hops = 0;
     std::vector<double> us;
     us.reserve(size_t(state.max_iterations));
-    std::size_t allocsBefore = g_allocations.load();
+    std::size_t allocsBefore = g_allocations.load(), botAllocs = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        if (frame % 10 == 0 && !pm->isMoving() && !pm->isGameOver) {
-            if (StepAhead(gm, pm->transform()->position()))
-                world.TapLeft();
-            else
-                world.TapRight();
-            ++hops;
+        if (frame % 10 == 0) {
+            // The bot looks before the frame is timed; what its look allocates is not the game's.
+            state.PauseTiming();
+            std::size_t a0 = g_allocations.load();
+            auto snap = Skerrit::GamePort::Snapshot(world.scene());
+            if (!snap.hopping && !snap.gameOver) {
+                if (StepAhead(snap))
+                    world.TapLeft();
+                else
+                    world.TapRight();
+                ++hops;
+            }
+            botAllocs += g_allocations.load() - a0;
+            state.ResumeTiming();
         }
+        auto t0 = std::chrono::steady_clock::now();
         world.Step(1);
         ++frame;
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
-    state.counters["allocs_per_frame"] = double(g_allocations.load() - allocsBefore) / double(frame);
+    auto end = Skerrit::GamePort::Snapshot(world.scene());
+    state.counters["allocs_per_frame"] = double(g_allocations.load() - allocsBefore - botAllocs) / double(frame);
     std::nth_element(us.begin(), us.begin() + long(us.size() / 2), us.end());
     state.counters["median_us"] = us[us.size() / 2];
     state.counters["hops"] = double(hops);
-    state.counters["alive"] = pm->isGameOver ? 0 : 1;
-    state.counters["points"] = gm->GetPoint();
+    state.counters["alive"] = end.gameOver ? 0 : 1;
+    state.counters["points"] = end.points;
     Engine::Log::SetEcho(true);
 }
 BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->ArgName("wall")->Iterations(6000)->Unit(benchmark::kMicrosecond);

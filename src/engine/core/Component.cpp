@@ -7,7 +7,7 @@
 namespace Corvala::Engine {
 
 Component::Component(const Component& o)
-    : Object(o), enabled_(o.enabled_), wantsFrame_(o.wantsFrame_), callables_(o.callables_), cloneFn_(o.cloneFn_) {}
+    : Object(o), enabled_(o.enabled_), wantsFrame_(o.wantsFrame_), frameOrder_(o.frameOrder_), callables_(o.callables_), cloneFn_(o.cloneFn_) {}
 
 Component::~Component() = default;
 

@@ -48,6 +48,10 @@ public:
     template <class C>
     C* Get() const;
 
+    // Every-frame steps run by ascending order, then in the order the components were
+    // enabled. Set it before the component is enabled (in its constructor).
+    int frameOrder() const { return frameOrder_; }
+
     virtual void OnCreate() {}
     virtual void OnEnabled() {}
     virtual void OnDisabled() {}
@@ -58,6 +62,7 @@ public:
     virtual void OnDestroyed() {}
 
 protected:
+    void SetFrameOrder(int order) { frameOrder_ = order; }
     template <class C>
     void DefineCallable(std::string name, void (C::*method)()) {
         callables_.push_back({std::move(name), [method](Component* self) { (static_cast<C*>(self)->*method)(); }});
@@ -83,6 +88,7 @@ private:
     bool onEnabledCalled_ = false;  // OnEnabled ran and OnDisabled has not yet
     bool wantsFrame_ = false;
     int frameSlot_ = -1;
+    int frameOrder_ = 0;
     int routineCount_ = 0;
     bool firstFrameQueued_ = false;
     std::vector<Callable> callables_;

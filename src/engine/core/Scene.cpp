@@ -40,8 +40,9 @@ void Scene::EnableComponent(Component* c) {
     if (c->onEnabledCalled_ || c->IsDestroyed()) return;
     c->onEnabledCalled_ = true;
     if (c->wantsFrame_) {
-        c->frameSlot_ = int(everyFrame_.size());
-        everyFrame_.push_back(c);
+        auto& group = everyFrame_[c->frameOrder_];
+        c->frameSlot_ = int(group.size());
+        group.push_back(c);
     }
     if (!c->started_ && !c->firstFrameQueued_) {
         c->firstFrameQueued_ = true;
@@ -54,7 +55,7 @@ void Scene::DisableComponent(Component* c) {
     if (!c->onEnabledCalled_) return;
     c->onEnabledCalled_ = false;
     if (c->frameSlot_ >= 0) {
-        everyFrame_[size_t(c->frameSlot_)] = nullptr;
+        everyFrame_[c->frameOrder_][size_t(c->frameSlot_)] = nullptr;
         c->frameSlot_ = -1;
     }
     c->OnDisabled();
@@ -240,13 +241,15 @@ void Scene::FlushDestroyed() {
     componentGraveyard_.clear();
     // Compact the every-frame list.
     if (!updating_) {
-        size_t w = 0;
-        for (size_t r = 0; r < everyFrame_.size(); ++r)
-            if (everyFrame_[r]) {
-                everyFrame_[r]->frameSlot_ = int(w);
-                everyFrame_[w++] = everyFrame_[r];
-            }
-        everyFrame_.resize(w);
+        for (auto& [order, group] : everyFrame_) {
+            size_t w = 0;
+            for (size_t r = 0; r < group.size(); ++r)
+                if (group[r]) {
+                    group[r]->frameSlot_ = int(w);
+                    group[w++] = group[r];
+                }
+            group.resize(w);
+        }
     }
 }
 
@@ -282,12 +285,16 @@ void Scene::RunFirstFrames() {
 
 void Scene::RunFrames() {
     updating_ = true;
-    size_t n = everyFrame_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = everyFrame_[i];
-        if (!c || !c->started_) continue;
-        c->OnFrame();
-    }
+    // Components enabled during this step take their first step next frame: walk each
+    // group only as far as it reached when the step began.
+    frameWalk_.clear();
+    for (auto& [order, group] : everyFrame_) frameWalk_.emplace_back(&group, group.size());
+    for (auto& [group, n] : frameWalk_)
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = (*group)[i];
+            if (!c || !c->started_) continue;
+            c->OnFrame();
+        }
     updating_ = false;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,7 +98,9 @@ private:
     SceneObject* CloneTree(const SceneObject* src, SceneObject* parent, class CloneContext& ctx);
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
-    std::vector<Component*> everyFrame_;       // enabled components that have an OnFrame
+    // Enabled components that have an OnFrame, by frame order, each group in enable order.
+    std::map<int, std::vector<Component*>> everyFrame_;
+    std::vector<std::pair<std::vector<Component*>*, size_t>> frameWalk_;  // scratch
     std::vector<Ref<Component>> pendingFirstFrame_;  // enabled, not started yet
     struct RegistryBase {
         virtual ~RegistryBase() = default;

@@ -1,11 +1,13 @@
 // Moves the main camera after the block and zooms with the distance to the spike wall.
 #pragma once
+#include "game/core/FrameOrder.h"
 #include "game/core/BehaviorHelper.h"
 
 namespace Corvala::Skerrit {
 
 class MainCameraManager : public BehaviorHelper {
 public:
+    MainCameraManager() { SetFrameOrder(FrameOrder::kCamera); }
     bool isGameOver = false;
     float yDecal = -3.5f;
     bool canZoom = true;

@@ -2,6 +2,7 @@
 #pragma once
 #include <vector>
 
+#include "game/core/FrameOrder.h"
 #include "engine/core/Transform.h"
 #include "game/core/BehaviorHelper.h"
 
@@ -9,6 +10,7 @@ namespace Corvala::Skerrit {
 
 class ContinuousMove : public BehaviorHelper {
 public:
+    ContinuousMove() { SetFrameOrder(FrameOrder::kWall); }
     bool BLOCK_ME = false;
     Engine::Ref<Engine::Transform> spikes;
     Engine::Ref<Engine::Transform> spikeToClone;

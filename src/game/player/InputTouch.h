@@ -1,5 +1,6 @@
 // Turns the start of a touch into the three tap events.
 #pragma once
+#include "game/core/FrameOrder.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 
@@ -7,6 +8,7 @@ namespace Corvala::Skerrit {
 
 class InputTouch : public Engine::Component {
 public:
+    InputTouch() { SetFrameOrder(FrameOrder::kInput); }
     using TouchLeft = Engine::Event<>;
     using TouchRight = Engine::Event<>;
     using TouchScreen = Engine::Event<>;

@@ -28,9 +28,17 @@ Engine::Image GamePort::Icon() {
     return block && block->image ? *block->image : Engine::Image();
 }
 
+void GamePort::HoldWall(Engine::Scene& scene, bool hold) {
+    if (auto* wall = scene.FindFirst<ContinuousMove>()) wall->BLOCK_ME = hold;
+}
+
 GameSnapshot GamePort::Snapshot(const Engine::Scene& scene) {
     GameSnapshot s;
-    if (auto* pm = scene.FindFirst<PlayerManager>()) s.player = pm->transform()->position().xy();
+    if (auto* pm = scene.FindFirst<PlayerManager>()) {
+        s.player = pm->transform()->position().xy();
+        s.hopping = pm->isMoving();
+        s.gameOver = pm->isGameOver;
+    }
     auto* gm = scene.FindFirst<GameManager>();
     if (gm) {
         s.points = gm->GetPoint();

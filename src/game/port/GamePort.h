@@ -19,6 +19,8 @@ struct GameSnapshot {
         bool last = false;     // it carries the last-score marker
     };
     std::optional<Engine::Vec2> player;
+    bool hopping = false;   // a hop is under way
+    bool gameOver = false;  // the run has ended (a continue may follow)
     int points = 0;
     int best = 0;
     int last = 0;
@@ -40,6 +42,9 @@ public:
     static void FocusLost(Engine::Scene& scene);
     static void FocusGained(Engine::Scene& scene);
     static GameSnapshot Snapshot(const Engine::Scene& scene);
+    // Holds the spike wall still (no chase, no zoom), for benchmarks and bots that measure
+    // the rest of the game.
+    static void HoldWall(Engine::Scene& scene, bool hold);
     // The game's icon: the block, as the game draws it.
     static Engine::Image Icon();
 };

@@ -1,0 +1,12 @@
+// The order of the game's every-frame steps: the touches are read, then the spike wall
+// moves, then the camera eases its zoom towards the wall where it now stands; everything
+// else (diamond pickups, the shadow) comes after.
+#pragma once
+
+namespace Corvala::Skerrit::FrameOrder {
+
+inline constexpr int kInput = -30;
+inline constexpr int kWall = -20;
+inline constexpr int kCamera = -10;
+
+}  // namespace Corvala::Skerrit::FrameOrder
