@@ -178,7 +178,13 @@ std::string HelpText() {
            "  --script FILE          headless: taps one per line ('F left', 'F right', 'F X Y'; # comments)\n"
            "  --trace FILE           headless: write a JSON Lines trace of events, log lines and the\n"
            "                         final state ('-' for standard output)\n"
-           "  --font FILE            a TrueType font to use instead of the system's DejaVu Sans\n";
+           "  --font FILE            a TrueType font to use instead of the system's DejaVu Sans\n"
+           "\n"
+           "keys in the window:\n"
+           "  Left or A              short hop (a tap on the left half)\n"
+           "  Right or D             long hop (a tap on the right half)\n"
+           "  P or Escape            pause and resume\n"
+           "  F11                    full screen on and off\n";
 }
 
 }  // namespace Corvala::Skerrit::App

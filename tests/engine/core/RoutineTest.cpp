@@ -123,3 +123,36 @@ TEST_F(RoutineTest, DelayedCallByNameRunsOnGameTime) {
 }
 
 }  // namespace
+
+// Clocks add frame times in double: a wait of s seconds at 60 fps ends on frame 60 s, not
+// one frame late, however long the game has already run.
+TEST(RoutineClock, WaitsEndOnTheFrameTheirTimeIsReached) {
+    struct Case {
+        int warmFrames;
+        float seconds;
+        bool real;
+        int endFrame;  // frames after the start
+    };
+    const Case cases[] = {{0, 0.2f, true, 12}, {0, 0.2f, false, 12}, {7, 1.f, false, 60},
+                          {3600, 0.2f, true, 12}, {36000, 2.f, false, 120}};
+    for (const Case& c : cases) {
+        struct Waiter : Component {
+            int resumedAt = -1;
+            Routine Wait(float s, bool real) {
+                if (real)
+                    co_await WaitRealSeconds{s};
+                else
+                    co_await WaitSeconds{s};
+                resumedAt = int(Time::frameCount());
+            }
+        };
+        EngineHarness world;
+        Waiter* w = nullptr;
+        world.Load([&](Scene& s) { w = s.CreateObject("w")->Add<Waiter>(); });
+        world.Step(c.warmFrames);
+        int start = int(Time::frameCount());
+        w->StartRoutine(w->Wait(c.seconds, c.real));
+        world.Step(c.endFrame + 2);
+        EXPECT_EQ(w->resumedAt - start, c.endFrame) << c.seconds << " s after " << c.warmFrames << " frames";
+    }
+}
