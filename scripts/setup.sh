@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, if any are missing.
 set -euo pipefail
-PKGS=(g++ cmake make pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
+PKGS=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libpng-dev
       nlohmann-json3-dev libgtest-dev libbenchmark-dev)
 missing=()
 for p in "${PKGS[@]}"; do

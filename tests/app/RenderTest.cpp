@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -13,6 +12,8 @@
 
 #if SKERRIT_HAVE_SDL
 #include "app/sdl/DesktopApp.h"
+#include "support/PngRead.h"
+#include "support/TempDir.h"
 #endif
 
 using namespace UiTest;
@@ -213,12 +214,36 @@ TEST(SoftwareRender, ScreenshotStepsTheGameAndWritesAPng) {
     };
     ASSERT_EQ(Corvala::Skerrit::App::RenderScreenshot(path.string(), 5, 270, 480, hooks), 0);
     EXPECT_EQ(frames, 5);
-    std::ifstream f(path, std::ios::binary);
-    char sig[8] = {};
-    f.read(sig, 8);
-    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    std::string error;
+    const auto shot = Corvala::Testing::ReadPng(path, &error);
     std::filesystem::remove(path);
+    ASSERT_TRUE(shot) << error;
+    EXPECT_TRUE(shot->rgba8);
+    ASSERT_EQ(shot->image.width, 270);
+    ASSERT_EQ(shot->image.height, 480);
+    ExpectPixel(shot->image, 5, 5, 26, 51, 102);  // clear colour
     EXPECT_NE(Corvala::Skerrit::App::RenderScreenshot("/nonexistent-dir/x.png", 1, 270, 480, hooks), 0);
 }
+
+// The command line end to end: the game itself, at the size asked for.
+TEST(SoftwareRender, ScreenshotCommandWritesAPngOfTheRequestedSize) {
+    Corvala::Testing::TempDir dir;
+    const auto path = dir.Path() / "shot.png";
+    const std::string command = std::string(SKERRIT_BINARY) + " --screenshot '" + path.string() +
+                                "' --frames 2 --size 108x192 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string error;
+    const auto shot = Corvala::Testing::ReadPng(path, &error);
+    ASSERT_TRUE(shot) << error;
+    EXPECT_TRUE(shot->rgba8);
+    EXPECT_EQ(shot->image.width, 108);
+    EXPECT_EQ(shot->image.height, 192);
+
+    const std::string missing = std::string(SKERRIT_BINARY) + " --screenshot '" + (dir.Path() / "no" / "shot.png").string() +
+                                "' --frames 1 --size 108x192 >/dev/null 2>&1";
+    EXPECT_NE(std::system(missing.c_str()), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "only the first shot";
+}
+
 
 #endif

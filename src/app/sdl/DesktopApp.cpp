@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/PngFile.h"
 #include "app/sdl/SdlAudioOutput.h"
 #include "app/sdl/SdlRenderBackend.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
-#include "engine/render/PngWriter.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -289,7 +289,7 @@ int RenderScreenshot(const std::string& pngPath, int frames, int width, int heig
     Engine::Image img;
     if (!RenderToImage(game.list, img, fontPath)) return 1;
     std::string err;
-    if (!Engine::WritePng(pngPath, img, &err)) {
+    if (!WritePngFile(pngPath, img, &err)) {
         Engine::Log::Error("cannot write " + pngPath + ": " + err);
         return 1;
     }

@@ -1,4 +1,5 @@
 // Standard Base64 (RFC 4648: alphabet A-Z a-z 0-9 + /, "=" fill), as the stored form of a colour uses.
+// Ours because the stored colour form needs a strict reader, which common decoders are not.
 #pragma once
 #include <cstdint>
 #include <optional>

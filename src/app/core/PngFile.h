@@ -1,0 +1,16 @@
+// Screenshots as PNG files: 8-bit RGBA, written with libpng.
+#pragma once
+#include <string>
+
+#include "engine/render/Image.h"
+
+namespace Corvala::Skerrit::App {
+
+// Writes `img` to `path`, replacing any file there. The picture goes to a temporary file
+// beside it first and takes the name only when complete, so a failure leaves no partial
+// file (and an older file under that name is kept). A symbolic link stays and the file it
+// names is replaced; a device or a pipe is written into directly. On failure returns false
+// and, if asked, says why.
+bool WritePngFile(const std::string& path, const Engine::Image& img, std::string* error = nullptr);
+
+}  // namespace Corvala::Skerrit::App
