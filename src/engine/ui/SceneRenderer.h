@@ -2,6 +2,7 @@
 // drawOrder (ties in hierarchy order), then every canvas's images and texts in draw order.
 // Keeps its lists between frames, so steady frames do not allocate (a text longer than the
 // short-string buffer is copied into the list each frame).
+// It sits with the UI because it lays the canvases out; the world part needs only render.
 #pragma once
 #include <vector>
 
