@@ -8,7 +8,7 @@
 
 #include "engine/ui/UiTestScene.h"
 #include "engine/core/Runtime.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/ui/SceneRenderer.h"
 
 #if SKERRIT_HAVE_SDL
 #include <SDL.h>
