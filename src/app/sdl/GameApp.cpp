@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/core/AppIdentity.h"
 #include "app/core/HeadlessRun.h"
 #include "app/sdl/DesktopApp.h"
 #include "engine/core/Log.h"
@@ -19,7 +20,7 @@ namespace {
 std::unique_ptr<Engine::IStorageBackend> MakeStorage(const std::string& dir, bool memoryByDefault) {
     if (!dir.empty()) return std::make_unique<Engine::FileStorage>(dir);
     if (memoryByDefault) return std::make_unique<Engine::MemoryStorage>();
-    return std::make_unique<Engine::FileStorage>(Engine::DefaultDataDirectory());
+    return std::make_unique<Engine::FileStorage>(Engine::DefaultDataDirectory(kAppName));
 }
 
 GameManager* FindGame() {
@@ -49,7 +50,7 @@ DesktopHooks GameHooks(Engine::SettingsStore& store, uint64_t seed, bool seeded)
 
 int RunGameApp(const CliOptions& o) {
     if (o.mode == CliOptions::Mode::Screenshot) {
-        Engine::SettingsStore store(MakeStorage(o.storeDir, true));
+        Engine::SettingsStore store(MakeStorage(o.storeDir, true), kSettingsFormat);
         store.Load();
         int frames = o.frames > 0 ? int(o.frames) : 90;
         int code = RenderScreenshot(o.screenshotPath, frames, o.width > 0 ? o.width : 1080,
@@ -71,7 +72,7 @@ int RunGameApp(const CliOptions& o) {
         return RunHeadless(demo);
     }
 
-    Engine::SettingsStore store(MakeStorage(o.storeDir, false));
+    Engine::SettingsStore store(MakeStorage(o.storeDir, false), kSettingsFormat);
     store.Load();
     DesktopOptions d;
     if (o.width > 0) d.width = o.width;

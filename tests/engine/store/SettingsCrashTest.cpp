@@ -35,7 +35,7 @@ int ScoreFor(int n) { return n * 7; }
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
 #endif
     Log::SetEcho(false);
-    SettingsStore store(std::make_unique<FileStorage>(dir));
+    SettingsStore store(std::make_unique<FileStorage>(dir), "test-settings");
     if (!store.Load()) ::_exit(3);
     int n = store.ReadInt("COUNTER", 0);
     for (int steps = 0; steps < 100000; ++steps) {
@@ -62,7 +62,7 @@ int CountFiles(const fs::path& dir, const std::string& infix) {
 
 TEST(SettingsCrash, KilledWriterLeavesTheOldOrTheNewFile) {
     Corvala::Testing::TempDir tmp;
-    const fs::path dir = tmp.Path() / "skerrit";
+    const fs::path dir = tmp.Path() / "game";
     std::mt19937 rng(20261222);  // deterministic kill delays
     std::uniform_int_distribution<int> delayUs(0, 4000);
     const int kRounds = 60;
@@ -100,7 +100,7 @@ TEST(SettingsCrash, KilledWriterLeavesTheOldOrTheNewFile) {
         if (CountFiles(dir, ".tmp-") > 0) ++killedMidWrite;
 
         LogCapture log;
-        SettingsStore store(std::make_unique<FileStorage>(dir));
+        SettingsStore store(std::make_unique<FileStorage>(dir), "test-settings");
         EXPECT_TRUE(store.Load()) << "round " << rounds;
         for (auto& line : log.Lines()) ADD_FAILURE() << "round " << rounds << ": " << line.text;
 

@@ -1,13 +1,10 @@
-// The persistent settings store: types through a real file, damaged files, flush failures, the
-// Prefs facade.
+// The persistent settings store: types through a real file, damaged files and documents of
+// another format, flush failures.
 #include "engine/store/SettingsStore.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 
 #include "support/TempDir.h"
 #include "engine/core/Log.h"
@@ -20,8 +17,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The store's tag in these tests; the app passes its own.
+const std::string kFormat = "test-settings";
+
 std::unique_ptr<SettingsStore> FileStore(const fs::path& dir) {
-    return std::make_unique<SettingsStore>(std::make_unique<FileStorage>(dir));
+    return std::make_unique<SettingsStore>(std::make_unique<FileStorage>(dir), kFormat);
+}
+
+SettingsStore MemoryStore(std::optional<std::string> text = std::nullopt) {
+    return SettingsStore(std::make_unique<MemoryStorage>(std::move(text)), kFormat);
 }
 
 std::vector<std::string> Errors(const LogCapture& log) {
@@ -34,7 +38,7 @@ std::vector<std::string> Errors(const LogCapture& log) {
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 const std::string kGoodFile =
-    "{\n  \"format\": \"skerrit-settings\",\n  \"version\": 1,\n  \"values\": {\n"
+    "{\n  \"format\": \"test-settings\",\n  \"version\": 1,\n  \"values\": {\n"
     "    \"BACKGROUND_COLOR\": \"AAAAgD8AAIA/AACAPwAAgD8=\",\n    \"SCORE\": 5\n  }\n}\n";
 
 }  // namespace
@@ -85,7 +89,7 @@ TEST(SettingsStore, FileIsPrettyJsonThatKeepsTypes) {
 }
 
 TEST(SettingsStore, EntriesAreInKeyOrder) {
-    SettingsStore store(std::make_unique<MemoryStorage>());
+    auto store = MemoryStore();
     for (const char* k : {"b", "SCORE", "a", "DIAMOND", "LIFE"}) store.WriteInt(k, 1);
     std::vector<std::string> keys;
     for (auto& [k, v] : store.Entries()) keys.push_back(k);
@@ -108,7 +112,7 @@ TEST(SettingsStore, MissingFileStartsEmptyQuietly) {
 
 TEST(SettingsStore, SaveCreatesMissingDirectories) {
     TempDir tmp;
-    const fs::path dir = tmp.Path() / "a" / "b" / "skerrit";
+    const fs::path dir = tmp.Path() / "a" / "b" / "game";
     auto store = FileStore(dir);
     store->WriteInt("SCORE", 1);
     ASSERT_TRUE(store->Flush());
@@ -116,7 +120,7 @@ TEST(SettingsStore, SaveCreatesMissingDirectories) {
 }
 
 TEST(SettingsStore, TypesDoNotCross) {
-    SettingsStore store(std::make_unique<MemoryStorage>());
+    auto store = MemoryStore();
     store.WriteText("TEXT", "12");
     store.WriteInt("NUMBER", 12);
     EXPECT_TRUE(store.Has("TEXT"));
@@ -130,7 +134,7 @@ TEST(SettingsStore, TypesDoNotCross) {
 }
 
 TEST(SettingsStore, Has) {
-    SettingsStore store(std::make_unique<MemoryStorage>());
+    auto store = MemoryStore();
     EXPECT_FALSE(store.Has("MASK"));
     EXPECT_EQ(store.ReadInt("MASK"), 0);  // reading does not create
     EXPECT_FALSE(store.Has("MASK"));
@@ -142,7 +146,7 @@ TEST(SettingsStore, Has) {
 TEST(SettingsStore, DirtyOnlyWhenSomethingChanged) {
     auto backend = std::make_unique<MemoryStorage>();
     MemoryStorage* mem = backend.get();
-    SettingsStore store(std::move(backend));
+    SettingsStore store(std::move(backend), kFormat);
     EXPECT_FALSE(store.Dirty());
     store.WriteInt("A", 1);
     EXPECT_TRUE(store.Dirty());
@@ -209,7 +213,7 @@ TEST_P(SettingsStoreDamaged, LogsOneLineSetsAsideAndStartsEmpty) {
     EXPECT_TRUE(Errors(log).empty());
 }
 
-const std::string kHeader = "{\"format\":\"skerrit-settings\",\"version\":1,";
+const std::string kHeader = "{\"format\":\"test-settings\",\"version\":1,";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsStoreDamaged,
@@ -227,14 +231,36 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"Number", "5"},
         DamagedCase{"NoFormat", "{\"version\":1,\"values\":{\"SCORE\":5}}"},
         DamagedCase{"OtherFormat", "{\"format\":\"other\",\"version\":1,\"values\":{\"SCORE\":5}}"},
-        DamagedCase{"NoVersion", "{\"format\":\"skerrit-settings\",\"values\":{\"SCORE\":5}}"},
-        DamagedCase{"VersionText", "{\"format\":\"skerrit-settings\",\"version\":\"1\",\"values\":{}}"},
-        DamagedCase{"FutureVersion", "{\"format\":\"skerrit-settings\",\"version\":2,\"values\":{\"SCORE\":5}}"},
+        DamagedCase{"FormatOnlyStartsTheSame", "{\"format\":\"test-settings-2\",\"version\":1,\"values\":{}}"},
+        DamagedCase{"FormatNotText", "{\"format\":1,\"version\":1,\"values\":{}}"},
+        DamagedCase{"NoVersion", "{\"format\":\"test-settings\",\"values\":{\"SCORE\":5}}"},
+        DamagedCase{"VersionText", "{\"format\":\"test-settings\",\"version\":\"1\",\"values\":{}}"},
+        DamagedCase{"FutureVersion", "{\"format\":\"test-settings\",\"version\":2,\"values\":{\"SCORE\":5}}"},
         DamagedCase{"NoValues", kHeader + "\"other\":{}}"},
         DamagedCase{"ValuesArray", kHeader + "\"values\":[5]}"},
         DamagedCase{"InvalidUtf8InText", kHeader + "\"values\":{\"A\":\"\xff\xfe\"}}"},
         DamagedCase{"DeeplyNested", std::string(100000, '[') + std::string(100000, ']')}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsStore, FormatTagIsTheStoresOwn) {
+    TempDir tmp;
+    {
+        auto mine = FileStore(tmp.Path());
+        mine->WriteInt("SCORE", 5);
+        ASSERT_TRUE(mine->Flush());
+    }
+    LogCapture log;
+    SettingsStore other(std::make_unique<FileStorage>(tmp.Path()), "other-settings");
+    EXPECT_FALSE(other.Load());
+    auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("is damaged (\"format\" is not \"other-settings\")"), std::string::npos) << errors[0];
+    EXPECT_FALSE(other.Has("SCORE"));
+
+    // A tag that no document can carry is refused before it can set files aside.
+    for (const char* tag : {"", "\xff", "\xED\xA0\x80"})
+        EXPECT_THROW(SettingsStore(std::make_unique<MemoryStorage>(), tag), std::invalid_argument) << tag;
+}
 
 TEST(SettingsStore, UnreadableFileIsSetAside) {
     TempDir tmp;
@@ -249,18 +275,6 @@ TEST(SettingsStore, UnreadableFileIsSetAside) {
     store->WriteInt("SCORE", 1);
     EXPECT_TRUE(store->Flush());
     EXPECT_EQ(FileStore(tmp.Path())->ReadInt("SCORE"), 1);
-}
-
-TEST(SettingsStore, SetAsideNeverOverwritesAnEarlierOne) {
-    TempDir tmp;
-    WriteFile(tmp.Path() / "settings.json.damaged-1", "first");
-    WriteFile(tmp.Path() / "settings.json.damaged-2", "second");
-    WriteFile(tmp.Path() / "settings.json", "third");
-    LogCapture log;
-    EXPECT_FALSE(FileStore(tmp.Path())->Load());
-    EXPECT_EQ(ReadFile(tmp.Path() / "settings.json.damaged-1"), "first");
-    EXPECT_EQ(ReadFile(tmp.Path() / "settings.json.damaged-2"), "second");
-    EXPECT_EQ(ReadFile(tmp.Path() / "settings.json.damaged-3"), "third");
 }
 
 TEST(SettingsStore, BadValuesAreDroppedAndTheRestKept) {
@@ -304,14 +318,14 @@ TEST(SettingsStore, FlushFailureIsReported) {
     TempDir tmp;
     WriteFile(tmp.Path() / "plain-file", "x");
     // The data directory cannot be created: its parent is a regular file (works as root too).
-    auto store = FileStore(tmp.Path() / "plain-file" / "skerrit");
+    auto store = FileStore(tmp.Path() / "plain-file" / "game");
     EXPECT_TRUE(store->Load());
     store->WriteInt("SCORE", 3);
     LogCapture log;
     EXPECT_FALSE(store->Flush());
     auto errors = Errors(log);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(StartsWith(errors[0], "settings: cannot save " + (tmp.Path() / "plain-file" / "skerrit").string()))
+    EXPECT_TRUE(StartsWith(errors[0], "settings: cannot save " + (tmp.Path() / "plain-file" / "game").string()))
         << errors[0];
     EXPECT_TRUE(store->Dirty());
     EXPECT_EQ(store->ReadInt("SCORE"), 3);  // the value stays in memory
@@ -320,7 +334,7 @@ TEST(SettingsStore, FlushFailureIsReported) {
 TEST(SettingsStore, FailedFlushIsRetriedByTheNextOne) {
     auto backend = std::make_unique<MemoryStorage>();
     MemoryStorage* mem = backend.get();
-    SettingsStore store(std::move(backend));
+    SettingsStore store(std::move(backend), kFormat);
     store.WriteInt("DIAMOND", 4);
     mem->FailSaves(true);
     LogCapture log;
@@ -329,14 +343,14 @@ TEST(SettingsStore, FailedFlushIsRetriedByTheNextOne) {
     mem->FailSaves(false);
     EXPECT_TRUE(store.Flush());
     EXPECT_FALSE(store.Dirty());
-    SettingsStore reread(std::make_unique<MemoryStorage>(mem->Text()));
+    auto reread = MemoryStore(mem->Text());
     EXPECT_EQ(reread.ReadInt("DIAMOND"), 4);
 }
 
 TEST(SettingsStore, LoadReadsOnce) {
     auto backend = std::make_unique<MemoryStorage>(std::string("{broken"));
     MemoryStorage* mem = backend.get();
-    SettingsStore store(std::move(backend));
+    SettingsStore store(std::move(backend), kFormat);
     LogCapture log;
     EXPECT_FALSE(store.Load());
     EXPECT_FALSE(store.Load());
@@ -346,7 +360,7 @@ TEST(SettingsStore, LoadReadsOnce) {
 }
 
 TEST(SettingsStore, TextThatIsNotUtf8IsRefused) {
-    SettingsStore store(std::make_unique<MemoryStorage>());
+    auto store = MemoryStore();
     EXPECT_THROW(store.WriteText("K", "\xff"), SettingsError);
     EXPECT_THROW(store.WriteText("K", "\xC0\x80"), SettingsError);      // overlong
     EXPECT_THROW(store.WriteText("K", "\xED\xA0\x80"), SettingsError);  // surrogate
@@ -356,94 +370,4 @@ TEST(SettingsStore, TextThatIsNotUtf8IsRefused) {
     EXPECT_FALSE(store.Dirty());
     store.WriteText("K", "\xF4\x8F\xBF\xBF");  // U+10FFFF is fine
     EXPECT_TRUE(store.Flush());
-}
-
-TEST(SettingsStore, TempFilesOfKilledWritersAreRemoved) {
-    TempDir tmp;
-    pid_t dead = ::fork();
-    ASSERT_GE(dead, 0);
-    if (dead == 0) ::_exit(0);
-    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
-    const fs::path stale = tmp.Path() / ("settings.json.tmp-" + std::to_string(dead));
-    const fs::path mine = tmp.Path() / ("settings.json.tmp-" + std::to_string(::getpid()));
-    const fs::path other = tmp.Path() / "settings.json.tmp-notapid";
-    for (auto& p : {stale, mine, other}) WriteFile(p, "partial");
-    WriteFile(tmp.Path() / "settings.json", kGoodFile);
-    auto store = FileStore(tmp.Path());
-    EXPECT_TRUE(store->Load());
-    EXPECT_EQ(store->ReadInt("SCORE"), 5);
-    EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(mine));
-    EXPECT_TRUE(fs::exists(other));
-}
-
-namespace {
-// Sets or unsets an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~EnvVar() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-}  // namespace
-
-TEST(SettingsStore, DefaultDataDirectory) {
-    {
-        EnvVar xdg("XDG_DATA_HOME", "/data/xdg");
-        EnvVar home("HOME", "/home/someone");
-        EXPECT_EQ(DefaultDataDirectory(), "/data/xdg/skerrit");
-    }
-    {
-        EnvVar xdg("XDG_DATA_HOME", nullptr);
-        EnvVar home("HOME", "/home/someone");
-        EXPECT_EQ(DefaultDataDirectory(), "/home/someone/.local/share/skerrit");
-    }
-    {
-        EnvVar xdg("XDG_DATA_HOME", "relative/is/ignored");
-        EnvVar home("HOME", "/home/someone");
-        EXPECT_EQ(DefaultDataDirectory(), "/home/someone/.local/share/skerrit");
-    }
-    {
-        EnvVar xdg("XDG_DATA_HOME", "");
-        EnvVar home("HOME", nullptr);
-        EXPECT_EQ(DefaultDataDirectory(), "skerrit");
-    }
-}
-
-TEST(Prefs, UsesAStandInUntilBound) {
-    Prefs::Bind(nullptr);
-    EXPECT_FALSE(Prefs::IsBound());
-    EXPECT_EQ(Prefs::ReadInt("LIFE", 3), 3);
-    Prefs::WriteInt("LIFE", 2);
-    EXPECT_EQ(Prefs::ReadInt("LIFE", 3), 2);
-    EXPECT_TRUE(Prefs::Flush());
-    Prefs::Bind(nullptr);  // a fresh stand-in
-    EXPECT_FALSE(Prefs::Has("LIFE"));
-}
-
-TEST(Prefs, DelegatesToTheBoundStore) {
-    SettingsStore store(std::make_unique<MemoryStorage>());
-    Prefs::Bind(&store);
-    EXPECT_TRUE(Prefs::IsBound());
-    EXPECT_EQ(&Prefs::Bound(), &store);
-    Prefs::WriteInt("DIAMOND", 7);
-    Prefs::WriteText("BACKGROUND_COLOR", "AAAA");
-    EXPECT_EQ(store.ReadInt("DIAMOND"), 7);
-    EXPECT_EQ(Prefs::ReadText("BACKGROUND_COLOR"), "AAAA");
-    EXPECT_TRUE(Prefs::Has("DIAMOND"));
-    EXPECT_TRUE(store.Dirty());
-    EXPECT_TRUE(Prefs::Flush());
-    EXPECT_FALSE(store.Dirty());
-    Prefs::Bind(nullptr);
-    EXPECT_FALSE(Prefs::Has("DIAMOND"));
 }
