@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/ui/SceneRenderer.h"
 #include "engine/ui/UiTestScene.h"
 
 #if SKERRIT_HAVE_SDL
@@ -206,13 +206,13 @@ TEST(SoftwareRender, ScreenshotStepsTheGameAndWritesAPng) {
     auto path = std::filesystem::temp_directory_path() / ("skerrit-shot-" + std::to_string(::getpid()) + ".png");
     Handles h;
     int frames = 0;
-    Corvala::Skerrit::App::DesktopHooks hooks;
-    hooks.setup = [&](Runtime& rt) {
-        rt.SetSceneBuilder([&](Scene& s) { Build(s, h); });
-        rt.BuildScene();
-        rt.afterFrame = [&] { ++frames; };
-    };
-    ASSERT_EQ(Corvala::Skerrit::App::RenderScreenshot(path.string(), 5, 270, 480, hooks), 0);
+    Corvala::Skerrit::App::WorldOptions wo;
+    wo.width = 270;
+    wo.height = 480;
+    Corvala::Skerrit::App::World world(std::move(wo));
+    world.Load([&](Scene& s) { Build(s, h); });
+    world.runtime().afterFrame = [&] { ++frames; };
+    ASSERT_EQ(Corvala::Skerrit::App::RenderScreenshot(path.string(), 5, world), 0);
     EXPECT_EQ(frames, 5);
     std::string error;
     const auto shot = Corvala::Testing::ReadPng(path, &error);
@@ -222,7 +222,7 @@ TEST(SoftwareRender, ScreenshotStepsTheGameAndWritesAPng) {
     ASSERT_EQ(shot->image.width, 270);
     ASSERT_EQ(shot->image.height, 480);
     ExpectPixel(shot->image, 5, 5, 26, 51, 102);  // clear colour
-    EXPECT_NE(Corvala::Skerrit::App::RenderScreenshot("/nonexistent-dir/x.png", 1, 270, 480, hooks), 0);
+    EXPECT_NE(Corvala::Skerrit::App::RenderScreenshot("/nonexistent-dir/x.png", 1, world), 0);
 }
 
 // The command line end to end: the game itself, at the size asked for.
@@ -244,6 +244,5 @@ TEST(SoftwareRender, ScreenshotCommandWritesAPngOfTheRequestedSize) {
     EXPECT_NE(std::system(missing.c_str()), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "only the first shot";
 }
-
 
 #endif

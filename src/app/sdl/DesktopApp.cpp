@@ -13,42 +13,34 @@
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/render/SceneRenderer.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/ui/PointerDispatch.h"
-#include "tween/Shortcuts.h"
+#include "engine/ui/SceneRenderer.h"
 
 namespace Corvala::Skerrit::App {
 
 namespace {
 
 constexpr int kMouseId = 0;
+constexpr int kKeyPointer = 1 << 20;  // above any finger's id
 
-// Runtime, tweens, mixer and UI input wired together, as every host needs them.
-struct Game {
-    Engine::AudioMixer mixer;
-    Tweening::TweenFrameSystem tweens;
-    Engine::PhysicsWorld physics;
-    Engine::PointerDispatch ui;
-    std::unique_ptr<Engine::Runtime> runtime;
-    Engine::SceneRenderer renderer;
-    Engine::RenderList list;
-
-    Game(int w, int h, uint64_t seed, const DesktopHooks& hooks) {
-        Engine::RuntimeConfig cfg;
-        cfg.screenWidth = w;
-        cfg.screenHeight = h;
-        cfg.seed = seed;
-        runtime = std::make_unique<Engine::Runtime>(cfg);
-        runtime->SetAudio(&mixer);
-        runtime->SetFrameSystem(&tweens);
-        runtime->SetUiSystem(&ui);
-        physics.Attach(*runtime);
-        if (hooks.setup) hooks.setup(*runtime);
-    }
-    ~Game() { runtime.reset(); }  // the scene goes before the systems it talks to
-    void Build() { renderer.Build(runtime->scene(), runtime->screenWidth(), runtime->screenHeight(), list); }
-};
+// The "paused" line over a frame: a dimming veil and one line of text.
+void AddPausedOverlay(Engine::RenderList& list) {
+    Engine::DrawItem veil;
+    float w = float(list.width), h = float(list.height);
+    veil.corners[0] = {0, 0};
+    veil.corners[1] = {w, 0};
+    veil.corners[2] = {w, h};
+    veil.corners[3] = {0, h};
+    veil.color = {0, 0, 0, 0.45f};
+    list.items.push_back(veil);
+    Engine::DrawItem line;
+    line.kind = Engine::DrawItem::Kind::Text;
+    line.text = "paused";
+    line.fontPx = std::max(16.f, h * 0.05f);
+    line.corners[0] = {0, h * 0.45f};
+    line.corners[2] = {w, h * 0.55f};
+    line.color = Engine::Color::White();
+    list.items.push_back(line);
+}
 
 bool HasEnv(const char* name) {
     const char* v = std::getenv(name);
@@ -86,19 +78,22 @@ bool DisplayAvailable() {
 
 struct DesktopApp::Impl {
     DesktopOptions options;
-    DesktopHooks hooks;
+    World* world = nullptr;
     SdlVideo video;
     SDL_Window* window = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderBackend> backend;
-    std::unique_ptr<Game> game;
+    Engine::SceneRenderer renderer;
+    Engine::RenderList list;
     SdlAudioOutput audio;
     uint64_t lastCounter = 0;
     std::vector<SDL_FingerID> fingers;  // index + 1 is the pointer id handed to the game
     bool mouseDown = false;
+    bool keyPaused = false;    // P or Escape
+    bool focusPaused = false;  // the window lost focus
+    bool keyDown[2] = {false, false};  // left and right half held from the keyboard
 
     ~Impl() {
-        game.reset();
         backend.reset();
         audio.Close();
         if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
@@ -133,7 +128,7 @@ struct DesktopApp::Impl {
     }
 
     void Handle(const SDL_Event& e) {
-        Engine::Runtime& rt = *game->runtime;
+        Engine::Runtime& rt = world->runtime();
         auto& in = rt.input();
         int dw = 1, dh = 1;
         switch (e.type) {
@@ -142,14 +137,17 @@ struct DesktopApp::Impl {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     OutputSize(dw, dh);
                     rt.SetScreenSize(dw, dh);
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hooks.onFocusLost) {
-                    hooks.onFocusLost();
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && hooks.onFocusGained) {
-                    hooks.onFocusGained();
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    SetPause(keyPaused, true);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    SetPause(keyPaused, false);
                 }
                 break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: HandleKey(e.key, e.type == SDL_KEYDOWN); break;
             // Touch screens also send mouse events made from the fingers: skip those.
             case SDL_MOUSEBUTTONDOWN:
+                if (keyPaused) break;
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                     mouseDown = true;
                     in.PointerDown(kMouseId, FromWindow(e.button.x, e.button.y));
@@ -167,6 +165,7 @@ struct DesktopApp::Impl {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
+                if (keyPaused && e.type == SDL_FINGERDOWN) break;
                 OutputSize(dw, dh);
                 Engine::Vec2 p{e.tfinger.x * float(dw), e.tfinger.y * float(dh)};  // normalised by SDL
                 int id = FingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
@@ -182,12 +181,47 @@ struct DesktopApp::Impl {
             default: break;
         }
     }
+
+    // The game pauses while either the player or the desktop wants it paused.
+    void SetPause(bool byKey, bool byFocus) {
+        bool before = keyPaused || focusPaused;
+        keyPaused = byKey;
+        focusPaused = byFocus;
+        bool after = keyPaused || focusPaused;
+        if (after && !before) world->FocusLost();
+        if (!after && before) world->FocusGained();
+    }
+
+    void HandleKey(const SDL_KeyboardEvent& k, bool down) {
+        SDL_Keycode key = k.keysym.sym;
+        if (down && k.repeat) return;
+        if (down && (key == SDLK_p || key == SDLK_ESCAPE)) {
+            SetPause(!keyPaused, focusPaused);
+            return;
+        }
+        if (down && key == SDLK_F11) {
+            bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        int side = (key == SDLK_LEFT || key == SDLK_a) ? 0 : (key == SDLK_RIGHT || key == SDLK_d) ? 1 : -1;
+        if (side < 0 || keyDown[side] == down || (down && keyPaused)) return;
+        keyDown[side] = down;
+        // A key is a finger in the middle of its half of the screen.
+        Engine::Runtime& rt = world->runtime();
+        Engine::Vec2 p{rt.screenWidth() * (side == 0 ? 0.25f : 0.75f), rt.screenHeight() * 0.5f};
+        int id = kKeyPointer + side;
+        if (down)
+            rt.input().PointerDown(id, p);
+        else
+            rt.input().PointerUp(id, p);
+    }
 };
 
-DesktopApp::DesktopApp(const DesktopOptions& o, DesktopHooks hooks) : impl_(std::make_unique<Impl>()) {
+DesktopApp::DesktopApp(const DesktopOptions& o, World& world) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.options = o;
-    m.hooks = std::move(hooks);
+    m.world = &world;
     if (!m.video.ok) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.width),
@@ -203,23 +237,32 @@ DesktopApp::DesktopApp(const DesktopOptions& o, DesktopHooks hooks) : impl_(std:
         Engine::Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
         return;
     }
+    if (o.icon && o.icon->width > 0) {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(o.icon->rgba.data()), o.icon->width,
+                                                               o.icon->height, 32, o.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(m.window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     m.backend = std::make_unique<SdlRenderBackend>(m.sdlRenderer, o.fontPath);
     m.audio.Open();
     int w = 1, h = 1;
     m.OutputSize(w, h);
-    m.game = std::make_unique<Game>(w, h, o.seed, m.hooks);
+    world.runtime().SetScreenSize(w, h);
     m.lastCounter = SDL_GetPerformanceCounter();
 }
 
 DesktopApp::~DesktopApp() = default;
 
-bool DesktopApp::ok() const { return impl_->game != nullptr; }
-Engine::Runtime& DesktopApp::runtime() { return *impl_->game->runtime; }
+bool DesktopApp::ok() const { return impl_->backend != nullptr; }
+bool DesktopApp::paused() const { return impl_->keyPaused; }
 
 bool DesktopApp::Frame() {
     Impl& m = *impl_;
-    if (!m.game) return false;
-    Engine::Runtime& rt = *m.game->runtime;
+    if (!m.backend) return false;
+    World& world = *m.world;
+    Engine::Runtime& rt = world.runtime();
     SDL_Event e;
     while (SDL_PollEvent(&e)) m.Handle(e);
     if (rt.quitRequested()) return false;
@@ -227,20 +270,22 @@ bool DesktopApp::Frame() {
     uint64_t now = SDL_GetPerformanceCounter();
     float dt = float(double(now - m.lastCounter) / double(SDL_GetPerformanceFrequency()));
     m.lastCounter = now;
-    rt.Step(dt);  // the runtime caps a stall
-    m.audio.Pump(m.game->mixer, std::min(dt, rt.config().maxFrameTime));
+    world.Frame(dt);  // the runtime caps a stall
+    m.audio.Pump(world.mixer(), std::min(dt, rt.config().maxFrameTime));
     if (rt.quitRequested()) return false;
 
-    m.game->Build();
-    m.backend->Submit(m.game->list);
+    m.renderer.Build(rt.scene(), rt.screenWidth(), rt.screenHeight(), m.list);
+    if (m.keyPaused) AddPausedOverlay(m.list);
+    m.backend->Submit(m.list);
     SDL_RenderPresent(m.sdlRenderer);
     return true;
 }
 
-int RunDesktop(const DesktopOptions& options, DesktopHooks hooks) {
+int RunDesktop(const DesktopOptions& options, World& world, const std::function<void(World&)>& load) {
     if (!DisplayAvailable()) return kNoDisplay;
-    DesktopApp app(options, std::move(hooks));
+    DesktopApp app(options, world);
     if (!app.ok()) return 1;
+    if (load) load(world);
     while (app.Frame()) {
     }
     return 0;
@@ -273,21 +318,17 @@ bool RenderToImage(const Engine::RenderList& list, Engine::Image& out, const std
     return ok;
 }
 
-int RenderScreenshot(const std::string& pngPath, int frames, int width, int height, DesktopHooks hooks,
-                     const std::string& fontPath) {
-    if (width <= 0 || height <= 0) {
-        Engine::Log::Error("screenshot size must be positive");
-        return 1;
-    }
+int RenderScreenshot(const std::string& pngPath, int frames, World& world, const std::string& fontPath) {
     constexpr float kFrame = 1.f / 60.f;
-    Game game(width, height, 1, hooks);
-    for (int i = 0; i < frames && !game.runtime->quitRequested(); ++i) {
-        game.runtime->Step(kFrame);
-        game.mixer.Advance(kFrame);
+    for (int i = 0; i < frames && !world.quitRequested(); ++i) {
+        world.Frame(kFrame);
+        world.mixer().Advance(kFrame);
     }
-    game.Build();
+    Engine::RenderList list;
+    Engine::Runtime& rt = world.runtime();
+    Engine::SceneRenderer().Build(rt.scene(), rt.screenWidth(), rt.screenHeight(), list);
     Engine::Image img;
-    if (!RenderToImage(game.list, img, fontPath)) return 1;
+    if (!RenderToImage(list, img, fontPath)) return 1;
     std::string err;
     if (!WritePngFile(pngPath, img, &err)) {
         Engine::Log::Error("cannot write " + pngPath + ": " + err);
