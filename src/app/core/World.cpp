@@ -17,7 +17,6 @@ World::World(WorldOptions o) {
     if (!o.storage) o.storage = std::make_unique<Engine::MemoryStorage>();
     store_ = &runtime_->Install<Engine::SettingsStore>(std::move(o.storage), kSettingsFormat);
     store_->Load();
-    Engine::Prefs::Bind(store_);
     mixer_ = &runtime_->Install<Engine::AudioMixer>();
     Tweening::InstallTweens(*runtime_);
     Engine::PhysicsWorld::InstallIn(*runtime_);
@@ -26,7 +25,6 @@ World::World(WorldOptions o) {
 
 World::~World() {
     runtime_.reset();
-    if (Engine::Prefs::IsBound() && &Engine::Prefs::Bound() == store_) Engine::Prefs::Bind(nullptr);
 }
 
 Tweening::TweenManager& World::tweens() { return Tweening::InstallTweens(*runtime_).manager(); }

@@ -1,6 +1,6 @@
-// The settings store that game code uses, through static calls. With no store bound, a
-// process-wide in-memory store stands in, so nothing fails; Bind(nullptr) unbinds and replaces
-// that stand-in with a fresh empty one. Main thread only.
+// The settings store that game code uses, through static calls: the running runtime's
+// store. A runtime that was given none gets an empty one in memory on first use, so nothing
+// fails and nothing is shared between runtimes. Main thread only.
 #pragma once
 #include <string>
 
@@ -10,9 +10,7 @@ class SettingsStore;
 
 class Prefs {
 public:
-    static void Bind(SettingsStore* store);
-    static bool IsBound();
-    static SettingsStore& Bound();  // the bound store, else the stand-in
+    static SettingsStore& Store();
 
     static int ReadInt(const std::string& key, int def = 0);
     static void WriteInt(const std::string& key, int value);

@@ -10,6 +10,7 @@
 
 #include "support/TempDir.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/store/SettingsStore.h"
 #include "game/core/Base64.h"
 #include "game/core/SettingsKeys.h"
@@ -40,11 +41,10 @@ Bytes FloatArrayBytes(std::uint8_t kind, std::initializer_list<float> floats) {
 class PlayerPrefsXTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        store_ = std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>(), "test-settings");
-        Prefs::Bind(store_.get());
+        store_ = &rt_.Install<SettingsStore>(std::make_unique<MemoryStorage>(), "test-settings");
     }
-    void TearDown() override { Prefs::Bind(nullptr); }
-    std::unique_ptr<SettingsStore> store_;
+    Corvala::Engine::Runtime rt_;
+    SettingsStore* store_ = nullptr;
 };
 
 }  // namespace
@@ -88,15 +88,14 @@ TEST_F(PlayerPrefsXTest, ColourSurvivesARealFile) {
     Corvala::Testing::TempDir tmp;
     const Color c(0.25f, 0.123456789f, 0.987654f, 0.75f);
     {
-        SettingsStore file(std::make_unique<FileStorage>(tmp.Path()), "test-settings");
-        Prefs::Bind(&file);
+        Corvala::Engine::Runtime writer;
+        writer.Install<SettingsStore>(std::make_unique<FileStorage>(tmp.Path()), "test-settings");
         PlayerPrefsX::SetColor(kKey, c);
         ASSERT_TRUE(Prefs::Flush());
     }
-    SettingsStore again(std::make_unique<FileStorage>(tmp.Path()), "test-settings");
-    Prefs::Bind(&again);
+    Corvala::Engine::Runtime reader;
+    reader.Install<SettingsStore>(std::make_unique<FileStorage>(tmp.Path()), "test-settings").Load();
     EXPECT_EQ(Bits(PlayerPrefsX::GetColor(kKey, Color::Black())), Bits(c));
-    Prefs::Bind(store_.get());
 }
 
 TEST_F(PlayerPrefsXTest, SetColorDoesNotFlush) {
