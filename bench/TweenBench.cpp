@@ -50,6 +50,46 @@ void BM_TweenUpdateLive(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenUpdateLive)->Arg(1000);
 
+// A big steady crowd: 10,000 float tweens, half linear and half out-quad, long enough
+// (100 s) to stay alive through 1,000 frames, each setting one slot of a plain array.
+// One iteration is the 1,000 frames; the crowd is rebuilt outside the timing.
+void BM_TweenCrowd(benchmark::State& state) {
+    constexpr int kTweens = 10000;
+    constexpr int kFrames = 1000;
+    TweenManager m;
+    m.Reserve(kTweens);
+    std::vector<float> values(kTweens);
+    auto build = [&] {
+        m.StopAll();
+        for (int i = 0; i < kTweens; ++i) {
+            float* v = &values[static_cast<std::size_t>(i)];
+            *v = 0;
+            m.Animate([v] { return *v; }, [v](float f) { *v = f; }, 1.f, 100.f)
+                .Ease(i % 2 == 0 ? Ease::Linear : Ease::OutQuad);
+        }
+    };
+    std::size_t allocs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        build();
+        const std::size_t before = g_allocations.load();
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f) m.Advance(kFrame, kFrame);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+        allocs += g_allocations.load() - before;
+    }
+    const auto frames = static_cast<double>(kFrames);
+    using C = benchmark::Counter;
+    state.counters["per_update"] = C(frames, C::kIsIterationInvariantRate | C::kInvert);
+    state.counters["per_tween"] = C(frames * kTweens, C::kIsIterationInvariantRate | C::kInvert);
+    state.counters["allocs_per_update"] =
+        static_cast<double>(allocs) / (static_cast<double>(state.iterations()) * frames);
+    state.counters["record_bytes"] = static_cast<double>(sizeof(Tween));
+    state.counters["live"] = m.ActiveCount();
+}
+BENCHMARK(BM_TweenCrowd)->Unit(benchmark::kMillisecond);
+
 // Each frame starts `perFrame` short tweens and an equal number finish: steady churn.
 void BM_TweenChurn(benchmark::State& state) {
     const int perFrame = static_cast<int>(state.range(0));

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(TweenTest, DefaultIsOutQuadAndEndsExactlyThenCompletes) {
     TweenHandle h = ToX(10, 1)
-                        .OnStep([this] { log += "u" + std::to_string(static_cast<int>(x)); })
+                        .OnStep([this] { log += 'u' + std::to_string(static_cast<int>(x)); })
                         .OnDone([this] { log += "c"; })
                         .Handle();
     Run(0.5f);
