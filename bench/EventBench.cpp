@@ -5,7 +5,11 @@
 
 namespace {
 
-Corvala::Engine::Event<int> g_bench{"Bench"};
+// Only an event's owner raises it.
+struct Ticker {
+    static inline Corvala::Engine::Event<Ticker, int> onTick{"Bench"};
+    static void Tick(int v) { onTick.Raise(v); }
+};
 
 struct Listener {
     long long sum = 0;
@@ -14,14 +18,14 @@ struct Listener {
 
 void BM_RaiseFourSubscribers(benchmark::State& state) {
     Listener l[4];
-    for (auto& x : l) g_bench.Subscribe<&Listener::On>(&x);
+    for (auto& x : l) Ticker::onTick.Subscribe<&Listener::On>(&x);
     int v = 0;
     for (auto _ : state) {
-        g_bench.Raise(++v);
+        Ticker::Tick(++v);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(l[0].sum);
-    for (auto& x : l) g_bench.Unsubscribe<&Listener::On>(&x);
+    for (auto& x : l) Ticker::onTick.Unsubscribe<&Listener::On>(&x);
 }
 BENCHMARK(BM_RaiseFourSubscribers);
 

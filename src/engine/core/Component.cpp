@@ -45,6 +45,13 @@ void Component::CancelCallLater(std::string_view method) { Runtime::Current().sc
 void Component::CancelCallLater() { Runtime::Current().scheduler().CancelCalls(this, {}, true); }
 bool Component::IsCallPending(std::string_view method) const { return Runtime::Current().scheduler().HasCall(this, method); }
 
+void Component::ConnectHandlers() {
+    for (const HandlerEntry& h : Handlers()) h.connect(this);
+}
+void Component::DisconnectHandlers() {
+    for (const HandlerEntry& h : Handlers()) h.disconnect(this);
+}
+
 bool Component::CallCallable(std::string_view n) {
     for (auto& i : callables_)
         if (i.name == n) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/SmallFunction.h"
 
@@ -52,6 +53,11 @@ public:
     // enabled. Set it before the component is enabled (in its constructor).
     int frameOrder() const { return frameOrder_; }
 
+    // The events this component hears, listed once. The engine subscribes them in this order
+    // just before OnEnabled and unsubscribes them, in the same order, just before OnDisabled.
+    // Return the same table every time.
+    virtual HandlerTable Handlers() const { return {}; }
+
     virtual void OnCreate() {}
     virtual void OnEnabled() {}
     virtual void OnDisabled() {}
@@ -79,6 +85,8 @@ private:
         SmallFunction<void(Component*), 24> call;
     };
     bool CallCallable(std::string_view name);
+    void ConnectHandlers();
+    void DisconnectHandlers();
 
     SceneObject* object_ = nullptr;
     bool enabled_ = true;

@@ -1,17 +1,26 @@
 // Class-wide events without allocation per raise.
 //
-// A registration is an instance pointer plus a member function fixed at compile time:
+// An event belongs to the class that declares it, and only that class raises or clears it:
+//     static inline Engine::Event<GameManager, int> OnSetPoint{"OnSetPoint"};
+// Anyone may subscribe. A registration is an instance pointer plus a member function fixed
+// at compile time:
 //     OnGameStart.Subscribe<&ColorManager::OnGameStart>(this);
-// Subscribing appends; unsubscribing removes the latest equal registration; both replace
-// the list whole, and a raise walks the list as it stood when it began, so a handler that
-// unsubscribes itself (or others) mid-raise changes only later raises.
+// A component normally lists its registrations once, in a HandlerTable (below), and leaves
+// making and dropping them to the engine.
+//
+// Subscribing appends; unsubscribing removes the latest equal registration (an absent one is
+// no error); both replace the list whole, and a raise walks the list as it stood when it
+// began, so a handler that unsubscribes itself (or others) mid-raise changes only later raises.
 #pragma once
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
 namespace Corvala::Engine {
+
+class Component;
 
 // Sees every raise, before its handlers run (traces, replays). Arguments arrive as
 // numbers: integers and floats keep their kind.
@@ -28,24 +37,46 @@ public:
 // The running runtime's observer, or null.
 IEventObserver* CurrentEventObserver();
 
-template <class... Args>
+// Declared only. Tests define it to raise an owner's events when the owner's own raisers
+// would drag in more of the game than the test is about.
+template <class Owner>
+struct EventStandIn;
+
+namespace Detail {
+template <class M>
+struct MethodClass;
+template <class R, class C, class... A>
+struct MethodClass<R (C::*)(A...)> {
+    using Type = C;
+};
+template <class R, class C, class... A>
+struct MethodClass<R (C::*)(A...) noexcept> {
+    using Type = C;
+};
+}  // namespace Detail
+
+template <class Owner, class... Args>
 class Event {
+    static_assert(std::is_class_v<Owner>, "an event's first parameter is the class that raises it");
+
 public:
     constexpr Event() = default;
     explicit constexpr Event(const char* name) : name_(name) {}
     const char* name() const { return name_; }
 
+    // The registration is keyed on the class that declares Method, so a table entry and a
+    // hand-written call for the same handler always match.
     template <auto Method, class T>
     void Subscribe(T* obj) {
         auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
-        next->push_back({obj, &Thunk<Method, T>});
+        next->push_back(Key<Method>(obj));
         list_ = std::move(next);
     }
 
     template <auto Method, class T>
     void Unsubscribe(T* obj) {
         if (!list_) return;
-        Reg key{obj, &Thunk<Method, T>};
+        const Reg key = Key<Method>(obj);
         for (size_t i = list_->size(); i-- > 0;) {
             if ((*list_)[i] == key) {
                 auto next = std::make_shared<List>(*list_);
@@ -58,6 +89,11 @@ public:
 
     bool HasSubscribers() const { return list_ && !list_->empty(); }
     int Count() const { return list_ ? int(list_->size()) : 0; }
+
+private:
+    friend Owner;
+    friend struct EventStandIn<Owner>;
+
     void Clear() { list_.reset(); }
 
     void Raise(Args... args) const {
@@ -67,7 +103,6 @@ public:
         for (const Reg& r : *snapshot) r.thunk(r.obj, args...);
     }
 
-private:
     struct Reg {
         void* obj;
         void (*thunk)(void*, Args...);
@@ -76,8 +111,15 @@ private:
     using List = std::vector<Reg>;
 
     template <auto Method, class T>
+    static Reg Key(T* obj) {
+        using C = typename Detail::MethodClass<decltype(Method)>::Type;
+        C* target = obj;
+        return {static_cast<void*>(target), &Thunk<Method, C>};
+    }
+
+    template <auto Method, class C>
     static void Thunk(void* obj, Args... args) {
-        (static_cast<T*>(obj)->*Method)(args...);
+        (static_cast<C*>(obj)->*Method)(args...);
     }
 
     template <class A>
@@ -91,5 +133,28 @@ private:
     const char* name_ = "";
     std::shared_ptr<const List> list_;
 };
+
+// One line of a component's handler table: an event and the member function that hears it.
+// Plain function pointers, fixed at compile time, so a table costs nothing to enable.
+struct HandlerEntry {
+    void (*connect)(Component*);
+    void (*disconnect)(Component*);
+};
+using HandlerTable = std::span<const HandlerEntry>;
+
+// On<&GameManager::OnGameStart, &ContinuousMove::DoMove>(): while enabled, the component
+// hears OnGameStart with DoMove.
+template <auto EventPtr, auto Method>
+constexpr HandlerEntry On() {
+    using C = typename Detail::MethodClass<decltype(Method)>::Type;
+    struct Link {
+        static void Connect(Component* c) {
+            static_assert(std::is_base_of_v<Component, C>, "a handler table lists a component's own methods");
+            EventPtr->template Subscribe<Method>(static_cast<C*>(c));
+        }
+        static void Disconnect(Component* c) { EventPtr->template Unsubscribe<Method>(static_cast<C*>(c)); }
+    };
+    return {&Link::Connect, &Link::Disconnect};
+}
 
 }  // namespace Corvala::Engine

@@ -48,6 +48,7 @@ void Scene::EnableComponent(Component* c) {
         c->firstFrameQueued_ = true;
         pendingFirstFrame_.emplace_back(c);
     }
+    c->ConnectHandlers();
     c->OnEnabled();
 }
 
@@ -58,6 +59,7 @@ void Scene::DisableComponent(Component* c) {
         everyFrame_[c->frameOrder_][size_t(c->frameSlot_)] = nullptr;
         c->frameSlot_ = -1;
     }
+    c->DisconnectHandlers();
     c->OnDisabled();
 }
 

@@ -4,8 +4,13 @@
 
 namespace Corvala::Skerrit {
 
-void SoundManager::OnEnabled() { GameManager::OnSetDiamond.Subscribe<&SoundManager::PlayCoinFX>(this); }
-void SoundManager::OnDisabled() { GameManager::OnSetDiamond.Unsubscribe<&SoundManager::PlayCoinFX>(this); }
+Engine::HandlerTable SoundManager::Handlers() const {
+    static constexpr Engine::HandlerEntry table[] = {
+        Engine::On<&GameManager::OnSetDiamond, &SoundManager::PlayCoinFX>(),
+    };
+    return table;
+}
+
 void SoundManager::OnFirstFrame() { PlayMusicGame(); }
 
 void SoundManager::PlayMusic(const Clip& a) {

@@ -17,8 +17,7 @@ public:
     Clip jumpFX;
     Clip coinFX;
 
-    void OnEnabled() override;
-    void OnDisabled() override;
+    Engine::HandlerTable Handlers() const override;
     void OnFirstFrame() override;
 
     void PlayMusic(const Clip& a);

@@ -16,18 +16,14 @@ float MainCameraManager::animTime() { return playerManager()->animTime; }
 // The intro decides when zooming may begin.
 void MainCameraManager::OnCreate() { canZoom = false; }
 
-void MainCameraManager::OnEnabled() {
-    PlayerManager::OnPlayerJumpStarted.Subscribe<&MainCameraManager::OnPlayerJumpStarted>(this);
-    PlayerManager::OnPlayerJumpEnded.Subscribe<&MainCameraManager::OnPlayerJumpEnded>(this);
-    GameManager::OnGameOverStarted.Subscribe<&MainCameraManager::OnGameOverStarted>(this);
-    CanvasManager::OnAnimationTransitionOutStart.Subscribe<&MainCameraManager::OnAnimationTransitionOutStart>(this);
-}
-
-void MainCameraManager::OnDisabled() {
-    PlayerManager::OnPlayerJumpStarted.Unsubscribe<&MainCameraManager::OnPlayerJumpStarted>(this);
-    PlayerManager::OnPlayerJumpEnded.Unsubscribe<&MainCameraManager::OnPlayerJumpEnded>(this);
-    GameManager::OnGameOverStarted.Unsubscribe<&MainCameraManager::OnGameOverStarted>(this);
-    CanvasManager::OnAnimationTransitionOutStart.Unsubscribe<&MainCameraManager::OnAnimationTransitionOutStart>(this);
+Engine::HandlerTable MainCameraManager::Handlers() const {
+    static constexpr Engine::HandlerEntry table[] = {
+        Engine::On<&PlayerManager::OnPlayerJumpStarted, &MainCameraManager::OnPlayerJumpStarted>(),
+        Engine::On<&PlayerManager::OnPlayerJumpEnded, &MainCameraManager::OnPlayerJumpEnded>(),
+        Engine::On<&GameManager::OnGameOverStarted, &MainCameraManager::OnGameOverStarted>(),
+        Engine::On<&CanvasManager::OnAnimationTransitionOutStart, &MainCameraManager::OnAnimationTransitionOutStart>(),
+    };
+    return table;
 }
 
 void MainCameraManager::OnFrame() {

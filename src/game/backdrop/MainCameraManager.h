@@ -16,9 +16,8 @@ public:
     float animTime();
     float zoomSpeed() const { return 2; }
 
+    Engine::HandlerTable Handlers() const override;
     void OnCreate() override;
-    void OnEnabled() override;
-    void OnDisabled() override;
     void OnFrame() override;
 
     void UpdatePos(Engine::Vec3 startPos, Engine::Vec3 finalPos);

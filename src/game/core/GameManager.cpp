@@ -43,9 +43,12 @@ void GameManager::OnCreate() {
     DoSpawnStart();
 }
 
-void GameManager::OnEnabled() { InputTouch::OnTouchScreen.Subscribe<&GameManager::OnTouchScreen>(this); }
-
-void GameManager::OnDisabled() { InputTouch::OnTouchScreen.Unsubscribe<&GameManager::OnTouchScreen>(this); }
+Engine::HandlerTable GameManager::Handlers() const {
+    static constexpr Engine::HandlerEntry table[] = {
+        Engine::On<&InputTouch::OnTouchScreen, &GameManager::OnTouchScreen>(),
+    };
+    return table;
+}
 
 void GameManager::OnFirstFrame() { StartRoutine(StartUp()); }
 

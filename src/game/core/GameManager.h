@@ -17,12 +17,12 @@ class ParallaxSprite;
 
 class GameManager : public BehaviorHelper {
 public:
-    using _GameStart = Engine::Event<>;
-    using _GameOverStart = Engine::Event<>;
-    using _GameOverEnd = Engine::Event<>;
-    using _SetPoint = Engine::Event<int>;
-    using _SetDiamond = Engine::Event<int>;
-    using _SetLife = Engine::Event<int>;
+    using _GameStart = Engine::Event<GameManager>;
+    using _GameOverStart = Engine::Event<GameManager>;
+    using _GameOverEnd = Engine::Event<GameManager>;
+    using _SetPoint = Engine::Event<GameManager, int>;
+    using _SetDiamond = Engine::Event<GameManager, int>;
+    using _SetLife = Engine::Event<GameManager, int>;
     static inline _GameStart OnGameStart{"OnGameStart"};
     static inline _GameOverStart OnGameOverStarted{"OnGameOverStarted"};
     static inline _GameOverEnd OnGameOverEnded{"OnGameOverEnded"};
@@ -47,9 +47,8 @@ public:
     int positionDisplayedLast = -1;
 
     // Engine steps.
+    Engine::HandlerTable Handlers() const override;
     void OnCreate() override;
-    void OnEnabled() override;
-    void OnDisabled() override;
     void OnFirstFrame() override;  // the start routine
     void OnQuit() override;
 

@@ -18,18 +18,14 @@ constexpr int kRowChildren = 200;
 constexpr float kSpikeSpacing = 0.0163f;
 }  // namespace
 
-void ContinuousMove::OnEnabled() {
-    GameManager::OnGameStart.Subscribe<&ContinuousMove::DoMove>(this);
-    GameManager::OnGameOverStarted.Subscribe<&ContinuousMove::StopMove>(this);
-    GameManager::OnSetPoint.Subscribe<&ContinuousMove::OnSetPoint>(this);
-    PlayerManager::OnPlayerJumpStarted.Subscribe<&ContinuousMove::DoMove>(this);
-}
-
-void ContinuousMove::OnDisabled() {
-    GameManager::OnGameStart.Unsubscribe<&ContinuousMove::DoMove>(this);
-    GameManager::OnGameOverStarted.Unsubscribe<&ContinuousMove::StopMove>(this);
-    GameManager::OnSetPoint.Unsubscribe<&ContinuousMove::OnSetPoint>(this);
-    PlayerManager::OnPlayerJumpStarted.Unsubscribe<&ContinuousMove::DoMove>(this);
+Engine::HandlerTable ContinuousMove::Handlers() const {
+    static constexpr Engine::HandlerEntry table[] = {
+        Engine::On<&GameManager::OnGameStart, &ContinuousMove::DoMove>(),
+        Engine::On<&GameManager::OnGameOverStarted, &ContinuousMove::StopMove>(),
+        Engine::On<&GameManager::OnSetPoint, &ContinuousMove::OnSetPoint>(),
+        Engine::On<&PlayerManager::OnPlayerJumpStarted, &ContinuousMove::DoMove>(),
+    };
+    return table;
 }
 
 void ContinuousMove::OnFirstFrame() {

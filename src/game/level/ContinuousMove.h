@@ -18,8 +18,7 @@ public:
     float speed = 1;
     std::vector<Engine::Ref<Engine::Transform>> l;
 
-    void OnEnabled() override;
-    void OnDisabled() override;
+    Engine::HandlerTable Handlers() const override;
     void OnFirstFrame() override;
     void OnFrame() override;
     void OnContactBegin(Engine::Collider* other) override;

@@ -9,9 +9,9 @@ namespace Corvala::Skerrit {
 class InputTouch : public Engine::Component {
 public:
     InputTouch() { SetFrameOrder(FrameOrder::kInput); }
-    using TouchLeft = Engine::Event<>;
-    using TouchRight = Engine::Event<>;
-    using TouchScreen = Engine::Event<>;
+    using TouchLeft = Engine::Event<InputTouch>;
+    using TouchRight = Engine::Event<InputTouch>;
+    using TouchScreen = Engine::Event<InputTouch>;
     static inline TouchLeft OnTouchLeft{"OnTouchLeft"};
     static inline TouchRight OnTouchRight{"OnTouchRight"};
     static inline TouchScreen OnTouchScreen{"OnTouchScreen"};

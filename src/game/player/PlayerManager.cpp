@@ -31,16 +31,13 @@ void PlayerManager::OnCreate() {
     ChangePlayerMask();
 }
 
-void PlayerManager::OnEnabled() {
-    InputTouch::OnTouchLeft.Subscribe<&PlayerManager::OnTouchLeft>(this);
-    InputTouch::OnTouchRight.Subscribe<&PlayerManager::OnTouchRight>(this);
-    CanvasManager::OnAnimationTransitionOutStart.Subscribe<&PlayerManager::OnAnimationTransitionOutStart>(this);
-}
-
-void PlayerManager::OnDisabled() {
-    InputTouch::OnTouchLeft.Unsubscribe<&PlayerManager::OnTouchLeft>(this);
-    InputTouch::OnTouchRight.Unsubscribe<&PlayerManager::OnTouchRight>(this);
-    CanvasManager::OnAnimationTransitionOutStart.Unsubscribe<&PlayerManager::OnAnimationTransitionOutStart>(this);
+Engine::HandlerTable PlayerManager::Handlers() const {
+    static constexpr Engine::HandlerEntry table[] = {
+        Engine::On<&InputTouch::OnTouchLeft, &PlayerManager::OnTouchLeft>(),
+        Engine::On<&InputTouch::OnTouchRight, &PlayerManager::OnTouchRight>(),
+        Engine::On<&CanvasManager::OnAnimationTransitionOutStart, &PlayerManager::OnAnimationTransitionOutStart>(),
+    };
+    return table;
 }
 
 void PlayerManager::OnFirstFrame() {

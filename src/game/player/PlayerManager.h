@@ -12,9 +12,9 @@ namespace Corvala::Skerrit {
 
 class PlayerManager : public BehaviorHelper {
 public:
-    using PlayerJumpStart = Engine::Event<>;
-    using PlayerJump = Engine::Event<float, float, float, float>;
-    using PlayerJumpEnd = Engine::Event<>;
+    using PlayerJumpStart = Engine::Event<PlayerManager>;
+    using PlayerJump = Engine::Event<PlayerManager, float, float, float, float>;
+    using PlayerJumpEnd = Engine::Event<PlayerManager>;
     static inline PlayerJumpStart OnPlayerJumpStarted{"OnPlayerJumpStarted"};
     static inline PlayerJumpEnd OnPlayerJumpEnded{"OnPlayerJumpEnded"};
     static inline PlayerJump OnPlayerJump{"OnPlayerJump"};
@@ -35,9 +35,8 @@ public:
 
     bool isMoving() const { return isDoingMoveX || isDoingMoveY || isDoingRotate; }
 
+    Engine::HandlerTable Handlers() const override;
     void OnCreate() override;
-    void OnEnabled() override;
-    void OnDisabled() override;
     void OnFirstFrame() override;
 
     void OnTouchLeft();

@@ -6,18 +6,14 @@ namespace Corvala::Skerrit {
 
 void CanvasManager::OnCreate() { instance = this; }
 
-void CanvasManager::OnEnabled() {
-    GameManager::OnSetPoint.Subscribe<&CanvasManager::SetPointText>(this);
-    GameManager::OnSetDiamond.Subscribe<&CanvasManager::SetDiamondText>(this);
-    GameManager::OnGameStart.Subscribe<&CanvasManager::OnGameStart>(this);
-    GameManager::OnGameOverEnded.Subscribe<&CanvasManager::OnGameOverEnded>(this);
-}
-
-void CanvasManager::OnDisabled() {
-    GameManager::OnSetPoint.Unsubscribe<&CanvasManager::SetPointText>(this);
-    GameManager::OnSetDiamond.Unsubscribe<&CanvasManager::SetDiamondText>(this);
-    GameManager::OnGameStart.Unsubscribe<&CanvasManager::OnGameStart>(this);
-    GameManager::OnGameOverEnded.Unsubscribe<&CanvasManager::OnGameOverEnded>(this);
+Engine::HandlerTable CanvasManager::Handlers() const {
+    static constexpr Engine::HandlerEntry table[] = {
+        Engine::On<&GameManager::OnSetPoint, &CanvasManager::SetPointText>(),
+        Engine::On<&GameManager::OnSetDiamond, &CanvasManager::SetDiamondText>(),
+        Engine::On<&GameManager::OnGameStart, &CanvasManager::OnGameStart>(),
+        Engine::On<&GameManager::OnGameOverEnded, &CanvasManager::OnGameOverEnded>(),
+    };
+    return table;
 }
 
 // The scene has no HUD labels or game-over screen yet; these are where they attach.

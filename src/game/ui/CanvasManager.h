@@ -8,10 +8,10 @@ namespace Corvala::Skerrit {
 
 class CanvasManager : public BehaviorHelper {
 public:
-    using AnimationTransitionInStart = Engine::Event<>;
-    using AnimationTransitionInEnd = Engine::Event<>;
-    using AnimationTransitionOutStart = Engine::Event<>;
-    using AnimationTransitionOutEnd = Engine::Event<>;
+    using AnimationTransitionInStart = Engine::Event<CanvasManager>;
+    using AnimationTransitionInEnd = Engine::Event<CanvasManager>;
+    using AnimationTransitionOutStart = Engine::Event<CanvasManager>;
+    using AnimationTransitionOutEnd = Engine::Event<CanvasManager>;
     static inline AnimationTransitionInStart OnAnimationTransitionInStart{"OnAnimationTransitionInStart"};
     static inline AnimationTransitionInEnd OnAnimationTransitionInEnd{"OnAnimationTransitionInEnd"};
     static inline AnimationTransitionOutStart OnAnimationTransitionOutStart{"OnAnimationTransitionOutStart"};
@@ -19,9 +19,8 @@ public:
 
     static inline Engine::Ref<CanvasManager> instance;
 
+    Engine::HandlerTable Handlers() const override;
     void OnCreate() override;
-    void OnEnabled() override;
-    void OnDisabled() override;
 
     // HUD handlers; the labels and the game-over screen hang off these.
     void SetPointText(int point);

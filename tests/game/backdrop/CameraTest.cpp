@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "game/support/ChaseScene.h"
+#include "game/support/RaiseAsOwner.h"
 #include "engine/core/Time.h"
 #include "game/core/GameManager.h"
 #include "game/ui/CanvasManager.h"
 
 using namespace Corvala::Skerrit;
 using namespace Corvala::Skerrit::ChaseScene;
+using Corvala::Skerrit::Testing::RaiseAsOwner;
 using Corvala::Engine::Vec3;
 
 namespace {
@@ -22,6 +24,9 @@ Handles ZoomScene(App::HeadlessHost& w, float gap, float halfHeight) {
     h.cameraManager->canZoom = true;
     return h;
 }
+
+// The intro is announced by the screen layer, as the opening wipe has it do.
+CanvasManager* AddCanvas(const Handles& h) { return h.camera->object()->Add<CanvasManager>(); }
 }  // namespace
 
 TEST(CameraZoom, ZoomIsOffUntilTheIntro) {
@@ -72,19 +77,19 @@ TEST(CameraZoom, OneFrameWidensFastAndNarrowsSlowly) {
 TEST(CameraZoom, GameOverNarrowsTowards15UntilTheNextHop) {
     App::HeadlessHost w;
     Handles h = ZoomScene(w, 10, 20);  // the wall alone would hold it at 20
-    GameManager::OnGameOverStarted.Raise();
+    RaiseAsOwner(GameManager::OnGameOverStarted);
     w.Step(1);
     EXPECT_NEAR(h.camera->halfHeight, 20 - 5 * 2 * kDt, 1e-4f);
     w.StepSeconds(5);  // the slow game-over rate
     EXPECT_NEAR(h.camera->halfHeight, 15, 1e-3f);
 
-    PlayerManager::OnPlayerJumpEnded.Raise();
+    RaiseAsOwner(PlayerManager::OnPlayerJumpEnded);
     w.StepSeconds(2);
     EXPECT_NEAR(h.camera->halfHeight, 20, 1e-3f);
 
-    GameManager::OnGameOverStarted.Raise();
+    RaiseAsOwner(GameManager::OnGameOverStarted);
     ASSERT_TRUE(h.cameraManager->isGameOver);
-    PlayerManager::OnPlayerJumpStarted.Raise();
+    RaiseAsOwner(PlayerManager::OnPlayerJumpStarted);
     EXPECT_FALSE(h.cameraManager->isGameOver);
 }
 
@@ -93,7 +98,7 @@ TEST(CameraZoom, BlockMeOnTheWallFreezesTheZoom) {
     Handles h = ZoomScene(w, 10, 15);
     h.wall->BLOCK_ME = true;
     w.Step(30);
-    GameManager::OnGameOverStarted.Raise();
+    RaiseAsOwner(GameManager::OnGameOverStarted);
     w.Step(30);
     EXPECT_FLOAT_EQ(h.camera->halfHeight, 15);
 }
@@ -122,8 +127,9 @@ TEST(CameraIntro, SnapsToOneAfterAFifthOfASecondAndWidensBackWithinOne) {
     o.halfHeight = 15;
     Handles h = LoadAndStart(w, o);
     h.wall->transform()->SetPosition({-10, 0, 0});
+    CanvasManager* canvas = AddCanvas(h);
 
-    CanvasManager::OnAnimationTransitionOutStart.Raise();
+    canvas->_AnimationTransitionOutStart();
     EXPECT_EQ(h.camera->transform()->position(), Vec3(0, 3.5f, -10));
     EXPECT_TRUE(h.cameraManager->canZoom);
 
@@ -147,7 +153,7 @@ TEST(CameraIntro, SnapsToOneAfterAFifthOfASecondAndWidensBackWithinOne) {
 
     // Once per scene.
     h.camera->transform()->SetPosition({0, -20, -10});
-    CanvasManager::OnAnimationTransitionOutStart.Raise();
+    canvas->_AnimationTransitionOutStart();
     EXPECT_FLOAT_EQ(h.camera->transform()->position().y, -20);
 }
 
@@ -158,9 +164,10 @@ TEST(CameraIntro, PausedGameKeepsItsZoomWhileTheDelayPasses) {
     o.halfHeight = 15;
     Handles h = LoadAndStart(w, o);
     h.wall->transform()->SetPosition({-10, 0, 0});
+    CanvasManager* canvas = AddCanvas(h);
     Corvala::Engine::Time::SetTimeScale(0);
 
-    CanvasManager::OnAnimationTransitionOutStart.Raise();
+    canvas->_AnimationTransitionOutStart();
     w.Step(10);
     EXPECT_FLOAT_EQ(h.camera->halfHeight, 15);
     w.StepSeconds(0.2f);

@@ -6,9 +6,11 @@
 #include "game/core/GameManager.h"
 #include "game/level/PlatformLogic.h"
 #include "game/support/ChaseScene.h"
+#include "game/support/RaiseAsOwner.h"
 
 using namespace Corvala::Skerrit;
 using namespace Corvala::Skerrit::ChaseScene;
+using Corvala::Skerrit::Testing::RaiseAsOwner;
 using Corvala::Engine::Vec3;
 
 namespace {
@@ -30,7 +32,7 @@ TEST(SpikeWall, WaitsAtTheLeftEdgeUntilTheRunStarts) {
     w.Step(30);
     EXPECT_EQ(WallPos(h), start);
 
-    GameManager::OnGameStart.Raise();
+    RaiseAsOwner(GameManager::OnGameStart);
     w.Step(1);
     EXPECT_GT(WallPos(h).x, start.x);
 }
@@ -42,8 +44,8 @@ TEST(SpikeWall, BlockMeHoldsTheWallWhateverTheEvents) {
     Handles h = LoadAndStart(w, o);
     const Vec3 start = WallPos(h);
 
-    GameManager::OnGameStart.Raise();
-    PlayerManager::OnPlayerJumpStarted.Raise();
+    RaiseAsOwner(GameManager::OnGameStart);
+    RaiseAsOwner(PlayerManager::OnPlayerJumpStarted);
     w.Step(60);
     EXPECT_TRUE(h.wall->isMoving);
     EXPECT_EQ(WallPos(h), start);
@@ -54,7 +56,7 @@ TEST(SpikeWall, EveryPointRaiseAddsOneToTheSpeed) {
     Handles h = LoadAndStart(w);
     EXPECT_FLOAT_EQ(h.wall->speed, 1);
     // The total passed along makes no difference: a 2-point landing counts like a 1-point one.
-    for (int total : {0, 1, 3, 3}) GameManager::OnSetPoint.Raise(total);
+    for (int total : {0, 1, 3, 3}) RaiseAsOwner(GameManager::OnSetPoint, total);
     EXPECT_FLOAT_EQ(h.wall->speed, 5);
 }
 
@@ -70,8 +72,8 @@ TEST(SpikeWall, SpeedIsTheGapPlusFivePlusOneHundredthOfSpeed) {
         Options o;
         o.cameraAngleZ = c.cameraAngleZ;
         Handles h = LoadAndStart(w, o);
-        GameManager::OnGameStart.Raise();
-        GameManager::OnSetPoint.Raise(0);  // speed 2
+        RaiseAsOwner(GameManager::OnGameStart);
+        RaiseAsOwner(GameManager::OnSetPoint, 0);  // speed 2
         const Vec3 before = WallPos(h);
         const float playerY = -4;
         h.player->transform()->SetPosition({before.x + 10, playerY, 0});
@@ -90,9 +92,9 @@ TEST(SpikeWall, SpeedIsTheGapPlusFivePlusOneHundredthOfSpeed) {
 TEST(SpikeWall, StopsAtGameOverAndWaitsAtTheEdgeForTheNextHop) {
     App::HeadlessHost w;
     Handles h = LoadAndStart(w);
-    GameManager::OnGameStart.Raise();
+    RaiseAsOwner(GameManager::OnGameStart);
     w.Step(20);
-    GameManager::OnGameOverStarted.Raise();
+    RaiseAsOwner(GameManager::OnGameOverStarted);
     const Vec3 stopped = WallPos(h);
     ASSERT_GT(stopped.x, LeftEdge(h) + 1);
     w.Step(30);
@@ -107,7 +109,7 @@ TEST(SpikeWall, StopsAtGameOverAndWaitsAtTheEdgeForTheNextHop) {
     w.Step(30);
     EXPECT_EQ(WallPos(h), parked);
 
-    PlayerManager::OnPlayerJumpStarted.Raise();
+    RaiseAsOwner(PlayerManager::OnPlayerJumpStarted);
     w.Step(1);
     EXPECT_GT(WallPos(h).x, parked.x);
 }
