@@ -29,8 +29,11 @@ Rect2 BoxCollider::WorldBounds() const {
     Rect2 r{{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
             {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()}};
     const Vec2 corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+    // LocalToWorld per corner, with the walk up the parents done once rather than four times.
+    const Vec3 p = t->position(), s = t->worldScale();
+    const Quat q = t->rotation();
     for (auto c : corners) {
-        Vec3 w = t->LocalToWorld(Vec3(offset.x + c.x, offset.y + c.y, 0));
+        Vec3 w = p + q.Rotate(Vec3::Scale(s, Vec3(offset.x + c.x, offset.y + c.y, 0)));
         r.min.x = std::min(r.min.x, w.x);
         r.min.y = std::min(r.min.y, w.y);
         r.max.x = std::max(r.max.x, w.x);

@@ -16,24 +16,50 @@ PhysicsWorld& PhysicsWorld::InstallIn(Runtime& runtime) {
 
 PhysicsWorld* PhysicsWorld::Current() { return Runtime::HasCurrent() ? Runtime::Current().Find<PhysicsWorld>() : nullptr; }
 
+namespace {
+bool HasNaN(const Rect2& r) { return r.min.x != r.min.x || r.min.y != r.min.y || r.max.x != r.max.x || r.max.y != r.max.y; }
+}  // namespace
+
+// Sort and sweep along x: the colliders come in every size (a platform, a wall taller than
+// the view), which a sort handles without a cell size to tune, and the world has no edge.
+// Things stacked at one x (a column of spikes) all meet in the sweep, but each meeting is a
+// few compares of bounds taken once.
 void PhysicsWorld::FindContacts(Scene& scene) {
     live_.clear();
-    for (auto* c : scene.Registered<Collider>())
-        if (c->enabledAndActive()) live_.push_back(c);
+    entries_.clear();
+    for (auto* c : scene.Registered<Collider>()) {
+        if (!c->enabledAndActive()) continue;
+        Rect2 r = c->WorldBounds();
+        // A NaN bound overlaps nothing, and would break the sort's ordering.
+        if (!HasNaN(r)) entries_.push_back({r, c->object(), c->id(), uint32_t(live_.size()), c->trigger});
+        live_.push_back(c);
+    }
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& l, const Entry& r) { return l.bounds.min.x < r.bounds.min.x; });
     now_.clear();
-    began_.clear();
-    for (size_t i = 0; i < live_.size(); ++i) {
-        for (size_t j = i + 1; j < live_.size(); ++j) {
-            Collider* a = live_[i];
-            Collider* b = live_[j];
-            if (!a->trigger && !b->trigger) continue;
-            if (a->object() == b->object()) continue;
-            if (!a->WorldBounds().Overlaps(b->WorldBounds())) continue;
-            Pair p{std::min(a->id(), b->id()), std::max(a->id(), b->id())};
+    beganAt_.clear();
+    const Entry* first = entries_.data();
+    const Entry* last = first + entries_.size();
+    for (const Entry* e = first; e != last; ++e) {
+        const Rect2 r = e->bounds;  // copied: the compiler cannot tell the pushes below leave it be
+        // Every later entry starts at or right of e; once one starts past e's right edge, all do.
+        for (const Entry* f = e + 1; f != last && f->bounds.min.x <= r.max.x; ++f) {
+            // Rect2::Overlaps less the x test the loop made, y first: most of what the sweep
+            // meets misses on y. No NaN here, so '>' is '!<='.
+            if (f->bounds.min.y > r.max.y || r.min.y > f->bounds.max.y || r.min.x > f->bounds.max.x) continue;
+            if (!e->trigger && !f->trigger) continue;
+            if (e->object == f->object) continue;
+            Pair p{std::min(e->id, f->id), std::max(e->id, f->id)};
             now_.push_back(p);
-            if (std::find(contacts_.begin(), contacts_.end(), p) == contacts_.end()) began_.emplace_back(a, b);
+            if (!std::binary_search(contacts_.begin(), contacts_.end(), p))
+                beganAt_.emplace_back(std::min(e->live, f->live), std::max(e->live, f->live));
         }
     }
+    std::sort(now_.begin(), now_.end());
+    // Reported in the order the all-pairs walk over the live list would meet them.
+    std::sort(beganAt_.begin(), beganAt_.end());
+    began_.clear();
+    for (auto [ia, ib] : beganAt_) began_.emplace_back(live_[ia], live_[ib]);
     contacts_.swap(now_);
     // Report after the search so handlers that move things cannot upset it. Handlers may
     // make new contacts; those are found by the next frame's search.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 
@@ -29,16 +30,27 @@ public:
     void Forget(const Collider* c);
 
 private:
+    // Collider ids, lower first.
     struct Pair {
         uint64_t a, b;
-        bool operator==(const Pair&) const = default;
+        auto operator<=>(const Pair&) const = default;
+    };
+    // One live collider for the sweep: its bounds taken once per search.
+    struct Entry {
+        Rect2 bounds;
+        const SceneObject* object;
+        uint64_t id;
+        uint32_t live;  // index in live_
+        bool trigger;
     };
     void Deliver(SceneObject* to, Collider* other);
 
-    std::vector<Pair> contacts_;
+    std::vector<Pair> contacts_;  // sorted, for lookup
     // Scratch, kept between frames so steady play does not allocate.
     std::vector<Collider*> live_;
+    std::vector<Entry> entries_;
     std::vector<Pair> now_;
+    std::vector<std::pair<uint32_t, uint32_t>> beganAt_;  // live indices, lower first
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> began_;
     std::vector<Ref<Component>> deliverTo_;
 };
