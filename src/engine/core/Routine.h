@@ -34,17 +34,27 @@ public:
         Wait wait = Wait::None;
         double until = 0;
         long long frame = 0;
+        bool handOver = false;  // leaf changed to a routine that runs on at once
+
+        // Runs the routine's current stretch, passing between a routine and the ones it awaits
+        // in this loop rather than by symmetric transfer: that needs wasm tail calls, which
+        // many phone browsers lack. The stack stays flat however many awaits end at once.
+        void Resume() {
+            do {
+                handOver = false;
+                leaf.resume();
+            } while (handOver);
+        }
     };
 
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
-        coro::coroutine_handle<> await_suspend(Handle h) noexcept {
+        void await_suspend(Handle h) noexcept {
             auto& p = h.promise();
             if (p.continuation) {
                 p.state->leaf = p.continuation;
-                return p.continuation;
+                p.state->handOver = true;
             }
-            return coro::noop_coroutine();
         }
         void await_resume() noexcept {}
     };
@@ -90,12 +100,12 @@ public:
 
     // Awaiting a routine from another runs it inside the same state.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
-    coro::coroutine_handle<> await_suspend(Handle parent) noexcept {
+    void await_suspend(Handle parent) noexcept {
         auto& child = h_.promise();
         child.state = parent.promise().state;
         child.continuation = parent;
         child.state->leaf = h_;
-        return h_;
+        child.state->handOver = true;
     }
     void await_resume() const noexcept {}
 

@@ -50,7 +50,7 @@ void Scheduler::StartRoutine(Component* owner, Routine routine) {
     owner->routineCount_ += 1;
     RoutineEntry* raw = e.get();
     routines_.push_back(std::move(e));
-    raw->state.leaf.resume();  // the first stretch runs now
+    raw->state.Resume();  // the first stretch runs now
 }
 
 void Scheduler::StopRoutines(Component* owner) {
@@ -88,7 +88,7 @@ void Scheduler::RunRoutines() {
         }
         if (!ready) continue;
         s.wait = Routine::State::Wait::None;
-        s.leaf.resume();
+        s.Resume();
     }
 }
 

@@ -38,6 +38,18 @@ public:
         co_await Inner();
         after = inner;
     }
+    Routine Nothing() { co_return; }
+    Routine ManyAtOnce(int n) {
+        for (int i = 0; i < n; ++i) co_await Nothing();
+        after = n;
+    }
+    Routine Deep(int depth) {
+        if (depth > 0)
+            co_await Deep(depth - 1);
+        else
+            co_await NextFrame{};
+        ++inner;
+    }
 };
 
 struct RoutineTest : ::testing::Test {
@@ -72,6 +84,18 @@ TEST_F(RoutineTest, NestedRoutineRunsToItsEndBeforeTheOuterGoesOn) {
     EXPECT_EQ(r->after, 0);
     world.Step();
     EXPECT_EQ(r->after, 2);
+    EXPECT_EQ(world.runtime().scheduler().activeRoutineCount(), 0);
+}
+
+// Control passes between routines in the scheduler's loop, not on the stack: a long run of
+// awaits that end at once, or a deep chain unwinding, finishes in one stretch.
+TEST_F(RoutineTest, AwaitsThatEndAtOnceGoOnInTheSameStretch) {
+    r->StartRoutine(r->ManyAtOnce(200000));
+    EXPECT_EQ(r->after, 200000);
+    r->StartRoutine(r->Deep(2000));
+    EXPECT_EQ(r->inner, 0);
+    world.Step();
+    EXPECT_EQ(r->inner, 2001);
     EXPECT_EQ(world.runtime().scheduler().activeRoutineCount(), 0);
 }
 
