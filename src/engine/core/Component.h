@@ -2,7 +2,7 @@
 //
 // Life cycle (see docs/ENGINE.md): OnCreate once, when its object is first active in the
 // hierarchy; OnEnabled/OnDisabled whenever it becomes enabled-and-active or stops being so;
-// Start once, just before its first frame; Update every frame while enabled and active;
+// OnFirstFrame once, just before its first frame; OnFrame every frame while enabled and active;
 // OnContactBegin on contact; OnQuit on quit; OnDestroyed when destroyed.
 #pragma once
 #include <string>

@@ -1,6 +1,6 @@
 // Routines and delayed calls by name: what waits for a later frame or a later moment.
 //
-// A routine runs on the component that started it. Its first stretch runs inside Start; a
+// A routine runs on the component that started it. Its first stretch runs inside StartRoutine; a
 // wait is over in the first routine step whose clock has reached the wait's end (clocks are
 // doubles, so a wait of s seconds at 60 fps ends on frame round(60 s), not one later).
 // Stopping the component's routines, deactivating its object or destroying it ends them; a

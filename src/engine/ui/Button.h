@@ -12,7 +12,7 @@ namespace Corvala::Engine {
 // The listener list. Listeners added while it runs wait for the next click.
 class ClickListeners {
 public:
-    void AddListener(std::function<void()> f) { listeners_.push_back(std::move(f)); }
+    void Add(std::function<void()> f) { listeners_.push_back(std::move(f)); }
     void Clear() { listeners_.clear(); }
     int Count() const { return int(listeners_.size()); }
     void Fire();

@@ -29,7 +29,7 @@ struct UiWorld {
     UiWorld() {
         w.Load([this](Scene& s) {
             Build(s, h);
-            h.button->clicked.AddListener([this] { ++clicks; });
+            h.button->clicked.Add([this] { ++clicks; });
         });
         w.Step();
     }
@@ -122,9 +122,9 @@ TEST(UiInput, EventOrderAndClickNeedsUpOnTheSameObject) {
 TEST(UiInput, AListenerMayCloseTheScreenItClickedOn) {
     UiWorld u;
     // The listener deactivates the button and adds another listener while the list runs.
-    u.h.button->clicked.AddListener([&u] {
+    u.h.button->clicked.Add([&u] {
         u.h.button->object()->SetOwnActive(false);
-        u.h.button->clicked.AddListener([&u] { u.clicks += 100; });
+        u.h.button->clicked.Add([&u] { u.clicks += 100; });
     });
     u.Tap(kInButton);
     EXPECT_EQ(u.clicks, 1);
