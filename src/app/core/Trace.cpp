@@ -1,6 +1,7 @@
 #include "app/core/Trace.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -10,8 +11,17 @@ using nlohmann::ordered_json;
 
 double FloatForJson(float f) {
     char buf[32];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+    // This libc++ (the browser build's) has no floating-point to_chars: take the fewest
+    // significant digits that read back as the same float.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
+#else
     auto r = std::to_chars(buf, buf + sizeof buf, f);
     *r.ptr = '\0';
+#endif
     return std::strtod(buf, nullptr);
 }
 
@@ -67,8 +77,7 @@ void Trace::OnRaise(const char* eventName, std::initializer_list<Engine::EventAr
     Line(j.dump());
 }
 
-void Trace::WriteFinal() {
-    WorldSnapshot s = world_.Snapshot();
+std::string SnapshotJson(const WorldSnapshot& s) {
     const GameSnapshot& g = s.game;
     ordered_json f;
     f["frame"] = s.frame;
@@ -113,9 +122,9 @@ void Trace::WriteFinal() {
         sounds.push_back(e);
     }
     f["sounds"] = sounds;
-    ordered_json line;
-    line["final"] = f;
-    Line(line.dump());
+    return f.dump();
 }
+
+void Trace::WriteFinal() { Line("{\"final\":" + SnapshotJson(world_.Snapshot()) + "}"); }
 
 }  // namespace Corvala::Skerrit::App

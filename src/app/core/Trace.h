@@ -31,4 +31,8 @@ private:
 // Shortest decimal text that reads back as the same float.
 double FloatForJson(float f);
 
+// The world's state as one JSON object (the trace's final line holds it; the browser page
+// hands it out too).
+std::string SnapshotJson(const WorldSnapshot& snapshot);
+
 }  // namespace Corvala::Skerrit::App
