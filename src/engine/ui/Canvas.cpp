@@ -10,6 +10,7 @@
 namespace Corvala::Engine {
 
 float Canvas::ScaleFactor(int w, int h) const {
+    if (screenPixels) return 1;
     float rw = referenceSize.x > 0 ? referenceSize.x : 1;
     float rh = referenceSize.y > 0 ? referenceSize.y : 1;
     float m = Scalar::Clamp01(matchHeight);

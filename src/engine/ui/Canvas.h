@@ -30,6 +30,9 @@ class Canvas : public Component {
 public:
     Vec2 referenceSize{1080, 1920};
     float matchHeight = 0.5f;
+    // One unit is one screen pixel, whatever the window (the scale is 1): for layers that
+    // are moved by distances in pixels.
+    bool screenPixels = false;
     int drawOrder = 0;
 
     float ScaleFactor(int screenW, int screenH) const;

@@ -262,4 +262,37 @@ Image MakeHintArrow(bool right) {
     return c.ToImage();
 }
 
+Image MakeHeart() {
+    Raster c(64, 64);
+    // Two lobes and a point, merged with a small rounding.
+    auto shape = [](Vec2 p) {
+        const float lobes = std::min(Circle(p, {21, 24}, 14), Circle(p, {43, 24}, 14));
+        const float point = Polygon(p, {Vec2{8.5f, 29}, Vec2{55.5f, 29}, Vec2{32, 56}});
+        return std::min(lobes, point) - 1;
+    };
+    c.Fill(shape, Color::Hex(0xE5484D));
+    c.Fill([&](Vec2 p) { return std::max(shape(p), -(p.y - 44 + 0.35f * std::fabs(p.x - 32))); }, Color::Hex(0xC43A40));
+    c.Fill([](Vec2 p) { return Ellipse(p, {19, 20}, {5, 3.5f}, -35); }, Color(1, 1, 1, 0.75f));
+    return c.ToImage();
+}
+
+Image MakePlayIcon() {
+    Raster c(64, 64);
+    c.Fill([](Vec2 p) { return std::fabs(Circle(p, {32, 32}, 27)) - 3.5f; }, Color::White());
+    c.Fill([](Vec2 p) { return Polygon(p, {Vec2{25, 19}, Vec2{46, 32}, Vec2{25, 45}}) - 1.5f; }, Color::White());
+    return c.ToImage();
+}
+
+Image MakeButtonFace(int w, int h) {
+    Raster c(w, h);
+    const float r = h * 0.5f;
+    const Vec2 centre{w * 0.5f, h * 0.5f};
+    auto face = [=](Vec2 p) { return RoundBox(p, centre, {w * 0.5f - 1, r - 1}, r - 1); };
+    const float lip = h * 0.1f;
+    c.Fill(face, Grey(0.72f));
+    c.Fill([=](Vec2 p) { return RoundBox(p, centre - Vec2{0, lip * 0.5f}, {w * 0.5f - 1, r - 1 - lip * 0.5f}, r - 1 - lip * 0.5f); },
+           Grey(1));
+    return c.ToImage();
+}
+
 }  // namespace Corvala::Skerrit

@@ -29,4 +29,11 @@ Engine::Image MakeSolid();                // 4x4 opaque white
 Engine::Image MakeGradientStrip();        // 4x256 white, transparent at the top to opaque at the bottom
 Engine::Image MakeHintArrow(bool right);  // 64x64 white arrow pointing left or right
 
+// The screens' pictures.
+Engine::Image MakeHeart();     // 64x64: a red heart, the lives icon
+Engine::Image MakePlayIcon();  // 64x64, tintable: a play triangle in a ring (watch a video)
+// w x h, tintable: a button face with fully rounded ends and a darker lower lip. Drawn at
+// the size it is shown so its ends stay round.
+Engine::Image MakeButtonFace(int w, int h);
+
 }  // namespace Corvala::Skerrit

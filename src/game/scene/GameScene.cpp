@@ -1,7 +1,5 @@
 #include "game/scene/GameScene.h"
 
-#include "game/scene/OpeningWipe.h"
-
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/physics/Collider.h"
@@ -17,8 +15,8 @@
 #include "game/player/PlayerManager.h"
 #include "game/player/RotateShadow.h"
 #include "game/scene/Art.h"
+#include "game/scene/ScreensScene.h"
 #include "game/scene/SoundBank.h"
-#include "game/ui/CanvasManager.h"
 
 namespace Corvala::Skerrit {
 
@@ -93,9 +91,7 @@ void BuildGameScene(Scene& scene) {
 
     // Input and the screen layer.
     scene.CreateObject("Input")->Add<InputTouch>();
-    SceneObject* canvas = scene.CreateObject("Canvas");
-    canvas->Add<CanvasManager>();
-    canvas->Add<OpeningWipe>();
+    BuildScreens(scene);
 
     // Sound.
     SceneObject* soundObj = scene.CreateObject("Sound");

@@ -25,8 +25,13 @@ Handles ZoomScene(App::HeadlessHost& w, float gap, float halfHeight) {
     return h;
 }
 
-// The intro is announced by the screen layer, as the opening wipe has it do.
-CanvasManager* AddCanvas(const Handles& h) { return h.camera->object()->Add<CanvasManager>(); }
+// The intro is announced by the screen layer, as the opening wipe has it do. Only its raiser
+// is wanted here: disabled, it starts no HUD of its own.
+CanvasManager* AddCanvas(const Handles& h) {
+    auto* c = h.camera->object()->Add<CanvasManager>();
+    c->SetEnabled(false);
+    return c;
+}
 }  // namespace
 
 TEST(CameraZoom, ZoomIsOffUntilTheIntro) {

@@ -1,0 +1,258 @@
+#include "game/scene/ScreensScene.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PanelGroup.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiElement.h"
+#include "engine/ui/UiImage.h"
+#include "game/scene/Art.h"
+#include "game/scene/GameScene.h"
+#include "game/ui/AnimButtonHierarchy.h"
+#include "game/ui/AnimationScore.h"
+#include "game/ui/AnimationTextTuto.h"
+#include "game/ui/AnimationTransition.h"
+#include "game/ui/AnimationTransitionManager.h"
+#include "game/ui/ButtonAnimation.h"
+#include "game/ui/CanvasManager.h"
+
+namespace Corvala::Skerrit {
+
+using namespace Engine;
+
+namespace {
+
+using SpriteP = std::shared_ptr<const Sprite>;
+
+constexpr Color kInk = Color::Hex(0x1E1F26);
+constexpr Color kWhite = Color::White();
+constexpr Color kSoftWhite = Color(1, 1, 1, 0.8f);
+constexpr Color kCoral = Color::Hex(0xEE6C4D);
+constexpr Color kOcean = Color::Hex(0x168FC4);
+constexpr Color kGreen = Color::Hex(0x4CAF6A);
+constexpr Color kGold = Color::Hex(0xFFC83D);
+constexpr Color kPale = Color::Hex(0xE0FBFC);
+constexpr Color kNight = Color::Hex(0x1B2230);
+
+// Button sizes in canvas units; each face is drawn at its own size so its ends stay round.
+constexpr Vec2 kContinueSize{600, 170};
+constexpr Vec2 kFreeSize{300, 170};
+constexpr Vec2 kRestartSize{720, 200};
+constexpr Vec2 kSmallSize{480, 150};
+
+struct ScreenArt {
+    SpriteP heart, play, arrowLeft, arrowRight, solid, continueFace, freeFace, restartFace, smallFace;
+
+    static const ScreenArt& Get() {
+        static const ScreenArt art = [] {
+            auto make = [](const char* name, Image img) -> SpriteP { return Sprite::Make(name, std::move(img), 100); };
+            ScreenArt a;
+            a.heart = make("heart", MakeHeart());
+            a.play = make("play", MakePlayIcon());
+            a.arrowLeft = make("arrow left", MakeHintArrow(false));
+            a.arrowRight = make("arrow right", MakeHintArrow(true));
+            a.solid = make("panel", MakeSolid());
+            a.continueFace = make("continue face", MakeButtonFace(int(kContinueSize.x), int(kContinueSize.y)));
+            a.freeFace = make("free face", MakeButtonFace(int(kFreeSize.x), int(kFreeSize.y)));
+            a.restartFace = make("restart face", MakeButtonFace(int(kRestartSize.x), int(kRestartSize.y)));
+            a.smallFace = make("small face", MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)));
+            return a;
+        }();
+        return art;
+    }
+};
+
+// ---- Small builders ----
+
+SceneObject* Element(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 at, Vec2 size) {
+    SceneObject* o = s.CreateObject(name, parent);
+    o->Add<UiElement>()->Place(anchor, at, size);
+    return o;
+}
+
+SceneObject* Stretched(Scene& s, const char* name, SceneObject* parent) {
+    SceneObject* o = s.CreateObject(name, parent);
+    o->Add<UiElement>()->Stretch();
+    return o;
+}
+
+Text* Label(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 at, Vec2 size, float fontSize,
+            std::string text, Color color = kWhite, TextAlign align = TextAlign::Center) {
+    auto* t = Element(s, name, parent, anchor, at, size)->Add<Text>();
+    t->text = std::move(text);
+    t->fontSize = fontSize;
+    t->color = color;
+    t->alignment = align;
+    return t;
+}
+
+UiImage* Picture(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 at, Vec2 size, SpriteP sprite,
+                 Color tint = kWhite) {
+    auto* img = Element(s, name, parent, anchor, at, size)->Add<UiImage>();
+    img->sprite = std::move(sprite);
+    img->color = tint;
+    img->takesPointer = false;  // icons let presses through to their button
+    return img;
+}
+
+PanelGroup* Group(SceneObject* o) { return o->Add<PanelGroup>(); }
+
+// A button in the middle of its row, with the press animation; `ownGroup` gives it the
+// panel group whose opacity shows whether it can be pressed.
+Button* MakeButton(Scene& s, const char* name, SceneObject* row, float x, Vec2 size, SpriteP face, Color tint,
+                   bool ownGroup) {
+    SceneObject* o = Element(s, name, row, {0.5f, 0.5f}, {x, 0}, size);
+    auto* img = o->Add<UiImage>();
+    img->sprite = std::move(face);
+    img->color = tint;
+    if (ownGroup) Group(o);
+    auto* b = o->Add<Button>();
+    o->Add<ButtonAnimation>();
+    return b;
+}
+
+// "continue" with its price: an icon and a number.
+Button* ContinueButton(Scene& s, const char* name, SceneObject* row, SpriteP icon, Color tint, const char* price) {
+    const auto& art = ScreenArt::Get();
+    Button* b = MakeButton(s, name, row, -160, kContinueSize, art.continueFace, tint, true);
+    SceneObject* o = b->object();
+    Picture(s, "Icon", o, {0.5f, 0.5f}, {-225, 6}, {76, 76}, std::move(icon));
+    Label(s, "Price", o, {0.5f, 0.5f}, {-125, 6}, {120, 100}, 54, price, kWhite, TextAlign::Left);
+    Label(s, "Label", o, {0.5f, 0.5f}, {120, 6}, {320, 110}, 58, "continue");
+    return b;
+}
+
+// A free reward for watching a video: a play sign, the amount and what it is.
+Button* FreeButton(Scene& s, const char* name, SceneObject* row, SpriteP icon, const char* amount) {
+    const auto& art = ScreenArt::Get();
+    Button* b = MakeButton(s, name, row, 330, kFreeSize, art.freeFace, kGreen, true);
+    SceneObject* o = b->object();
+    Picture(s, "Play", o, {0.5f, 0.5f}, {-90, 6}, {76, 76}, art.play);
+    Label(s, "Amount", o, {0.5f, 0.5f}, {12, 6}, {120, 100}, 54, amount);
+    Picture(s, "Icon", o, {0.5f, 0.5f}, {100, 6}, {58, 58}, std::move(icon));
+    return b;
+}
+
+Button* WordButton(Scene& s, const char* name, SceneObject* row, Vec2 size, SpriteP face, Color tint, const char* word,
+                   float fontSize) {
+    Button* b = MakeButton(s, name, row, 0, size, std::move(face), tint, false);
+    Label(s, "Label", b->object(), {0.5f, 0.5f}, {0, 8}, {size.x - 40, size.y - 40}, fontSize, word, kInk);
+    return b;
+}
+
+// A hint: an arrow over a line of text, pointing at its half of the screen.
+SceneObject* Hint(Scene& s, const char* name, SceneObject* parent, float anchorX, bool right, const char* text) {
+    const auto& art = ScreenArt::Get();
+    SceneObject* h = Element(s, name, parent, {anchorX, 0.3f}, {0, 0}, {420, 240});
+    Picture(s, "Arrow", h, {0.5f, 0.5f}, {0, 50}, {120, 120}, right ? art.arrowRight : art.arrowLeft, kSoftWhite);
+    Label(s, "Text", h, {0.5f, 0.5f}, {0, -70}, {420, 80}, 56, text, kSoftWhite);
+    return h;
+}
+
+}  // namespace
+
+void BuildScreens(Scene& scene) {
+    const auto& art = ScreenArt::Get();
+    const auto& assets = SceneAssets::Get();
+    const Vec2 top{0.5f, 1}, topLeft{0, 1}, topRight{1, 1}, middle{0.5f, 0.5f};
+
+    SceneObject* root = scene.CreateObject("Canvas");
+    root->Add<Canvas>();
+    auto* cm = root->Add<CanvasManager>();
+
+    // Instruction panel: the two hints.
+    SceneObject* instruction = Stretched(scene, "Instruction", root);
+    cm->canvasGroupInstruction = Group(instruction);
+    SceneObject* hints = Stretched(scene, "Hints", instruction);
+    auto* tuto = hints->Add<AnimationTextTuto>();
+    tuto->delay = 0.3f;
+    // The first child flies in from the right: the right hint comes first.
+    SceneObject* right = Hint(scene, "HintRight", hints, 0.75f, true, "long hop");
+    SceneObject* left = Hint(scene, "HintLeft", hints, 0.25f, false, "short hop");
+    tuto->textRight = right->Get<UiElement>();
+    tuto->textLeft = left->Get<UiElement>();
+
+    // The game-over screen, shown over the play and under the HUD so the counts stay in view.
+    SceneObject* over = Stretched(scene, "GameOver", root);
+    over->SetOwnActive(false);
+    cm->canvasGroupGameOver = Group(over);
+    SceneObject* dim = Stretched(scene, "Dim", over);
+    dim->Add<UiImage>()->color = Color(0, 0, 0, 0.55f);  // takes presses meant for what is under it
+    // Its content sits a little below the middle, clear of the score at the top.
+    SceneObject* content = Element(scene, "Content", over, {0.5f, 0.45f}, {0, 0}, {1080, 1000});
+    Label(scene, "GameOverTitle", content, middle, {0, 440}, {900, 120}, 96, "game over");
+    SceneObject* buttons = Stretched(scene, "Buttons", content);
+    buttons->Add<AnimButtonHierarchy>();
+    SceneObject* rowLife = Element(scene, "RowLife", buttons, middle, {0, 250}, {1000, 170});
+    cm->buttonContinueWithLife = ContinueButton(scene, "ButtonContinueWithLife", rowLife, art.heart, kCoral, "1");
+    cm->buttonGetFreeLife = FreeButton(scene, "ButtonGet3Life", rowLife, art.heart, "+3");
+    SceneObject* rowDiamond = Element(scene, "RowDiamond", buttons, middle, {0, 55}, {1000, 170});
+    cm->buttonContinueWithDiamond =
+        ContinueButton(scene, "ButtonContinueWithDiamond", rowDiamond, assets.diamond, kOcean, "100");
+    cm->buttonGetFreeDiamonds = FreeButton(scene, "ButtonGet300Diamonds", rowDiamond, assets.diamond, "+20");
+    SceneObject* rowRestart = Element(scene, "RowRestart", buttons, middle, {0, -170}, kRestartSize);
+    cm->buttonRestart = WordButton(scene, "ButtonGameOverRestart", rowRestart, kRestartSize, art.restartFace, kGold,
+                                   "restart", 80);
+    SceneObject* rowMask = Element(scene, "RowMask", buttons, middle, {0, -380}, kSmallSize);
+    WordButton(scene, "ButtonMask", rowMask, kSmallSize, art.smallFace, kPale, "masks", 60);
+
+    // HUD: points large at the top, best and last on the left, lives and diamonds on the right.
+    SceneObject* hud = Stretched(scene, "Score", root);
+    cm->canvasGroupScore = Group(hud);
+    cm->scoreText = Label(scene, "ScoreText", hud, top, {0, -300}, {800, 240}, 200, "0");
+    cm->scoreText->object()->Add<AnimationScore>()->delay = 0.3f;
+    cm->bestScoreText = Label(scene, "BestScoreText", hud, topLeft, {120 + 230, -80}, {460, 70}, 54, "best: 0", kWhite,
+                              TextAlign::Left);
+    cm->lastScoreText = Label(scene, "LastScoreText", hud, topLeft, {120 + 230, -150}, {460, 60}, 44, "Last: 0",
+                              kSoftWhite, TextAlign::Left);
+    Picture(scene, "LifeIcon", hud, topRight, {-255, -80}, {70, 70}, art.heart);
+    cm->lifeText = Label(scene, "LifeText", hud, topRight, {-115, -80}, {190, 70}, 54, "x 0", kWhite, TextAlign::Left);
+    Picture(scene, "DiamondIcon", hud, topRight, {-255, -155}, {64, 64}, assets.diamond);
+    cm->diamondText =
+        Label(scene, "DiamondText", hud, topRight, {-115, -155}, {190, 70}, 54, "x 0", kWhite, TextAlign::Left);
+
+    // The mask shop's panel, over everything but the wipe; the shop fills its carousel.
+    SceneObject* shop = Stretched(scene, "MaskShop", root);
+    shop->SetOwnActive(false);
+    cm->canvasGroupMaskShop = Group(shop);
+    SceneObject* backdrop = Stretched(scene, "Backdrop", shop);
+    backdrop->Add<UiImage>()->color = Color(kNight.r, kNight.g, kNight.b, 0.94f);
+    Label(scene, "ShopTitle", shop, top, {0, -220}, {900, 130}, 100, "masks");
+    Element(scene, "Carousel", shop, middle, {0, 80}, {1000, 600});
+    SceneObject* rowClose = Element(scene, "RowClose", shop, {0.5f, 0}, {0, 300}, kSmallSize);
+    Button* close = MakeButton(scene, "ButtonCloseMask", rowClose, 0, kSmallSize, art.smallFace, kPale, false);
+    Label(scene, "Label", close->object(), middle, {0, 8}, {kSmallSize.x - 40, kSmallSize.y - 40}, 60, "close", kInk);
+    cm->buttonCloseMask = close;
+
+    // The wipe, over everything, in screen pixels: it opens by half the screen's width in
+    // pixels, whatever the window.
+    SceneObject* wipeRoot = scene.CreateObject("Transitions");
+    auto* wipeCanvas = wipeRoot->Add<Canvas>();
+    wipeCanvas->screenPixels = true;
+    wipeCanvas->drawOrder = 100;
+    SceneObject* transition = Stretched(scene, "Transition", wipeRoot);
+    transition->SetOwnActive(false);  // the manager shows it as the scene wakes
+    auto panel = [&](const char* name, float from, float to) {
+        SceneObject* o = scene.CreateObject(name, transition);
+        auto* e = o->Add<UiElement>();
+        e->anchorMin = {from, 0};
+        e->anchorMax = {to, 1};
+        e->sizeOffset = {0, 0};
+        auto* img = o->Add<UiImage>();
+        img->sprite = art.solid;
+        return img;
+    };
+    auto* wipe = transition->Add<AnimationTransition>();
+    wipe->leftImage = panel("LeftPanel", 0, 0.5f);
+    wipe->rightImage = panel("RightPanel", 0.5f, 1);
+    auto* manager = wipeRoot->Add<AnimationTransitionManager>();
+    manager->animationTransition = wipe;
+    cm->m_animationTransition = wipe;
+    cm->m_animationTransitionManager = manager;
+}
+
+}  // namespace Corvala::Skerrit
