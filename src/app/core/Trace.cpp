@@ -49,10 +49,22 @@ Trace::Trace(std::FILE* out, World& world) : out_(out), world_(world) {
         j["text"] = std::string(text);
         Line(j.dump());
     });
+    previousSceneLoaded_ = std::move(world_.sceneLoaded);
+    world_.sceneLoaded = [this](int count) {
+        if (previousSceneLoaded_) previousSceneLoaded_(count);
+        const auto& t = world_.runtime().time();
+        ordered_json j;
+        j["frame"] = t.frameCount;
+        j["time"] = FloatForJson(float(t.gameTime));
+        j["scene"] = "loaded";
+        j["count"] = count;
+        Line(j.dump());
+    };
 }
 
 Trace::~Trace() {
     Engine::Log::RemoveSink(sink_);
+    world_.sceneLoaded = std::move(previousSceneLoaded_);
     if (world_.runtime().eventObserver() == this) world_.runtime().SetEventObserver(previous_);
 }
 
@@ -122,6 +134,21 @@ std::string SnapshotJson(const WorldSnapshot& s) {
         sounds.push_back(e);
     }
     f["sounds"] = sounds;
+    f["scene"] = s.scene;
+    ordered_json ui = ordered_json::array();
+    for (const auto& item : s.ui) {
+        ordered_json e;
+        e["name"] = item.name;
+        const Engine::Vec2 size = item.rect.size();
+        e["rect"] = {FloatForJson(item.rect.min.x), FloatForJson(item.rect.min.y), FloatForJson(size.x),
+                     FloatForJson(size.y)};
+        e["active"] = item.active;
+        e["clickable"] = item.clickable;
+        e["opacity"] = FloatForJson(item.opacity);
+        if (item.text) e["text"] = *item.text;
+        ui.push_back(e);
+    }
+    f["ui"] = ui;
     return f.dump();
 }
 

@@ -1,7 +1,8 @@
-// JSON Lines trace of a run: one line per event raise and per log line, in order, and a
-// final summary of the world's state.
+// JSON Lines trace of a run: one line per event raise, per log line and per scene load, in
+// order, and a final summary of the world's state.
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "app/core/World.h"
@@ -26,6 +27,7 @@ private:
     World& world_;
     int sink_;
     Engine::IEventObserver* previous_;
+    std::function<void(int)> previousSceneLoaded_;
 };
 
 // Shortest decimal text that reads back as the same float.

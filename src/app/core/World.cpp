@@ -1,9 +1,16 @@
 #include "app/core/World.h"
 
+#include <algorithm>
+
 #include "app/core/AppIdentity.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/Prefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PanelGroup.h"
 #include "engine/ui/PointerDispatch.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiElement.h"
 #include "tween/Shortcuts.h"
 
 namespace Corvala::Skerrit::App {
@@ -32,7 +39,12 @@ Tweening::TweenManager& World::tweens() { return Tweening::InstallTweens(*runtim
 void World::LoadGame() { Load(GamePort::BuildScene); }
 
 void World::Load(std::function<void(Engine::Scene&)> builder) {
-    runtime_->SetSceneBuilder(std::move(builder));
+    // Counted on every build, the reloads the game asks for included.
+    runtime_->SetSceneBuilder([this, build = std::move(builder)](Engine::Scene& scene) {
+        ++sceneLoads_;
+        if (sceneLoaded) sceneLoaded(sceneLoads_);
+        if (build) build(scene);
+    });
     runtime_->BuildScene();
     NoteSounds();  // sounds started while the scene woke count for frame 0
 }
@@ -61,6 +73,8 @@ WorldSnapshot World::Snapshot() {
     s.frame = runtime_->time().frameCount;
     s.time = runtime_->time().gameTime;
     s.game = GamePort::Snapshot(scene());
+    s.scene = sceneLoads_;
+    s.ui = UiItems();
     for (const auto& [key, value] : store_->Entries()) {
         if (std::holds_alternative<int>(value))
             s.store.emplace_back(key, std::get<int>(value));
@@ -70,6 +84,67 @@ WorldSnapshot World::Snapshot() {
     s.sounds = std::move(sounds_);
     sounds_.clear();
     return s;
+}
+
+namespace {
+
+// Lays out every object under a canvas, inactive ones too, the way the canvas would if they
+// were shown; collects the buttons and labels.
+struct UiWalk {
+    const Engine::Canvas& canvas;
+    int w, h;
+    std::vector<UiItem>& out;
+
+    void Children(const Engine::SceneObject* parent, const Engine::Affine2& toCanvas, const Engine::Rect2& rect,
+                  float opacity) {
+        for (const auto& child : parent->children()) {
+            const Engine::SceneObject* o = child.get();
+            if (o->IsDestroyed() || o->Get<Engine::Canvas>()) continue;  // a canvas of its own is walked by itself
+            Engine::Affine2 toParent;
+            const Engine::Rect2 r = Engine::UiElement::Layout(o->Get<Engine::UiElement>(), *o->transform(), rect, toParent);
+            const Engine::Affine2 m = toCanvas * toParent;
+            float op = opacity;
+            if (auto* g = o->Get<Engine::PanelGroup>(); g && g->enabled()) op *= Engine::Scalar::Clamp01(g->alpha);
+            auto* button = o->Get<Engine::Button>();
+            auto* text = o->Get<Engine::Text>();
+            if (button || text) {
+                UiItem item;
+                item.name = o->name;
+                item.rect = ScreenBounds(m, r);
+                item.active = o->activeInTree();
+                item.clickable = button && button->IsInteractable();
+                item.opacity = op;
+                if (text) item.text = text->text;
+                out.push_back(std::move(item));
+            }
+            Children(o, m, r, op);
+        }
+    }
+
+    Engine::Rect2 ScreenBounds(const Engine::Affine2& m, const Engine::Rect2& r) const {
+        const Engine::Vec2 corners[4] = {{r.min.x, r.min.y}, {r.max.x, r.min.y}, {r.max.x, r.max.y}, {r.min.x, r.max.y}};
+        Engine::Vec2 lo{0, 0}, hi{0, 0};
+        for (int i = 0; i < 4; ++i) {
+            const Engine::Vec2 p = canvas.ToScreen(m.Apply(corners[i]), w, h);
+            lo = i ? Engine::Vec2{std::min(lo.x, p.x), std::min(lo.y, p.y)} : p;
+            hi = i ? Engine::Vec2{std::max(hi.x, p.x), std::max(hi.y, p.y)} : p;
+        }
+        return {lo, hi};
+    }
+};
+
+}  // namespace
+
+std::vector<UiItem> World::UiItems() {
+    std::vector<UiItem> out;
+    const int w = runtime_->screenWidth(), h = runtime_->screenHeight();
+    for (Engine::Canvas* canvas : scene().FindAll<Engine::Canvas>(true)) {
+        const Engine::SceneObject* root = canvas->object();
+        float opacity = 1;
+        if (auto* g = root->Get<Engine::PanelGroup>(); g && g->enabled()) opacity = Engine::Scalar::Clamp01(g->alpha);
+        UiWalk{*canvas, w, h, out}.Children(root, {}, {{0, 0}, canvas->Size(w, h)}, opacity);
+    }
+    return out;
 }
 
 }  // namespace Corvala::Skerrit::App

@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -32,10 +33,22 @@ struct SoundStart {
     long long frame = 0;
 };
 
+// A button or a text label of a canvas, as laid out now.
+struct UiItem {
+    std::string name;
+    Engine::Rect2 rect;  // screen pixels, origin top-left: min is the top-left corner
+    bool active = false;     // active in the hierarchy
+    bool clickable = false;  // a button that would take a click now
+    float opacity = 1;       // the product of its panel groups
+    std::optional<std::string> text;  // labels only
+};
+
 struct WorldSnapshot {
     long long frame = 0;
     double time = 0;  // game time
     GameSnapshot game;
+    int scene = 0;  // how many times the scene has been loaded
+    std::vector<UiItem> ui;  // every canvas's buttons and labels, in hierarchy order
     std::vector<std::pair<std::string, std::variant<int, std::string>>> store;
     std::vector<SoundStart> sounds;  // since the previous snapshot
 };
@@ -67,6 +80,12 @@ public:
     bool quitRequested() const { return runtime_->quitRequested(); }
 
     WorldSnapshot Snapshot();
+    // Every canvas's buttons and labels, active or not.
+    std::vector<UiItem> UiItems();
+
+    int sceneLoads() const { return sceneLoads_; }
+    // Told each time the scene is about to be built, with the new count.
+    std::function<void(int)> sceneLoaded;
 
 private:
     void NoteSounds();
@@ -75,6 +94,7 @@ private:
     Engine::SettingsStore* store_ = nullptr;
     Engine::AudioMixer* mixer_ = nullptr;
     size_t soundsSeen_ = 0;
+    int sceneLoads_ = 0;
     std::vector<SoundStart> sounds_;
 };
 
