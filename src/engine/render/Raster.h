@@ -36,7 +36,9 @@ float Capsule(Vec2 p, Vec2 a, Vec2 b, float r);
 float Ellipse(Vec2 p, Vec2 centre, Vec2 radii, float degrees = 0);
 // Any simple polygon, points in order (either winding). No points: nothing is inside.
 float Polygon(Vec2 p, std::span<const Vec2> points);
-inline float Polygon(Vec2 p, std::initializer_list<Vec2> points) { return Polygon(p, std::span(points)); }
+inline float Polygon(Vec2 p, std::initializer_list<Vec2> points) {
+    return Polygon(p, std::span<const Vec2>(points.begin(), points.size()));  // older libc++ spans take no list
+}
 float Triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c);
 
 // Corner points for Polygon: a regular polygon whose first corner is `startDegrees` round

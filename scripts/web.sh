@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the browser version into build-web/site and serves it on the loopback address.
+#   bash scripts/web.sh [--build-only] [--port N]
+# Installs what is missing first (the build's Debian packages and Emscripten).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD_ONLY=0
+PORT=${PORT:-8000}
+while (($#)); do
+  case "$1" in
+    --build-only) BUILD_ONLY=1 ;;
+    --port) PORT=$2; shift ;;
+    -h|--help) sed -n '2,4p' "$0"; exit 0 ;;
+    *) echo "web.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+bash scripts/setup.sh
+if ! command -v em++ >/dev/null || ! command -v python3 >/dev/null; then
+  echo "Installing: emscripten python3"
+  if [ "$(id -u)" -eq 0 ]; then SUDO=(); elif command -v sudo >/dev/null; then SUDO=(sudo); else
+    echo "error: emscripten is missing and neither root nor sudo is available" >&2; exit 1; fi
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends emscripten python3
+fi
+# Debian's emscripten finds its JavaScript tools (acorn) among Debian's node modules.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+JOBS=$(nproc)
+OUT=build-web
+
+# The home-screen icons are drawn by the game's art, natively, at build time.
+cmake -S . -B "$OUT/native" -DCMAKE_BUILD_TYPE=Release -DSKERRIT_TESTS=OFF -DSKERRIT_BENCH=OFF \
+  -DSKERRIT_DESKTOP=OFF >/dev/null
+cmake --build "$OUT/native" --target skerrit_web_icons -j"$JOBS"
+
+# The JSON header alone, so the wasm build sees none of the host's other headers.
+JSON_HPP=$(find /usr/include -maxdepth 3 -path '*/nlohmann/json.hpp' -print -quit)
+[ -n "$JSON_HPP" ] || { echo "error: nlohmann/json.hpp not found (nlohmann-json3-dev)" >&2; exit 1; }
+mkdir -p "$OUT/json"
+ln -sfn "$(dirname "$JSON_HPP")" "$OUT/json/nlohmann"
+emcmake cmake -S web -B "$OUT/wasm" -DSKERRIT_JSON_INCLUDE="$ROOT/$OUT/json" "${WEB_CMAKE_ARGS[@]+"${WEB_CMAKE_ARGS[@]}"}" >/dev/null
+cmake --build "$OUT/wasm" -j"$JOBS"
+
+SITE=$OUT/site
+rm -rf "$SITE"
+mkdir -p "$SITE/icons"
+cp web/index.html web/skerrit.js web/manifest.webmanifest "$OUT/wasm/skerrit-core.js" "$OUT/wasm/skerrit-core.wasm" "$SITE/"
+"$OUT/native/skerrit_web_icons" "$SITE/icons"
+# The offline copy is renewed whenever any file of the page changes.
+VERSION=$(cd "$SITE" && find . -type f | LC_ALL=C sort | xargs sha256sum | sha256sum | cut -c1-16)
+sed "s/@VERSION@/$VERSION/" web/sw.js >"$SITE/sw.js"
+
+wasm=$(stat -c %s "$SITE/skerrit-core.wasm")
+js=$(($(stat -c %s "$SITE/skerrit-core.js") + $(stat -c %s "$SITE/skerrit.js")))
+gz=$(cat "$SITE/skerrit-core.wasm" "$SITE/skerrit-core.js" "$SITE/skerrit.js" | gzip -9 | wc -c)
+echo "Built $SITE: wasm $wasm bytes, JavaScript $js bytes, $((wasm + js)) in all ($gz gzipped)"
+
+((BUILD_ONLY)) && exit 0
+exec python3 web/serve.py "$SITE" --port "$PORT"

@@ -1,0 +1,162 @@
+// The browser build's entry: the WebHost behind a handful of exported calls for the page's
+// script (web/skerrit.js), and the page's services the engine calls back: localStorage for the
+// saves, the console for the log, a new tab for links, the script's drawing for pictures.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/web/KeyValueStorage.h"
+#include "app/web/WebHost.h"
+#include "engine/core/Log.h"
+
+// clang-format off
+EM_JS(int, sk_js_storage_get, (const char* key, char** value, char** error), {
+    try {
+        const v = window.localStorage.getItem(UTF8ToString(key));
+        if (v === null) return 0;
+        const n = lengthBytesUTF8(v) + 1, p = _malloc(n);
+        stringToUTF8(v, p, n);
+        HEAPU32[value >> 2] = p;
+        return 1;
+    } catch (e) {
+        const m = String(e && e.message || e), n = lengthBytesUTF8(m) + 1, p = _malloc(n);
+        stringToUTF8(m, p, n);
+        HEAPU32[error >> 2] = p;
+        return -1;
+    }
+});
+EM_JS(char*, sk_js_storage_set, (const char* key, const char* value), {
+    try {
+        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+        return 0;
+    } catch (e) {
+        const m = String(e && e.message || e), n = lengthBytesUTF8(m) + 1, p = _malloc(n);
+        stringToUTF8(m, p, n);
+        return p;
+    }
+});
+EM_JS(void, sk_js_storage_remove, (const char* key), {
+    try { window.localStorage.removeItem(UTF8ToString(key)); } catch (e) {}
+});
+EM_JS(void, sk_js_log, (int level, const char* text), {
+    const t = UTF8ToString(text);
+    if (level >= 2) console.error(t); else if (level == 1) console.warn(t); else console.info(t);
+});
+EM_JS(int, sk_js_open_link, (const char* url), {
+    return Module.skerritPage.openLink(UTF8ToString(url)) ? 1 : 0;
+});
+EM_JS(void, sk_js_upload, (int id, int w, int h, const uint8_t* rgba), {
+    Module.skerritPage.upload(id, w, h, HEAPU8.subarray(rgba, rgba + w * h * 4));
+});
+EM_JS(void, sk_js_release, (int id), {
+    Module.skerritPage.release(id);
+});
+// clang-format on
+
+namespace {
+
+using namespace Corvala;
+using namespace Corvala::Skerrit::App;
+
+std::string TakeText(char* p) {
+    std::string s = p ? p : "";
+    std::free(p);
+    return s;
+}
+
+class LocalStorage : public IKeyValueStore {
+public:
+    std::optional<std::string> Get(const std::string& key, std::string& error) override {
+        char* value = nullptr;
+        char* err = nullptr;
+        int r = sk_js_storage_get(key.c_str(), &value, &err);
+        if (r < 0) {
+            error = TakeText(err);
+            return std::nullopt;
+        }
+        if (r == 0) return std::nullopt;
+        return TakeText(value);
+    }
+    bool Set(const std::string& key, const std::string& value, std::string& error) override {
+        char* err = sk_js_storage_set(key.c_str(), value.c_str());
+        if (!err) return true;
+        error = TakeText(err);
+        return false;
+    }
+    void Remove(const std::string& key) override { sk_js_storage_remove(key.c_str()); }
+};
+
+std::unique_ptr<WebHost> host;
+std::string snapshot;
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int sk_start(double seed, int width, int height) {
+    if (host) return 1;
+    Engine::Log::SetEcho(false);
+    Engine::Log::AddSink([](Engine::LogLevel level, std::string_view text) {
+        sk_js_log(int(level), std::string(text).c_str());
+    });
+    WorldOptions o;
+    o.seed = uint64_t(seed);
+    o.width = width;
+    o.height = height;
+    o.storage = std::make_unique<KeyValueStorage>(std::make_unique<LocalStorage>(), SettingsKey());
+    host = std::make_unique<WebHost>(std::move(o));
+    host->world().runtime().openLink = [](const std::string& url) { return sk_js_open_link(url.c_str()) != 0; };
+    host->Start();
+    return 1;
+}
+
+// Steps one frame and hands the pictures over; returns the number of rows to draw.
+EMSCRIPTEN_KEEPALIVE int sk_frame(double nowMs, int audioQueued) {
+    if (!host) return 0;
+    host->Frame(nowMs, audioQueued);
+    const WebDrawEncoder& d = host->draw();
+    for (int id : d.releases()) sk_js_release(id);
+    for (const auto& u : d.uploads()) sk_js_upload(u.id, u.image->width, u.image->height, u.image->rgba.data());
+    return d.count();
+}
+
+EMSCRIPTEN_KEEPALIVE const float* sk_rows() { return host ? host->draw().rows().data() : nullptr; }
+EMSCRIPTEN_KEEPALIVE const char* sk_text(int i) {
+    if (!host || i < 0 || i >= int(host->draw().texts().size())) return "";
+    return host->draw().texts()[size_t(i)]->c_str();
+}
+EMSCRIPTEN_KEEPALIVE uint32_t sk_clear_rgb() {
+    if (!host) return 0;
+    auto ch = [](float v) { return uint32_t(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255.f + 0.5f)); };
+    Engine::Color c = host->clearColor();
+    return ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
+}
+EMSCRIPTEN_KEEPALIVE const int16_t* sk_audio() { return host ? host->audio().data() : nullptr; }
+EMSCRIPTEN_KEEPALIVE int sk_audio_frames() { return host ? int(host->audio().size() / 2) : 0; }
+
+EMSCRIPTEN_KEEPALIVE void sk_pointer(int kind, int id, float x, float y) {
+    if (host && kind >= 0 && kind <= 3) host->Pointer(WebHost::PointerKind(kind), id, x, y);
+}
+EMSCRIPTEN_KEEPALIVE void sk_resize(int width, int height) {
+    if (host) host->Resize(width, height);
+}
+EMSCRIPTEN_KEEPALIVE void sk_hidden(int hidden) {
+    if (host) host->SetHidden(hidden != 0);
+}
+EMSCRIPTEN_KEEPALIVE void sk_flush() {
+    if (host) host->Flush();
+}
+EMSCRIPTEN_KEEPALIVE void sk_pictures_lost() {
+    if (host) host->draw().Forget();
+}
+EMSCRIPTEN_KEEPALIVE const char* sk_snapshot() {
+    snapshot = host ? host->SnapshotJson() : "null";
+    return snapshot.c_str();
+}
+
+}  // extern "C"
+
+int main() { return 0; }

@@ -1,0 +1,465 @@
+// The page's half of the browser host: animation frames, the canvas (WebGL), pointers, sound
+// (WebAudio), visibility and the service worker. The game, its saves and its pictures live in
+// the wasm (src/app/web); this file only carries things across.
+(function () {
+  'use strict';
+
+  const STRIDE = 24;  // floats per row of the packed render list (WebDraw.h)
+  const RATE = 44100;  // the mixer's output rate
+  const KIND_SOLID = 0, KIND_PICTURE = 1, KIND_TEXT = 2;
+  const POINTER_DOWN = 0, POINTER_MOVE = 1, POINTER_UP = 2, POINTER_CANCEL = 3;
+  const TALLEST = 3 / 4;  // wider than this (width / height) and the game is letterboxed
+  const FRAME_SAMPLES = 600;
+
+  const canvas = document.getElementById('game');
+  const stage = document.getElementById('stage');
+  const loading = document.getElementById('loading');
+
+  function say(text) {
+    loading.textContent = text;
+    loading.hidden = false;
+  }
+
+  // ---- Drawing: one WebGL program, quads batched per texture, tinted by vertex colour ----
+
+  const VERTEX_SHADER = `
+    attribute vec2 aPos; attribute vec2 aUv; attribute vec4 aColor;
+    uniform vec2 uSize; varying vec2 vUv; varying vec4 vColor;
+    void main() {
+      gl_Position = vec4(aPos.x / uSize.x * 2.0 - 1.0, 1.0 - aPos.y / uSize.y * 2.0, 0.0, 1.0);
+      vUv = aUv; vColor = aColor;
+    }`;
+  const FRAGMENT_SHADER = `
+    precision mediump float;
+    uniform sampler2D uTex; varying vec2 vUv; varying vec4 vColor;
+    void main() { gl_FragColor = texture2D(uTex, vUv) * vColor; }`;
+
+  const MAX_QUADS = 4096;
+  const VERTEX_BYTES = 20;  // x, y, u, v as floats, then r, g, b, a as bytes
+
+  class Painter {
+    constructor(canvas) {
+      this.canvas = canvas;
+      this.pictures = new Map();  // id -> texture
+      this.texts = new Map();     // "px|text" -> {tex, w, h, used}
+      this.frame = 0;
+      this.lost = false;
+      this.textCanvas = document.createElement('canvas');
+      this.textCtx = this.textCanvas.getContext('2d');
+      this.gl = canvas.getContext('webgl', {alpha: false, antialias: true, depth: false, stencil: false,
+                                            premultipliedAlpha: false, preserveDrawingBuffer: false});
+      if (this.gl) this.setUp();
+    }
+
+    setUp() {
+      const gl = this.gl;
+      const shader = (type, source) => {
+        const s = gl.createShader(type);
+        gl.shaderSource(s, source);
+        gl.compileShader(s);
+        if (!gl.getShaderParameter(s, gl.COMPILE_STATUS) && !gl.isContextLost())
+          throw new Error('shader: ' + gl.getShaderInfoLog(s));
+        return s;
+      };
+      const p = gl.createProgram();
+      gl.attachShader(p, shader(gl.VERTEX_SHADER, VERTEX_SHADER));
+      gl.attachShader(p, shader(gl.FRAGMENT_SHADER, FRAGMENT_SHADER));
+      gl.linkProgram(p);
+      gl.useProgram(p);
+      this.uSize = gl.getUniformLocation(p, 'uSize');
+      const aPos = gl.getAttribLocation(p, 'aPos'), aUv = gl.getAttribLocation(p, 'aUv');
+      const aColor = gl.getAttribLocation(p, 'aColor');
+
+      this.bytes = new ArrayBuffer(MAX_QUADS * 4 * VERTEX_BYTES);
+      this.floats = new Float32Array(this.bytes);
+      this.colors = new Uint8Array(this.bytes);
+      this.vbo = gl.createBuffer();
+      gl.bindBuffer(gl.ARRAY_BUFFER, this.vbo);
+      gl.bufferData(gl.ARRAY_BUFFER, this.bytes.byteLength, gl.DYNAMIC_DRAW);
+      gl.enableVertexAttribArray(aPos);
+      gl.vertexAttribPointer(aPos, 2, gl.FLOAT, false, VERTEX_BYTES, 0);
+      gl.enableVertexAttribArray(aUv);
+      gl.vertexAttribPointer(aUv, 2, gl.FLOAT, false, VERTEX_BYTES, 8);
+      gl.enableVertexAttribArray(aColor);
+      gl.vertexAttribPointer(aColor, 4, gl.UNSIGNED_BYTE, true, VERTEX_BYTES, 16);
+      const index = new Uint16Array(MAX_QUADS * 6);
+      for (let q = 0; q < MAX_QUADS; ++q) index.set([q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3], q * 6);
+      gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
+      gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, index, gl.STATIC_DRAW);
+
+      gl.enable(gl.BLEND);
+      gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+      gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+      this.white = this.texture(1, 1, new Uint8Array([255, 255, 255, 255]));
+      this.quads = 0;
+      this.bound = null;
+    }
+
+    texture(w, h, pixels) {
+      const gl = this.gl, t = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, t);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      if (pixels instanceof HTMLCanvasElement)
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+      else
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+      this.bound = null;
+      return t;
+    }
+
+    upload(id, w, h, rgba) {
+      if (!this.gl || this.lost) return;
+      const old = this.pictures.get(id);
+      if (old) this.gl.deleteTexture(old);
+      this.pictures.set(id, this.texture(w, h, rgba));
+    }
+
+    release(id) {
+      const t = this.pictures.get(id);
+      if (t && this.gl) this.gl.deleteTexture(t);
+      this.pictures.delete(id);
+    }
+
+    // A lost context takes every texture with it; the wasm hands the pictures over again.
+    contextLost() {
+      this.lost = true;
+      this.pictures.clear();
+      this.texts.clear();
+    }
+    contextRestored() {
+      this.lost = false;
+      this.setUp();
+    }
+
+    // Texts are drawn by the browser (its sans-serif) into a texture once, at a size rounded
+    // to 4 px so a growing label does not make one per frame; the quad scales the rest.
+    textTexture(text, px) {
+      const size = Math.max(4, Math.min(512, Math.ceil(px / 4) * 4));
+      const key = size + '|' + text;
+      let t = this.texts.get(key);
+      if (!t) {
+        const ctx = this.textCtx, font = 'bold ' + size + 'px sans-serif';
+        ctx.font = font;
+        const w = Math.max(1, Math.ceil(ctx.measureText(text).width) + 2), h = Math.ceil(size * 1.25);
+        this.textCanvas.width = w;
+        this.textCanvas.height = h;
+        ctx.font = font;  // resizing the canvas resets its state
+        ctx.textBaseline = 'middle';
+        ctx.fillStyle = '#fff';
+        ctx.clearRect(0, 0, w, h);
+        ctx.fillText(text, 1, h / 2);
+        t = {tex: this.texture(w, h, this.textCanvas), w, h, size};
+        this.texts.set(key, t);
+      }
+      t.used = this.frame;
+      return t;
+    }
+
+    sweepTexts() {
+      for (const [key, t] of this.texts)
+        if (this.frame - t.used > 300) {
+          this.gl.deleteTexture(t.tex);
+          this.texts.delete(key);
+        }
+    }
+
+    flush() {
+      if (!this.quads) return;
+      const gl = this.gl;
+      gl.bufferSubData(gl.ARRAY_BUFFER, 0, new Uint8Array(this.bytes, 0, this.quads * 4 * VERTEX_BYTES));
+      gl.drawElements(gl.TRIANGLES, this.quads * 6, gl.UNSIGNED_SHORT, 0);
+      this.quads = 0;
+    }
+
+    bind(tex) {
+      if (tex === this.bound) return;
+      this.flush();
+      this.gl.bindTexture(this.gl.TEXTURE_2D, tex);
+      this.bound = tex;
+    }
+
+    // xy and uv: four corners each (top-left, top-right, bottom-right, bottom-left).
+    quad(tex, xy, uv, r, g, b, a) {
+      this.bind(tex);
+      if (this.quads === MAX_QUADS) this.flush();
+      const f = this.floats, c = this.colors;
+      const cr = clampByte(r), cg = clampByte(g), cb = clampByte(b), ca = clampByte(a);
+      let o = this.quads * 4 * (VERTEX_BYTES / 4);
+      for (let i = 0; i < 4; ++i, o += VERTEX_BYTES / 4) {
+        f[o] = xy[i * 2];
+        f[o + 1] = xy[i * 2 + 1];
+        f[o + 2] = uv[i * 2];
+        f[o + 3] = uv[i * 2 + 1];
+        const cb0 = (o + 4) * 4;
+        c[cb0] = cr; c[cb0 + 1] = cg; c[cb0 + 2] = cb; c[cb0 + 3] = ca;
+      }
+      ++this.quads;
+    }
+
+    draw(rows, count, textAt, clear) {
+      if (!this.gl || this.lost) return;
+      const gl = this.gl;
+      ++this.frame;
+      gl.viewport(0, 0, this.canvas.width, this.canvas.height);
+      gl.uniform2f(this.uSize, this.canvas.width, this.canvas.height);
+      gl.clearColor(((clear >> 16) & 255) / 255, ((clear >> 8) & 255) / 255, (clear & 255) / 255, 1);
+      gl.clear(gl.COLOR_BUFFER_BIT);
+      gl.bindBuffer(gl.ARRAY_BUFFER, this.vbo);
+      const xy = new Float32Array(8), uv = new Float32Array(8);
+      const unitUv = [0, 0, 1, 0, 1, 1, 0, 1];
+      for (let i = 0; i < count; ++i) {
+        const o = i * STRIDE, kind = rows[o], ref = rows[o + 1];
+        const r = rows[o + 18], g = rows[o + 19], b = rows[o + 20], a = rows[o + 21];
+        if (kind === KIND_TEXT) {
+          const text = textAt(ref);
+          if (!text) continue;
+          const px = rows[o + 22], align = rows[o + 23];
+          const t = this.textTexture(text, px), scale = px / t.size;
+          const w = t.w * scale, h = t.h * scale;
+          const x0 = rows[o + 2], y0 = rows[o + 3], x1 = rows[o + 6], y1 = rows[o + 7];
+          const x = align === 0 ? x0 : align === 2 ? x1 - w : (x0 + x1 - w) / 2, y = (y0 + y1 - h) / 2;
+          xy.set([x, y, x + w, y, x + w, y + h, x, y + h]);
+          uv.set(unitUv);
+          this.quad(t.tex, xy, uv, r, g, b, a);
+          continue;
+        }
+        let tex = this.white;
+        if (kind === KIND_PICTURE) {
+          tex = this.pictures.get(ref);
+          if (!tex) continue;
+        }
+        for (let k = 0; k < 8; ++k) {
+          xy[k] = rows[o + 2 + k];
+          uv[k] = rows[o + 10 + k];
+        }
+        this.quad(tex, xy, uv, r, g, b, a);
+      }
+      this.flush();
+      if (this.frame % 60 === 0) this.sweepTexts();
+    }
+  }
+
+  function clampByte(v) {
+    return v <= 0 ? 0 : v >= 1 ? 255 : Math.round(v * 255);
+  }
+
+  // ---- Sound: the mixer's samples, queued a little ahead as WebAudio buffers ----
+
+  class Sound {
+    constructor() {
+      this.ctx = null;
+      this.next = 0;
+    }
+    // Browsers start sound only inside a gesture: called from the first taps.
+    start() {
+      if (!this.ctx) {
+        const Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) return;
+        try {
+          this.ctx = new Context({sampleRate: RATE});
+        } catch (e) {
+          try { this.ctx = new Context(); } catch (e2) { return; }
+        }
+      }
+      if (this.ctx.state === 'suspended' && !document.hidden) this.ctx.resume().catch(() => {});
+    }
+    // Frames still waiting to play, or -1 while there is no running output.
+    queued() {
+      if (!this.ctx || this.ctx.state !== 'running') return -1;
+      return Math.max(0, Math.round((this.next - this.ctx.currentTime) * RATE));
+    }
+    play(samples, frames) {
+      if (!this.ctx || frames <= 0) return;
+      const buffer = this.ctx.createBuffer(2, frames, RATE);
+      const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
+      for (let i = 0; i < frames; ++i) {
+        left[i] = samples[i * 2] / 32768;
+        right[i] = samples[i * 2 + 1] / 32768;
+      }
+      const source = this.ctx.createBufferSource();
+      source.buffer = buffer;
+      source.connect(this.ctx.destination);
+      const now = this.ctx.currentTime;
+      if (this.next < now + 0.005) this.next = now + 0.02;  // ran dry: start again a little ahead
+      source.start(this.next);
+      this.next += frames / RATE;
+    }
+    pause(hidden) {
+      if (!this.ctx) return;
+      if (hidden) this.ctx.suspend().catch(() => {});
+      else this.ctx.resume().catch(() => {});
+    }
+  }
+
+  // ---- Links: only http and https, in a new tab ----
+
+  function openLink(url) {
+    let parsed;
+    try { parsed = new URL(url); } catch (e) { return false; }
+    if (parsed.protocol !== 'http:' && parsed.protocol !== 'https:') return false;
+    window.open(parsed.href, '_blank', 'noopener,noreferrer');
+    return true;
+  }
+
+  // ---- The page ----
+
+  function start(core) {
+    const painter = new Painter(canvas);
+    if (!painter.gl) {
+      say('This browser cannot draw the game (WebGL is off or missing).');
+      return;
+    }
+    const sound = new Sound();
+    core.skerritPage.upload = (id, w, h, rgba) => painter.upload(id, w, h, rgba);
+    core.skerritPage.release = (id) => painter.release(id);
+
+    let width = 0, height = 0;
+    function fit() {
+      // The stage is the safe area; the game takes all of it up to a portrait shape.
+      const box = stage.getBoundingClientRect();
+      const cssH = Math.max(1, box.height), cssW = Math.max(1, Math.min(box.width, cssH * TALLEST));
+      canvas.style.width = cssW + 'px';
+      canvas.style.height = cssH + 'px';
+      const dpr = window.devicePixelRatio || 1;
+      const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
+      if (w !== width || h !== height) {
+        width = w;
+        height = h;
+        canvas.width = w;
+        canvas.height = h;
+        core._sk_resize(w, h);
+      }
+    }
+    fit();
+    window.addEventListener('resize', fit);
+    if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
+
+    const seed = Math.floor(Math.random() * 4294967295) + 1;
+    core._sk_start(seed, width, height);
+
+    canvas.addEventListener('webglcontextlost', (e) => {
+      e.preventDefault();
+      painter.contextLost();
+    });
+    canvas.addEventListener('webglcontextrestored', () => {
+      painter.contextRestored();
+      core._sk_pictures_lost();
+    });
+
+    // Pointers: every finger, the mouse and pens, in canvas pixels.
+    function at(e) {
+      const r = canvas.getBoundingClientRect();
+      return [(e.clientX - r.left) * canvas.width / Math.max(1, r.width),
+              (e.clientY - r.top) * canvas.height / Math.max(1, r.height)];
+    }
+    let askedFullScreen = false;
+    // Sound and full screen may start only inside a gesture (for a finger, as it lifts).
+    function firstTaps() {
+      if (navigator.userActivation && !navigator.userActivation.isActive) return;
+      sound.start();
+      if (askedFullScreen) return;
+      askedFullScreen = true;  // once: a player who leaves full screen stays out
+      const root = document.documentElement;
+      const standalone = window.matchMedia && window.matchMedia('(display-mode: standalone)').matches;
+      if (!standalone && document.fullscreenEnabled && root.requestFullscreen && !document.fullscreenElement)
+        root.requestFullscreen({navigationUI: 'hide'}).catch(() => {});
+    }
+    function pointer(kind) {
+      return (e) => {
+        if (!e.isPrimary && e.pointerType === 'mouse') return;
+        if (e.pointerType === 'mouse' && e.button !== 0 && kind !== POINTER_MOVE) return;
+        e.preventDefault();
+        const [x, y] = at(e);
+        core._sk_pointer(kind, e.pointerId, x, y);
+        if (kind === POINTER_DOWN && canvas.setPointerCapture) {
+          try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a pointer that is already gone */ }
+        }
+        if (kind === POINTER_DOWN || kind === POINTER_UP) firstTaps();
+      };
+    }
+    canvas.addEventListener('pointerdown', pointer(POINTER_DOWN));
+    canvas.addEventListener('pointermove', pointer(POINTER_MOVE));
+    canvas.addEventListener('pointerup', pointer(POINTER_UP));
+    canvas.addEventListener('pointercancel', pointer(POINTER_CANCEL));
+    // No scrolling, zooming, long-press menu or text selection on the game.
+    const block = (e) => e.preventDefault();
+    for (const type of ['touchstart', 'touchmove', 'gesturestart', 'dblclick', 'contextmenu'])
+      document.addEventListener(type, block, {passive: false});
+    document.addEventListener('touchend', () => firstTaps(), {passive: true});
+
+    // Hidden: pause and save; back: go on.
+    function visibility() {
+      const hidden = document.visibilityState === 'hidden';
+      core._sk_hidden(hidden ? 1 : 0);
+      sound.pause(hidden);
+    }
+    document.addEventListener('visibilitychange', visibility);
+    window.addEventListener('pagehide', () => {
+      core._sk_hidden(1);
+      core._sk_flush();
+    });
+    window.addEventListener('pageshow', (e) => {
+      if (e.persisted && document.visibilityState === 'visible') core._sk_hidden(0);
+    });
+    if (document.visibilityState === 'hidden') core._sk_hidden(1);
+
+    const textAt = (i) => core.UTF8ToString(core._sk_text(i));
+    const work = new Float64Array(FRAME_SAMPLES);
+    let frames = 0, firstFrameMs = -1;
+    function frame(now) {
+      const t0 = performance.now();
+      const count = core._sk_frame(now, sound.queued());
+      const audioFrames = core._sk_audio_frames();
+      if (audioFrames > 0) {
+        const p = core._sk_audio() >> 1;
+        sound.play(core.HEAP16.subarray(p, p + audioFrames * 2), audioFrames);
+      }
+      const p = core._sk_rows() >> 2;
+      painter.draw(core.HEAPF32.subarray(p, p + count * STRIDE), count, textAt, core._sk_clear_rgb());
+      const t1 = performance.now();
+      work[frames % FRAME_SAMPLES] = t1 - t0;
+      ++frames;
+      if (firstFrameMs < 0) {
+        firstFrameMs = t1;
+        loading.hidden = true;
+      }
+      requestAnimationFrame(frame);
+    }
+    requestAnimationFrame(frame);
+
+    // For checks and tests: copies only, nothing here changes the game.
+    window.skerrit = Object.freeze({
+      snapshot: () => JSON.parse(core.UTF8ToString(core._sk_snapshot())),
+      stats: () => ({
+        firstFrameMs,
+        frames,
+        frameWorkMs: Array.from(frames < FRAME_SAMPLES ? work.subarray(0, frames) : work),
+        canvas: [canvas.width, canvas.height],
+        sound: sound.ctx ? sound.ctx.state : 'none',
+      }),
+    });
+  }
+
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline play is off: ' + e.message));
+    });
+  }
+
+  if (typeof createSkerritCore !== 'function') {
+    say('Skerrit could not load.');
+    return;
+  }
+  const page = {openLink};
+  createSkerritCore({
+    skerritPage: page,
+    print: (t) => console.info(t),
+    printErr: (t) => console.warn(t),
+  }).then(start, (e) => {
+    say('Skerrit could not start.');
+    console.error('Skerrit could not start: ' + (e && e.message || e));
+  });
+})();
