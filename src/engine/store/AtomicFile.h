@@ -5,22 +5,43 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 
 namespace Corvala::Engine {
 
 // Writes "<path>.tmp-<pid>" in path's folder (which must exist), fsyncs it, renames it over
-// path and fsyncs the folder. On failure: false with errorOut set, the temp file removed and
-// the old file untouched (unless only the last folder sync failed: the new file is in place
-// but may not yet be on disk).
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& data, std::string& errorOut);
+// path and fsyncs the folder. The temp file is made fresh (O_CREAT | O_EXCL | O_NOFOLLOW,
+// mode 0600): whatever already has its name, a link planted there included, is never
+// written through; another name "<path>.tmp-<pid>-<n>" is taken instead. On failure: false
+// with errorOut set, the temp file removed and the old file untouched (unless only the last
+// folder sync failed: the new file is in place but may not yet be on disk).
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data, std::string& errorOut);
+
+// The same for one path written again and again: the names are made once, so a write
+// allocates nothing unless it fails.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path path);
+    bool Write(std::string_view data, std::string& errorOut);
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    void NameTemp(int attempt);
+    std::filesystem::path path_, dir_;
+    std::string temp_;
+    pid_t pid_ = 0;
+};
 
 // Removes the temp files that WriteFileAtomically left next to path in processes that were
-// killed mid-write (their process no longer exists). Those of live processes stay.
+// killed mid-write (their process no longer exists), plain files and links alike. Those of
+// live processes stay.
 void RemoveStaleTempFiles(const std::filesystem::path& path);
 
 // The whole file. nullopt with an empty errorOut: there is none (ENOTDIR counts: a parent is a
 // plain file). nullopt with errorOut set: it cannot be read, is not a regular file or is
-// larger than maxBytes.
+// larger than maxBytes. Never blocks on a pipe or a device: opening one does not wait for a
+// writer, and it is refused before anything is read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes,
                                          std::string& errorOut);
 

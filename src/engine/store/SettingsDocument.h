@@ -4,6 +4,7 @@
 // JSON integers are integers, JSON strings are texts. The format tag says whose file it is:
 // the app picks it, and must never change it, since a text with another tag does not load.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -15,22 +16,32 @@ namespace Corvala::Engine {
 using SettingsValue = std::variant<std::int32_t, std::string>;
 using SettingsValues = std::map<std::string, SettingsValue>;
 
+// A settings document is a few hundred bytes; these are far beyond any the game writes, and
+// a text past them is not one of ours. SerializeSettings refuses to write past them too, so
+// nothing the store saves is set aside when read back.
+inline constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+inline constexpr std::size_t kMaxSettingsValues = 10000;
+
 struct ParsedSettings {
     SettingsValues values;
     // Set when the text as a whole is unusable (not JSON, cut short, another format tag or
-    // version, the wrong shape); values is then empty. Worded to follow the text's location:
+    // version, the wrong shape, over the limits above); values is then empty. Worded to follow the text's location:
     // "is damaged (...)", "has unsupported version 2".
     std::string damage;
-    // One message per value that was dropped, in key order: neither an integer nor a text, or
-    // an integer outside 32 bits. The other values are kept.
+    // One message per value that was dropped, in key order: neither an integer nor a text
+    // (nested at any depth, or a number no double holds, like 1e400), or an integer outside
+    // 32 bits. Each quotes at most a few dozen bytes of the value. The other values are kept.
     std::vector<std::string> dropped;
 };
 
-// Never throws.
+// Never throws. Linear in the text and n log n in its values; no recursion, so no depth of
+// nesting can exhaust the stack.
 ParsedSettings ParseSettings(const std::string& text, const std::string& formatTag);
 
-// The document for values, which ParseSettings reads back as the same values. False with
-// errorOut set when it cannot be written (a key or text that is not valid UTF-8).
+// The document for values, which ParseSettings reads back as the same values, written over
+// textOut (whose capacity is reused: a flush that fits allocates nothing). False with
+// errorOut set when it cannot be written (a key or text that is not valid UTF-8, or over the
+// limits above).
 bool SerializeSettings(const SettingsValues& values, const std::string& formatTag, std::string& textOut,
                        std::string& errorOut);
 

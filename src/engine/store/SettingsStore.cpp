@@ -95,12 +95,15 @@ void SettingsStore::Set(const std::string& key, Value value) {
 bool SettingsStore::Flush() {
     EnsureLoaded();
     if (!dirty_) return true;
-    std::string text, error;
-    if (SerializeSettings(values_, formatTag_, text, error) && backend_->Save(text, error)) {
+    if (SerializeSettings(values_, formatTag_, text_, error_) && backend_->Save(text_, error_)) {
         dirty_ = false;
+        if (failing_) Log::Info(PrintableLine("settings: saving " + backend_->Describe() + " works again", 600));
+        failing_ = false;
         return true;
     }
-    Log::Error(PrintableLine("settings: cannot save " + backend_->Describe() + " (" + error + ")", 600));
+    if (!failing_)
+        Log::Error(PrintableLine("settings: cannot save " + backend_->Describe() + " (" + error_ + ")", 600));
+    failing_ = true;
     return false;
 }
 

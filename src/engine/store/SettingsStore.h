@@ -32,8 +32,8 @@ public:
     // loads first if needed, so an early write can never wipe the file. Never throws.
     // A file that cannot be read, is not JSON, is cut short, has another format tag or version
     // or the wrong shape gives one Log::Error line, is set aside, and the store starts empty.
-    // A single bad value (neither an integer nor a text, or an integer outside 32 bits) gives
-    // one Log::Error line and is dropped; the rest are kept and the store is dirty, so the next
+    // A single bad value (neither an integer nor a text, nested or not, a number no double
+    // holds, or an integer outside 32 bits) gives one short Log::Error line and is dropped; the rest are kept and the store is dirty, so the next
     // flush rewrites the file without it (the file is not set aside: it still holds the good
     // values).
     // Returns true when the store holds everything that was stored (or nothing was stored yet).
@@ -46,8 +46,12 @@ public:
     void WriteInt(const std::string& key, int value);
     void WriteText(const std::string& key, std::string value);
 
-    // Writes the whole map. Skips the write (returns true) when nothing changed since the last
-    // load or successful flush. On failure logs one Log::Error line, stays dirty, returns false.
+    // Writes the whole map, serialised into a buffer kept from one flush to the next: a flush
+    // builds no tree and, once the buffer has grown, allocates nothing. Skips the write
+    // (returns true) when nothing changed since the last load or successful flush. On failure
+    // stays dirty and returns false; the first failure of a run of them logs one Log::Error
+    // line, and the flush that works again one Log::Info line, so a full disk or a read-only
+    // folder does not repeat itself at every pickup.
     bool Flush();
     bool Dirty() const { return dirty_; }
 
@@ -63,6 +67,8 @@ private:
     std::string formatTag_;
     mutable SettingsValues values_;
     mutable bool loaded_ = false, loadedClean_ = true, dirty_ = false;
+    bool failing_ = false;  // the last flush failed
+    std::string text_, error_;  // kept across flushes for their capacity
 };
 
 }  // namespace Corvala::Engine

@@ -7,26 +7,22 @@
 #include <stdexcept>
 
 #include "engine/store/AtomicFile.h"
+#include "engine/store/SettingsDocument.h"
 
 namespace Corvala::Engine {
 
 namespace fs = std::filesystem;
-
-namespace {
-// A settings file is a few kilobytes; anything far larger is not ours.
-constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
-}  // namespace
 
 IStorageBackend::~IStorageBackend() = default;
 
 // ---- FileStorage ----
 
 FileStorage::FileStorage(fs::path directory, std::string fileName)
-    : dir_(directory.empty() ? fs::path(".") : std::move(directory)), path_(dir_ / fileName) {}
+    : dir_(directory.empty() ? fs::path(".") : std::move(directory)), path_(dir_ / fileName), writer_(path_) {}
 
 std::optional<std::string> FileStorage::Load(std::string& errorOut) {
     RemoveStaleTempFiles(path_);
-    return ReadWholeFile(path_, kMaxFileSize, errorOut);
+    return ReadWholeFile(path_, kMaxSettingsBytes, errorOut);
 }
 
 bool FileStorage::Save(const std::string& data, std::string& errorOut) {
@@ -34,7 +30,7 @@ bool FileStorage::Save(const std::string& data, std::string& errorOut) {
     std::error_code ec;
     fs::create_directories(dir_, ec);
     if (ec) { errorOut = "cannot create directory " + dir_.string() + ": " + ec.message(); return false; }
-    return WriteFileAtomically(path_, data, errorOut);
+    return writer_.Write(data, errorOut);
 }
 
 void FileStorage::SetAside(std::string& infoOut) {

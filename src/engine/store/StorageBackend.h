@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/store/AtomicFile.h"
+
 namespace Corvala::Engine {
 
 // Every call reports failure through its result, never by throwing.
@@ -25,7 +27,9 @@ public:
 
 // A file, by default "settings.json", in a directory that Save creates when missing.
 // Save replaces the file atomically (see AtomicFile.h): a kill at any moment leaves the old
-// file or the new one, whole. Load also removes temp files of writers that were killed.
+// file or the new one, whole. Load also removes temp files of writers that were killed, and
+// reads only a regular file no larger than a settings document may be (kMaxSettingsBytes):
+// a pipe, a device or a folder under the name is unreadable, and so set aside.
 // SetAside renames the file to "<file>.damaged-<n>", n = 1, 2, ..., never overwriting one.
 // One process per directory; two running games would take turns overwriting each other's file.
 class FileStorage : public IStorageBackend {
@@ -39,6 +43,7 @@ public:
 
 private:
     std::filesystem::path dir_, path_;
+    AtomicFileWriter writer_;
 };
 
 // Keeps the text in memory (tests, headless runs). Can be pre-filled and made to fail saves.

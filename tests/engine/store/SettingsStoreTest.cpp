@@ -239,7 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"NoValues", kHeader + "\"other\":{}}"},
         DamagedCase{"ValuesArray", kHeader + "\"values\":[5]}"},
         DamagedCase{"InvalidUtf8InText", kHeader + "\"values\":{\"A\":\"\xff\xfe\"}}"},
-        DamagedCase{"DeeplyNested", std::string(100000, '[') + std::string(100000, ']')}),
+        DamagedCase{"DeeplyNested", std::string(100000, '[') + std::string(100000, ']')},
+        DamagedCase{"TooManyValues", [] {
+                        std::string t = kHeader + "\"values\":{";
+                        for (int i = 0; i < 50000; ++i) t += (i ? ",\"K" : "\"K") + std::to_string(i) + "\":1";
+                        return t + "}}";
+                    }()},
+        DamagedCase{"TooLarge", kHeader + "\"values\":{\"A\":\"" + std::string(kMaxSettingsBytes, 'a') + "\"}}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsStore, FormatTagIsTheStoresOwn) {
@@ -314,6 +320,77 @@ TEST(SettingsStore, BadValuesAreDroppedAndTheRestKept) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
+// One value that cannot be kept, among six good ones: it alone is dropped, with one short line.
+struct BadValueCase {
+    const char* name;
+    std::string value;
+    const char* problem;
+};
+
+class SettingsStoreBadValue : public ::testing::TestWithParam<BadValueCase> {};
+
+TEST_P(SettingsStoreBadValue, DropsOnlyThatValueWithOneShortLine) {
+    TempDir tmp;
+    const fs::path file = tmp.Path() / "settings.json";
+    WriteFile(file, kHeader + "\"values\":{\"A\":1,\"B\":2,\"C\":3,\"D\":\"x\",\"BAD\":" + GetParam().value +
+                        ",\"E\":5,\"F\":6}}");
+    LogCapture log;
+    auto store = FileStore(tmp.Path());
+    EXPECT_FALSE(store->Load());
+    auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string prefix = "settings: " + file.string() + ": dropped value \"BAD\" (" + GetParam().problem + ": ";
+    EXPECT_TRUE(StartsWith(errors[0], prefix)) << errors[0];
+    EXPECT_LE(errors[0].size(), prefix.size() + 45) << "quotes a few dozen bytes at most: " << errors[0];
+    EXPECT_EQ(store->Entries().size(), 6u);
+    EXPECT_EQ(store->ReadInt("A"), 1);
+    EXPECT_EQ(store->ReadText("D"), "x");
+    EXPECT_EQ(store->ReadInt("F"), 6);
+    EXPECT_FALSE(fs::exists(tmp.Path() / "settings.json.damaged-1"));
+    ASSERT_TRUE(store->Flush());
+    log.Clear();
+    auto again = FileStore(tmp.Path());
+    EXPECT_TRUE(again->Load());
+    EXPECT_EQ(again->Entries(), store->Entries());
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SettingsStoreBadValue,
+    ::testing::Values(
+        BadValueCase{"DeepArray", std::string(100000, '[') + std::string(100000, ']'), "neither an integer nor a text"},
+        BadValueCase{"DeepObject", [] {
+                         std::string t;
+                         for (int i = 0; i < 50000; ++i) t += "{\"k\":";
+                         return t + "1" + std::string(50000, '}');
+                     }(),
+                     "neither an integer nor a text"},
+        BadValueCase{"NoDoubleHoldsIt", "1e400", "neither an integer nor a text"},
+        BadValueCase{"NorItsNegative", "-1e400", "neither an integer nor a text"},
+        BadValueCase{"IntegerOfThirtyDigits", "123456789012345678901234567890", "integer out of 32-bit range"},
+        BadValueCase{"LongTextInAList", "[\"" + std::string(100000, 'x') + "\"]", "neither an integer nor a text"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsStore, HoldsAsManyValuesAsAFileMayAndWritesNoFileItCouldNotRead) {
+    TempDir tmp;
+    auto store = FileStore(tmp.Path());
+    for (std::size_t i = 0; i < kMaxSettingsValues; ++i) store->WriteInt("K" + std::to_string(i), int(i));
+    ASSERT_TRUE(store->Flush());
+    EXPECT_EQ(FileStore(tmp.Path())->Entries().size(), kMaxSettingsValues);
+    // One more, or a text too long for a file: the flush fails and the good file stays.
+    const std::string before = ReadFile(tmp.Path() / "settings.json");
+    for (auto spoil : {+[](SettingsStore& s) { s.WriteInt("ONE_MORE", 1); },
+                       +[](SettingsStore& s) { s.WriteText("K0", std::string(kMaxSettingsBytes, 'a')); }}) {
+        auto again = FileStore(tmp.Path());
+        spoil(*again);
+        LogCapture log;
+        EXPECT_FALSE(again->Flush());
+        ASSERT_EQ(Errors(log).size(), 1u);
+        EXPECT_NE(Errors(log)[0].find("more than a file may hold"), std::string::npos) << Errors(log)[0];
+        EXPECT_EQ(ReadFile(tmp.Path() / "settings.json"), before);
+    }
+}
+
 TEST(SettingsStore, FlushFailureIsReported) {
     TempDir tmp;
     WriteFile(tmp.Path() / "plain-file", "x");
@@ -329,6 +406,31 @@ TEST(SettingsStore, FlushFailureIsReported) {
         << errors[0];
     EXPECT_TRUE(store->Dirty());
     EXPECT_EQ(store->ReadInt("SCORE"), 3);  // the value stays in memory
+}
+
+TEST(SettingsStore, FailingSavesSayItOnceAndAgainWhenTheyWork) {
+    auto backend = std::make_unique<MemoryStorage>();
+    MemoryStorage* mem = backend.get();
+    SettingsStore store(std::move(backend), kFormat);
+    LogCapture log;
+    mem->FailSaves(true);
+    for (int i = 1; i <= 12; ++i) {
+        store.WriteInt("DIAMOND", i);
+        EXPECT_FALSE(store.Flush());
+    }
+    mem->FailSaves(false);
+    store.WriteInt("DIAMOND", 13);
+    EXPECT_TRUE(store.Flush());
+    store.WriteInt("DIAMOND", 14);
+    EXPECT_TRUE(store.Flush());
+    mem->FailSaves(true);
+    store.WriteInt("DIAMOND", 15);
+    EXPECT_FALSE(store.Flush());
+    std::vector<std::string> lines;
+    for (auto& l : log.Lines()) lines.push_back(LogLevelName(l.level) + std::string(" ") + l.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"error settings: cannot save memory (saving is switched off)",
+                                               "info settings: saving memory works again",
+                                               "error settings: cannot save memory (saving is switched off)"}));
 }
 
 TEST(SettingsStore, FailedFlushIsRetriedByTheNextOne) {

@@ -3,14 +3,21 @@
 #include "engine/store/StorageBackend.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "support/TempDir.h"
+#include "engine/core/Log.h"
+#include "engine/store/SettingsStore.h"
 
 using namespace Corvala::Engine;
 using Corvala::Testing::ReadFile;
@@ -43,17 +50,117 @@ TEST(FileStorage, TempFilesOfKilledWritersAreRemoved) {
     if (dead == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
     const fs::path stale = tmp.Path() / ("settings.json.tmp-" + std::to_string(dead));
+    const fs::path staleRenamed = tmp.Path() / ("settings.json.tmp-" + std::to_string(dead) + "-3");
     const fs::path mine = tmp.Path() / ("settings.json.tmp-" + std::to_string(::getpid()));
     const fs::path other = tmp.Path() / "settings.json.tmp-notapid";
-    for (auto& p : {stale, mine, other}) WriteFile(p, "partial");
+    for (auto& p : {stale, staleRenamed, mine, other}) WriteFile(p, "partial");
     WriteFile(tmp.Path() / "settings.json", "whole");
     FileStorage storage(tmp.Path());
     std::string error;
     EXPECT_EQ(storage.Load(error), std::optional<std::string>("whole"));
     EXPECT_EQ(error, "");
     EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(staleRenamed));
     EXPECT_TRUE(fs::exists(mine));
     EXPECT_TRUE(fs::exists(other));
+}
+
+// Something other than a regular file under the settings name: the start must neither block
+// nor read it, and it is set aside like a damaged file.
+TEST(FileStorage, OnlyARegularFileIsRead) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"link to a fifo",
+         [](const fs::path& p) {
+             const fs::path fifo = p.parent_path() / "elsewhere";
+             ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+             fs::create_symlink(fifo, p);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        c.make(tmp.Path() / "settings.json");
+        // In a child, so that a load that blocks fails the test instead of hanging it.
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Log::SetEcho(false);
+            LogCapture log;
+            SettingsStore store(std::make_unique<FileStorage>(tmp.Path()), "test-settings");
+            if (store.Load()) ::_exit(10);
+            if (log.Lines().size() != 1) ::_exit(11);
+            if (log.Lines()[0].text.find("not a regular file") == std::string::npos) ::_exit(12);
+            if (log.Lines()[0].text.find("set aside as") == std::string::npos) ::_exit(13);
+            if (fs::exists(fs::symlink_status(tmp.Path() / "settings.json"))) ::_exit(14);
+            store.WriteInt("SCORE", 1);
+            ::_exit(store.Flush() ? 0 : 15);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                FAIL() << "the load blocked";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "10: loaded clean, 11: not one line, 12/13: wrong line, "
+                                             "14: not set aside, 15: cannot save";
+        EXPECT_NE(ReadFile(tmp.Path() / "settings.json").find("\"SCORE\": 1"), std::string::npos)
+            << "a good file takes the name again";
+    }
+}
+
+// Whatever already holds the temp file's name is never written through.
+TEST(FileStorage, SaveMakesItsTempFileFresh) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& temp, const fs::path& elsewhere)> plant;
+    };
+    const Case cases[] = {
+        {"link to a file elsewhere",
+         [](const fs::path& temp, const fs::path& elsewhere) {
+             WriteFile(elsewhere, "precious");
+             fs::create_symlink(elsewhere, temp);
+         }},
+        {"dangling link", [](const fs::path& temp, const fs::path& elsewhere) { fs::create_symlink(elsewhere, temp); }},
+        {"left-over file", [](const fs::path& temp, const fs::path&) { WriteFile(temp, "left over"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp, other;
+        const fs::path temp = tmp.Path() / ("settings.json.tmp-" + std::to_string(::getpid()));
+        const fs::path elsewhere = other.Path() / "target";
+        c.plant(temp, elsewhere);
+        const bool hadTarget = fs::exists(elsewhere);
+        FileStorage storage(tmp.Path());
+        std::string error;
+        ASSERT_TRUE(storage.Save("new text", error)) << error;
+        EXPECT_EQ(ReadFile(tmp.Path() / "settings.json"), "new text");
+        struct stat st {};
+        ASSERT_EQ(::lstat((tmp.Path() / "settings.json").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(fs::exists(elsewhere), hadTarget);
+        if (hadTarget) {
+            EXPECT_EQ(ReadFile(elsewhere), "precious");
+        }
+        EXPECT_TRUE(fs::exists(fs::symlink_status(temp))) << "what was planted is left alone";
+        // A second save goes as well, and leaves no temp file of its own.
+        ASSERT_TRUE(storage.Save("newer", error)) << error;
+        EXPECT_EQ(ReadFile(tmp.Path() / "settings.json"), "newer");
+        int temps = 0;
+        for (auto& e : fs::directory_iterator(tmp.Path())) temps += e.path().filename().string().find(".tmp-") != std::string::npos;
+        EXPECT_EQ(temps, 1);
+    }
 }
 
 namespace {
