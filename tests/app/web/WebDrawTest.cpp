@@ -1,0 +1,120 @@
+// The packed render list the page draws from: rows, text references, and when pictures are
+// handed over, re-sent and dropped.
+#include "app/web/WebDraw.h"
+
+#include <gtest/gtest.h>
+
+using namespace Corvala;
+using Skerrit::App::WebDrawEncoder;
+
+namespace {
+
+Engine::DrawItem Quad(const Engine::Image* img, float x) {
+    Engine::DrawItem d;
+    d.image = img;
+    d.corners[0] = {x, 1};
+    d.corners[1] = {x + 10, 2};
+    d.corners[2] = {x + 10, 12};
+    d.corners[3] = {x, 11};
+    d.uv[1] = {0.5f, 0};
+    d.color = {0.1f, 0.2f, 0.3f, 0.4f};
+    return d;
+}
+
+Engine::DrawItem Text(std::string s) {
+    Engine::DrawItem d;
+    d.kind = Engine::DrawItem::Kind::Text;
+    d.text = std::move(s);
+    d.fontPx = 40;
+    d.align = Engine::TextAlign::Right;
+    return d;
+}
+
+const float* Row(const WebDrawEncoder& e, int i) { return e.rows().data() + i * WebDrawEncoder::kStride; }
+
+}  // namespace
+
+TEST(WebDraw, RowsCarryEveryFieldAndSkipWhatDrawsNothing) {
+    Engine::Image pic(2, 2), broken;
+    broken.width = 4;  // no pixels behind the size
+    Engine::RenderList list;
+    list.items = {Quad(nullptr, 0), Quad(&pic, 20), Text(""), Quad(&broken, 40), Text("best: 3")};
+    WebDrawEncoder e;
+    e.Encode(list);
+    ASSERT_EQ(e.count(), 3);
+    ASSERT_EQ(e.rows().size(), size_t(3 * WebDrawEncoder::kStride));
+
+    const float* solid = Row(e, 0);
+    EXPECT_EQ(solid[0], WebDrawEncoder::kSolid);
+    const float wantCorners[8] = {0, 1, 10, 2, 10, 12, 0, 11};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(solid[2 + k], wantCorners[k]) << k;
+    const float wantUv[8] = {0, 0, 0.5f, 0, 1, 1, 0, 1};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(solid[10 + k], wantUv[k]) << k;
+    EXPECT_FLOAT_EQ(solid[18], 0.1f);
+    EXPECT_FLOAT_EQ(solid[21], 0.4f);
+
+    const float* picture = Row(e, 1);
+    EXPECT_EQ(picture[0], WebDrawEncoder::kPicture);
+    ASSERT_EQ(e.uploads().size(), 1u);
+    EXPECT_EQ(e.uploads()[0].image, &pic);
+    EXPECT_EQ(picture[1], float(e.uploads()[0].id));
+
+    const float* text = Row(e, 2);
+    EXPECT_EQ(text[0], WebDrawEncoder::kText);
+    ASSERT_EQ(e.texts().size(), 1u);
+    EXPECT_EQ(*e.texts()[size_t(text[1])], "best: 3");
+    EXPECT_EQ(text[22], 40);
+    EXPECT_EQ(text[23], float(int(Engine::TextAlign::Right)));
+}
+
+TEST(WebDraw, PicturesGoOverOnceAndAgainOnlyWhenTheirPixelsChange) {
+    Engine::Image a(2, 2), b(3, 1);
+    Engine::RenderList list;
+    list.items = {Quad(&a, 0), Quad(&b, 0), Quad(&a, 5)};
+    WebDrawEncoder e;
+    e.Encode(list);
+    ASSERT_EQ(e.uploads().size(), 2u) << "one upload per picture, however often it is drawn";
+    const int idA = e.uploads()[0].id, idB = e.uploads()[1].id;
+    EXPECT_NE(idA, idB);
+
+    e.Encode(list);
+    EXPECT_TRUE(e.uploads().empty());
+
+    list.items[1].imageVersion = 7;  // b's pixels were redrawn
+    e.Encode(list);
+    ASSERT_EQ(e.uploads().size(), 1u);
+    EXPECT_EQ(e.uploads()[0].id, idB) << "a changed picture keeps its id";
+
+    a.rgba[0] = 99;  // same address and version, other pixels: a freed picture's place reused
+    e.Encode(list);
+    ASSERT_EQ(e.uploads().size(), 1u);
+    EXPECT_EQ(e.uploads()[0].image, &a);
+
+    e.Forget();  // the page lost its textures
+    e.Encode(list);
+    EXPECT_EQ(e.uploads().size(), 2u);
+}
+
+TEST(WebDraw, UnusedPicturesAreReleasedBeforeTheirIdsAreReused) {
+    Engine::Image a(1, 1), b(1, 1);
+    b.rgba[0] = 1;
+    Engine::RenderList withA, withB;
+    withA.items = {Quad(&a, 0)};
+    withB.items = {Quad(&b, 0)};
+    WebDrawEncoder e;
+    e.Encode(withA);
+    const int idA = e.uploads()[0].id;
+    bool released = false;
+    for (int f = 0; f < 600 && !released; ++f) {
+        e.Encode(withB);
+        if (!e.releases().empty()) {
+            released = true;
+            EXPECT_EQ(e.releases(), std::vector<int>{idA});
+            EXPECT_EQ(e.liveIds(), 1);
+        }
+    }
+    ASSERT_TRUE(released) << "a picture unused for seconds is dropped";
+    e.Encode(withA);
+    ASSERT_EQ(e.uploads().size(), 1u);
+    EXPECT_EQ(e.uploads()[0].id, idA) << "its id is free again";
+}

@@ -1,0 +1,136 @@
+// The browser host driven as the page drives it: taps from browser pointer ids, the frame
+// clock, hiding the page, and sound before and after the first tap.
+#include "app/web/WebHost.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+
+using namespace Corvala;
+using Skerrit::App::WebHost;
+using Kind = WebHost::PointerKind;
+
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+struct Host {
+    Engine::MemoryStorage* saves = nullptr;
+    std::unique_ptr<WebHost> host;
+    double now = 1000;
+    Host() {
+        Engine::Log::SetEcho(false);
+        auto storage = std::make_unique<Engine::MemoryStorage>();
+        saves = storage.get();
+        Skerrit::App::WorldOptions o;
+        o.width = 390 * 3;
+        o.height = 844 * 3;
+        o.storage = std::move(storage);
+        host = std::make_unique<WebHost>(std::move(o));
+        host->Start();
+    }
+    void Frames(int n, int audioQueued = -1) {
+        for (int i = 0; i < n; ++i) host->Frame(now += kFrameMs, audioQueued);
+    }
+    Engine::Runtime& rt() { return host->world().runtime(); }
+    const std::vector<Engine::Touch>& touches() { return rt().input().touches(); }
+};
+
+}  // namespace
+
+TEST(WebHost, BrowserPointersBecomeTheEnginesFingers) {
+    Host h;
+    h.Frames(30);
+    const float y = float(h.rt().screenHeight()) / 2, left = float(h.rt().screenWidth()) / 4;
+    h.host->Pointer(Kind::Down, 17, left, y);
+    h.host->Pointer(Kind::Down, 17, left, y);  // repeated: still one finger
+    h.host->Pointer(Kind::Down, 9001, left * 3, y);
+    h.Frames(1);
+    ASSERT_EQ(h.touches().size(), 2u);
+    EXPECT_NE(h.touches()[0].id, h.touches()[1].id);
+
+    h.host->Pointer(Kind::Up, 17, left, y);
+    h.host->Pointer(Kind::Up, 5, left, y);  // never came down: ignored
+    h.host->Pointer(Kind::Cancel, 9001, left * 3, y);
+    h.Frames(1);
+    ASSERT_EQ(h.touches().size(), 2u);
+    for (const auto& t : h.touches()) EXPECT_EQ(t.phase, Engine::TouchPhase::Ended);
+    for (const auto& t : h.touches()) {
+        if (t.position.x != left) {
+            EXPECT_LT(t.position.x, 0) << "a cancelled finger lifts away from every button";
+        }
+    }
+    h.Frames(30);
+    EXPECT_TRUE(h.touches().empty());
+    EXPECT_GE(h.host->world().Snapshot().game.points, 1) << "the taps hopped";
+
+    // Freed slots are reused: ids stay small however many fingers came and went.
+    h.host->Pointer(Kind::Down, 123456, left, y);
+    h.Frames(1);
+    ASSERT_EQ(h.touches().size(), 1u);
+    EXPECT_LE(h.touches()[0].id, 2);
+}
+
+TEST(WebHost, FrameTimeIsTheBrowsersCappedAndTheTimeAwayIsNotAFrame) {
+    Host h;
+    auto& t = h.rt().time();
+    h.Frames(1);
+    EXPECT_NEAR(t.realTime, 1.0 / 60, 1e-6) << "the first frame has no earlier timestamp: one nominal frame";
+    double before = t.realTime;
+    h.host->Frame(h.now += 5000, -1);  // a stall
+    EXPECT_NEAR(t.realTime - before, h.rt().config().maxFrameTime, 1e-6);
+
+    h.host->SetHidden(true);
+    double gameBefore = t.gameTime;
+    h.Frames(120);  // a page that still gets frames while hidden
+    EXPECT_EQ(t.gameTime, gameBefore) << "game time stands still while hidden";
+    h.now += 60000;
+    h.host->SetHidden(false);
+    before = t.realTime;
+    h.Frames(1);
+    EXPECT_NEAR(t.realTime - before, 1.0 / 60, 1e-6);
+    gameBefore = t.gameTime;
+    h.Frames(60);
+    EXPECT_GT(t.gameTime, gameBefore + 0.9) << "back: the game goes on";
+}
+
+TEST(WebHost, HidingLiftsFingersAndSaves) {
+    Host h;
+    h.Frames(5);
+    h.host->Pointer(Kind::Down, 3, 10, 10);
+    h.Frames(1);
+    h.host->world().store().WriteInt("PROBE", 7);
+    h.host->SetHidden(true);
+    EXPECT_NE(h.saves->Text().value_or("").find("\"PROBE\": 7"), std::string::npos);
+    h.Frames(1);
+    ASSERT_EQ(h.touches().size(), 1u);
+    EXPECT_EQ(h.touches()[0].phase, Engine::TouchPhase::Ended);
+    h.host->Pointer(Kind::Down, 4, 10, 10);  // no taps reach a hidden page's game
+    h.Frames(2);
+    EXPECT_TRUE(h.touches().empty());
+}
+
+TEST(WebHost, SoundIsMixedAheadOnlyOnceThereIsAnOutput) {
+    Host h;
+    h.Frames(10);
+    EXPECT_TRUE(h.host->audio().empty());
+    EXPECT_NEAR(h.host->world().mixer().Time(), 10.0 / 60, 1e-3) << "without output the mixer keeps time";
+
+    h.Frames(1, 0);
+    EXPECT_EQ(h.host->audio().size(), size_t(WebHost::kAudioAheadFrames) * 2);
+    h.Frames(1, WebHost::kAudioAheadFrames - 100);
+    EXPECT_EQ(h.host->audio().size(), 200u);
+    h.Frames(1, WebHost::kAudioAheadFrames + 5);
+    EXPECT_TRUE(h.host->audio().empty());
+}
+
+TEST(WebHost, SnapshotIsTheTracesFinalState) {
+    Host h;
+    h.Frames(12);
+    auto j = nlohmann::json::parse(h.host->SnapshotJson());
+    EXPECT_EQ(j.at("frame"), 12);
+    EXPECT_EQ(j.at("points"), 0);
+    EXPECT_TRUE(j.at("store").is_object());
+    EXPECT_TRUE(j.at("platforms").is_array());
+}
