@@ -46,7 +46,7 @@
       this.lost = false;
       this.textCanvas = document.createElement('canvas');
       this.textCtx = this.textCanvas.getContext('2d');
-      this.gl = canvas.getContext('webgl', {alpha: false, antialias: true, depth: false, stencil: false,
+      this.gl = canvas.getContext('webgl', {alpha: false, antialias: false, depth: false, stencil: false,
                                             premultipliedAlpha: false, preserveDrawingBuffer: false});
       if (this.gl) this.setUp();
     }
@@ -337,7 +337,9 @@
     window.addEventListener('resize', fit);
     if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
 
-    const seed = Math.floor(Math.random() * 4294967295) + 1;
+    // ?seed=N replays one staircase (tests, bug reports); otherwise every visit differs.
+    const asked = new URLSearchParams(window.location.search).get('seed');
+    const seed = /^[0-9]{1,15}$/.test(asked || '') ? Number(asked) : Math.floor(Math.random() * 4294967295) + 1;
     core._sk_start(seed, width, height);
 
     canvas.addEventListener('webglcontextlost', (e) => {
