@@ -30,24 +30,31 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 JOBS=$(nproc)
 OUT=build-web
 
-# The home-screen icons are drawn by the game's art, natively, at build time.
-cmake -S . -B "$OUT/native" -DCMAKE_BUILD_TYPE=Release -DSKERRIT_TESTS=OFF -DSKERRIT_BENCH=OFF \
-  -DSKERRIT_DESKTOP=OFF >/dev/null
-cmake --build "$OUT/native" --target skerrit_web_icons -j"$JOBS"
+# The home-screen icons are drawn by the game's art, natively, at build time (SKERRIT_ICON_TOOL
+# names one already built, as CI's native build has).
+ICONS=${SKERRIT_ICON_TOOL:-}
+if [ -z "$ICONS" ]; then
+  cmake -S . -B "$OUT/native" -DCMAKE_BUILD_TYPE=Release -DSKERRIT_TESTS=OFF -DSKERRIT_BENCH=OFF \
+    -DSKERRIT_DESKTOP=OFF >/dev/null
+  cmake --build "$OUT/native" --target skerrit_web_icons -j"$JOBS"
+  ICONS=$OUT/native/skerrit_web_icons
+fi
 
 # The JSON header alone, so the wasm build sees none of the host's other headers.
 JSON_HPP=$(find /usr/include -maxdepth 3 -path '*/nlohmann/json.hpp' -print -quit)
 [ -n "$JSON_HPP" ] || { echo "error: nlohmann/json.hpp not found (nlohmann-json3-dev)" >&2; exit 1; }
 mkdir -p "$OUT/json"
 ln -sfn "$(dirname "$JSON_HPP")" "$OUT/json/nlohmann"
-emcmake cmake -S web -B "$OUT/wasm" -DSKERRIT_JSON_INCLUDE="$ROOT/$OUT/json" "${WEB_CMAKE_ARGS[@]+"${WEB_CMAKE_ARGS[@]}"}" >/dev/null
+# Extra arguments for the wasm build (say -DSKERRIT_WERROR=ON) come in SKERRIT_WEB_CMAKE.
+# shellcheck disable=SC2086  # word splitting is the point
+emcmake cmake -S web -B "$OUT/wasm" -DSKERRIT_JSON_INCLUDE="$ROOT/$OUT/json" ${SKERRIT_WEB_CMAKE:-} >/dev/null
 cmake --build "$OUT/wasm" -j"$JOBS"
 
 SITE=$OUT/site
 rm -rf "$SITE"
 mkdir -p "$SITE/icons"
 cp web/index.html web/skerrit.js web/manifest.webmanifest "$OUT/wasm/skerrit-core.js" "$OUT/wasm/skerrit-core.wasm" "$SITE/"
-"$OUT/native/skerrit_web_icons" "$SITE/icons"
+"$ICONS" "$SITE/icons"
 # The offline copy is renewed whenever any file of the page changes.
 VERSION=$(cd "$SITE" && find . -type f | LC_ALL=C sort | xargs sha256sum | sha256sum | cut -c1-16)
 sed "s/@VERSION@/$VERSION/" web/sw.js >"$SITE/sw.js"
