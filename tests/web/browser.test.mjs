@@ -86,7 +86,7 @@ describe('the game in a phone browser', () => {
     while (Date.now() < end) {
       s = await snap();
       if (test(s)) return s;
-      await sleep(50);
+      await sleep(20);
     }
     assert.fail('waited ' + ms + ' ms for ' + what + '; last points ' + s?.points + ', player ' + JSON.stringify(s?.player));
   }
@@ -112,9 +112,11 @@ describe('the game in a phone browser', () => {
     return s.platforms.some((p) => Math.abs(p.x - (px + dx)) < 0.3);
   }
 
-  async function hopSafely() {
+  // Long hops where they land, so the spike wall falls behind however slow the machine is.
+  async function hopSafely(side) {
     const s = await snap();
-    const side = stepAt(s, 3) ? 'left' : 'right';
+    side = side || (stepAt(s, 6) ? 'right' : 'left');
+    assert.ok(stepAt(s, side === 'right' ? 6 : 3), 'a step to land on with a ' + side + ' hop');
     await tap(side);
     return until('a landing after a ' + side + ' hop', (n) => n.points > s.points);
   }
@@ -135,18 +137,14 @@ describe('the game in a phone browser', () => {
   });
 
   it('hops on taps to the left and right and counts the points', async () => {
-    let s = await snap();
-    assert.ok(stepAt(s, 3) || stepAt(s, 6), 'a step to reach');
-    let sides = new Set();
-    for (let i = 0; i < 6 && sides.size < 2; ++i) {
-      const before = await snap();
-      sides.add(stepAt(before, 3) ? 'left' : 'right');
-      s = await hopSafely();
-    }
-    assert.deepEqual([...sides].sort(), ['left', 'right'], 'this seed\'s staircase asks for both hops');
+    let s = await hopSafely('right');
+    assert.equal(s.points, 2, 'a long hop scores 2');
+    assert.equal(s.player[0], 6);
+    s = await hopSafely('left');
+    assert.equal(s.points, 3, 'a short hop scores 1');
+    assert.equal(s.player[0], 9);
     const label = (s.ui || []).find((u) => u.name === 'ScoreText');
-    if (label) assert.equal(label.text, String(s.points), 'the points show on the screen');
-    assert.ok(s.points >= 3);
+    if (label) assert.equal(label.text, '3', 'the points show on the screen');
     assert.deepEqual(errors, []);
   });
 
