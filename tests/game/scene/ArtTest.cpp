@@ -29,9 +29,9 @@ TEST(Art, PicturesHaveTheirSizesAndShowSomething) {
         {"spike", MakeSpike(), 32, 48, true},         {"best", MakeMarker(true), 48, 48, true},
         {"last", MakeMarker(false), 48, 48, true},    {"solid", MakeSolid(), 4, 4, true},
         {"strip", MakeGradientStrip(), 4, 256, true}, {"left", MakeHintArrow(false), 64, 64, true},
-        {"right", MakeHintArrow(true), 64, 64, true}, {"two spikes", MakeSpike(2), 64, 48, true},
-        {"glow", MakeGlow(), 64, 64, true},           {"hills", MakeHills(), 256, 128, true},
-        {"lock", MakeLock(), 64, 64, true},           {"card", MakeCard(300, 400), 300, 400, true},
+        {"right", MakeHintArrow(true), 64, 64, true},
+        {"heart", MakeHeart(), 64, 64, true},         {"play", MakePlayIcon(), 64, 64, true},
+        {"button", MakeButtonFace(300, 170), 300, 170, true},
     };
     for (int i = 0; i < kMaskCount; ++i) all.push_back({MaskName(i), MakeMask(i), 64, 64, true});
     for (int i = 0; i < kDecorKinds; ++i) all.push_back({"decor", MakeDecor(i), 128, 128, false});
