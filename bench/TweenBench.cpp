@@ -85,7 +85,11 @@ void BM_TweenCrowd(benchmark::State& state) {
     state.counters["per_tween"] = C(frames * kTweens, C::kIsIterationInvariantRate | C::kInvert);
     state.counters["allocs_per_update"] =
         static_cast<double>(allocs) / (static_cast<double>(state.iterations()) * frames);
-    state.counters["record_bytes"] = static_cast<double>(sizeof(Tween));
+    // A tween is its hot record, its setter and the pooled Tween with the rest; an update
+    // reads the first two (and the Tween only for OnStep callbacks).
+    constexpr std::size_t kStreamed = sizeof(detail::Hot) + sizeof(detail::Setter);
+    state.counters["record_bytes"] = static_cast<double>(kStreamed + sizeof(Tween));
+    state.counters["streamed_bytes"] = static_cast<double>(kStreamed);
     state.counters["live"] = m.ActiveCount();
 }
 BENCHMARK(BM_TweenCrowd)->Unit(benchmark::kMillisecond);

@@ -57,34 +57,57 @@ bool TweenHandle::Stop() const {
     return true;
 }
 
+namespace {
+void SetFlag(std::uint8_t& flags, std::uint8_t flag, bool on) {
+    flags = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
+}
+// The full step runs until the tween has begun and its delay is over; shakes and calls
+// always take it.
+void RefreshSlow(std::uint8_t& flags, const detail::Cold& c) {
+    SetFlag(flags, detail::kSlow, c.kind != Kind::Value || !c.started || c.delayLeft > 0);
+}
+}  // namespace
+
+// A builder kept past its tween's end must not reach the slot's next tween, so every
+// setter below does nothing once the slot is free.
 Tween& Tween::Ease(Tweening::Ease ease, float overshoot) {
-    s_.ease = ease;
-    s_.overshoot = overshoot;
+    if (c_.life == Life::Free) return *this;
+    detail::Hot& h = c_.mgr->hot_[c_.pos];
+    h.ease = static_cast<std::uint8_t>(ease);
+    h.overshoot = overshoot;
     return *this;
 }
 Tween& Tween::Delay(float seconds) {
-    s_.delayLeft = NonNegative(seconds);
+    if (c_.life == Life::Free) return *this;
+    c_.delayLeft = NonNegative(seconds);
+    RefreshSlow(c_.mgr->hot_[c_.pos].flags, c_);
     return *this;
 }
 Tween& Tween::Repeat(int count, RepeatMode type) {
-    s_.loops = count < 0 ? -1 : (count < 1 ? 1 : count);
-    s_.yoyo = type == RepeatMode::BackAndForth;
+    if (c_.life == Life::Free) return *this;
+    c_.loops = count < 0 ? -1 : (count < 1 ? 1 : count);
+    c_.yoyo = type == RepeatMode::BackAndForth;
     return *this;
 }
 Tween& Tween::RealTime(bool realTime) {
-    s_.realTime = realTime;
+    if (c_.life == Life::Free) return *this;
+    SetFlag(c_.mgr->hot_[c_.pos].flags, detail::kRealTime, realTime);
     return *this;
 }
 Tween& Tween::Target(const void* target) {
-    s_.target = target;
+    if (c_.life == Life::Free) return *this;
+    c_.target = target;
     return *this;
 }
 Tween& Tween::OnStep(Fn<void()> fn) {
-    s_.onUpdate = std::move(fn);
+    if (c_.life == Life::Free) return *this;
+    c_.onStep = std::move(fn);
+    SetFlag(c_.mgr->hot_[c_.pos].flags, detail::kHasStep, static_cast<bool>(c_.onStep));
     return *this;
 }
 Tween& Tween::OnDone(Fn<void()> fn) {
-    s_.onComplete = std::move(fn);
+    if (c_.life == Life::Free) return *this;
+    c_.onDone = std::move(fn);
     return *this;
 }
 
@@ -92,21 +115,31 @@ Tween& Tween::OnDone(Fn<void()> fn) {
 
 TweenManager::TweenManager() : seed_(kSeed) {}
 
+void TweenManager::AddSlot() {
+    const auto slot = static_cast<std::uint32_t>(pool_.size());
+    pool_.emplace_back(detail::PoolKey{}, this, slot).c_.set = setters_.Add();
+}
+
 Tween& TweenManager::Acquire(Kind kind, float duration) {
     std::uint32_t slot;
     if (free_.empty()) {
         slot = static_cast<std::uint32_t>(pool_.size());
-        pool_.emplace_back(detail::PoolKey{}, this, slot);
+        AddSlot();
     } else {
         slot = free_.back();
         free_.pop_back();
     }
     Tween& tw = pool_[slot];
-    ++tw.gen_;  // stale handles to the previous occupant stop matching here
-    tw.life_ = Life::Alive;
-    tw.s_.kind = kind;
-    tw.s_.duration = NonNegative(duration);
-    active_.push_back(slot);
+    detail::Cold& c = tw.c_;
+    ++c.gen;  // stale handles to the previous occupant stop matching here
+    c.life = Life::Alive;
+    c.kind = kind;
+    c.pos = static_cast<std::uint32_t>(hot_.size());
+    detail::Hot& h = hot_.emplace_back();
+    h.set = c.set;
+    h.slot = slot;
+    h.duration = NonNegative(duration);
+    h.flags = detail::kAlive | detail::kSlow;  // shape None
     ++alive_;
     return tw;
 }
@@ -114,11 +147,10 @@ Tween& TweenManager::Acquire(Kind kind, float duration) {
 template <class T>
 Tween& TweenManager::ToValue(Fn<T()> get, Fn<void(T)> set, T end, float duration) {
     Tween& tw = Acquire(Kind::Value, duration);
-    tw.s_.get = [g = std::move(get)]() { return g ? Pack(g()) : Values{}; };
-    tw.s_.set = [f = std::move(set)](const Values& v) {
-        if (f) f(Unpack<T>(v));
-    };
-    tw.s_.end = Pack(end);
+    tw.c_.Bind<T>(std::move(get), std::move(set));
+    detail::Hot& h = hot_.back();
+    h.flags |= static_cast<std::uint8_t>(static_cast<int>(detail::ShapeOf<T>) << detail::kShapeShift);
+    h.to = Pack(end);
     return tw;
 }
 
@@ -138,11 +170,11 @@ Tween& TweenManager::Animate(Fn<Color()> get, Fn<void(Color)> set, Color end, fl
 Tween& TweenManager::Shake(Fn<Vec3()> get, Fn<void(Vec3)> set, float duration, Vec3 strength, int vibrato,
                              float randomness, bool fadeOut) {
     Tween& tw = ToValue<Vec3>(std::move(get), std::move(set), Vec3{}, duration);
-    tw.s_.kind = Kind::Shake;
-    detail::ShakeState& sh = tw.s_.shake;
+    tw.c_.kind = Kind::Shake;
+    detail::ShakeState& sh = tw.c_.shake;
     sh.strength = strength;
     sh.randomness = randomness > 0 ? (randomness < 180 ? randomness : 180) : 0;
-    const long points = std::lround(static_cast<double>(vibrato) * tw.s_.duration);
+    const long points = std::lround(static_cast<double>(vibrato) * hot_.back().duration);
     sh.points = points < 1 ? 1 : (points > 100000 ? 100000 : static_cast<int>(points));
     sh.fadeOut = fadeOut;
     return tw;
@@ -156,13 +188,67 @@ Tween& TweenManager::Shake(Fn<Vec3()> get, Fn<void(Vec3)> set, float duration, f
 
 Tween& TweenManager::After(float delay, Fn<void()> fn, bool ignoreTimeScale) {
     Tween& tw = Acquire(Kind::Call, 0);
-    tw.s_.delayLeft = NonNegative(delay);
-    tw.s_.realTime = ignoreTimeScale;
-    tw.s_.onComplete = std::move(fn);
+    tw.c_.delayLeft = NonNegative(delay);
+    tw.c_.onDone = std::move(fn);
+    SetFlag(hot_.back().flags, detail::kRealTime, ignoreTimeScale);
     return tw;
 }
 
 // ---- per frame ----
+
+namespace {
+
+[[gnu::always_inline]] inline void Set(detail::Setter& set, detail::Shape shape, const Values& v) {
+    switch (shape) {
+        case detail::Shape::None: break;
+        case detail::Shape::Float: if (set.f1) set.f1(Unpack<float>(v)); break;
+        case detail::Shape::Vec2: if (set.f2) set.f2(Unpack<Vec2>(v)); break;
+        case detail::Shape::Vec3: if (set.f3) set.f3(Unpack<Vec3>(v)); break;
+        case detail::Shape::Color: if (set.f4) set.f4(Unpack<Color>(v)); break;
+    }
+}
+
+Values Get(detail::Cold& c) {
+    switch (c.shape) {
+        case detail::Shape::None: break;
+        case detail::Shape::Float: return c.get.f1 ? Pack(c.get.f1()) : Values{};
+        case detail::Shape::Vec2: return c.get.f2 ? Pack(c.get.f2()) : Values{};
+        case detail::Shape::Vec3: return c.get.f3 ? Pack(c.get.f3()) : Values{};
+        case detail::Shape::Color: return c.get.f4 ? Pack(c.get.f4()) : Values{};
+    }
+    return Values{};
+}
+
+// Only the components the value has, so a float costs one lerp.
+template <class T>
+[[gnu::always_inline]] inline void SetBetween(Engine::SmallFunction<void(T)>& set, const Values& from,
+                                              const Values& to, float e) {
+    constexpr int kWidth = sizeof(T) / sizeof(float);
+    Values v;
+    for (int k = 0; k < kWidth; ++k) v.v[k] = from.v[k] + (to.v[k] - from.v[k]) * e;
+    if (set) set(Unpack<T>(v));
+}
+
+}  // namespace
+
+detail::Cold& TweenManager::ColdOf(std::size_t i) { return pool_[hot_[i].slot].c_; }
+
+// t is elapsed / duration, clamped.
+inline void TweenManager::ApplyValue(std::size_t i, float t) {
+    const detail::Hot& h = hot_[i];
+    const float e = Evaluate(static_cast<Ease>(h.ease), t, h.overshoot);
+    const std::uint32_t slot = h.slot;
+    detail::Setter& set = *h.set;
+    switch (static_cast<detail::Shape>(h.flags >> detail::kShapeShift)) {
+        case detail::Shape::None: break;
+        case detail::Shape::Float: SetBetween(set.f1, h.from, h.to, e); break;
+        case detail::Shape::Vec2: SetBetween(set.f2, h.from, h.to, e); break;
+        case detail::Shape::Vec3: SetBetween(set.f3, h.from, h.to, e); break;
+        case detail::Shape::Color: SetBetween(set.f4, h.from, h.to, e); break;
+    }
+    const std::uint8_t flags = hot_[i].flags;  // the setter may have stopped it
+    if ((flags & detail::kAlive) && (flags & detail::kHasStep)) pool_[slot].c_.onStep();
+}
 
 void TweenManager::Advance(float scaledDt, float unscaledDt) {
     if (updating_) return;
@@ -174,101 +260,123 @@ void TweenManager::Advance(float scaledDt, float unscaledDt) {
         }
     } guard{*this};
     updating_ = true;
-    scaledDt = NonNegative(scaledDt);
-    unscaledDt = NonNegative(unscaledDt);
+    const double scaled = NonNegative(scaledDt), unscaled = NonNegative(unscaledDt);
     // Only the tweens alive now; ones created by callbacks sit past `count`.
-    const std::size_t count = active_.size();
+    const std::size_t count = hot_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Tween& tw = pool_[active_[i]];
-        if (tw.life_ == Life::Alive) Step(tw, tw.s_.realTime ? unscaledDt : scaledDt);
+        detail::Hot& h = hot_[i];
+        const std::uint8_t f = h.flags;
+        const double dt = (f & detail::kRealTime) ? unscaled : scaled;
+        if ((f & (detail::kAlive | detail::kSlow)) != detail::kAlive) {
+            if (f & detail::kAlive) Step(i, dt);
+            continue;
+        }
+        // A running plain value: Step without the checks that can't apply.
+        const double time = h.time + dt;
+        h.time = time;
+        if (time >= h.duration)
+            Settle(i);
+        else
+            ApplyValue(i, Engine::Scalar::Clamp01(static_cast<float>(time / h.duration)));
     }
 }
 
-void TweenManager::Step(Tween& tw, double dt) {
-    detail::TweenState& s = tw.s_;
-    if (s.delayLeft > 0) {
-        s.delayLeft -= dt;
-        if (s.delayLeft > 0) return;
-        dt = -s.delayLeft;
-        s.delayLeft = 0;
+void TweenManager::Step(std::size_t i, double dt) {
+    detail::Cold& c = ColdOf(i);
+    if (c.delayLeft > 0) {
+        c.delayLeft -= dt;
+        if (c.delayLeft > 0) return;
+        dt = -c.delayLeft;
+        c.delayLeft = 0;
     }
-    if (!s.started) {
-        s.started = true;
-        Begin(tw);
-        if (tw.life_ != Life::Alive) return;  // the getter killed it
+    if (!c.started) {
+        c.started = true;
+        Begin(i);
+        if (c.life != Life::Alive) return;  // the getter killed it
     }
-    s.time += dt;
+    RefreshSlow(hot_[i].flags, c);
+    hot_[i].time += dt;
+    Settle(i);
+}
+
+// With this step's time added: finishes, laps or applies.
+void TweenManager::Settle(std::size_t i) {
+    detail::Cold& c = ColdOf(i);
+    double& time = hot_[i].time;
+    const float duration = hot_[i].duration;
     // Zero duration ignores loops: an endless loop of nothing would never finish a frame.
-    if (s.duration <= 0) return Finish(tw);
-    if (s.time >= s.duration) {
-        const float laps = std::floor(s.time / s.duration);  // >= 1
-        if (s.loops >= 0) {
-            const std::int64_t left = s.loops - 1 - s.repetition;
+    if (duration <= 0) return Finish(i);
+    if (time >= duration) {
+        const float laps = std::floor(time / duration);  // >= 1
+        if (c.loops >= 0) {
+            const std::int64_t left = c.loops - 1 - c.repetition;
             if (laps > static_cast<float>(left)) {
                 // Skipped straight past the last repetition: end facing its direction.
-                if (s.yoyo && left % 2 == 1) s.backward = !s.backward;
-                s.repetition = s.loops - 1;
-                return Finish(tw);
+                if (c.yoyo && left % 2 == 1) std::swap(hot_[i].from, hot_[i].to);
+                c.repetition = c.loops - 1;
+                return Finish(i);
             }
         }
-        if (s.loops >= 0) s.repetition += static_cast<std::int64_t>(laps);
-        s.time = std::fmod(s.time, s.duration);
-        if (s.yoyo && std::fmod(laps, 2.f) == 1.f) s.backward = !s.backward;
-        if (s.kind == Kind::Shake) BeginShakeRepetition(s.shake);
+        if (c.loops >= 0) c.repetition += static_cast<std::int64_t>(laps);
+        time = std::fmod(time, duration);
+        if (c.yoyo && std::fmod(laps, 2.f) == 1.f) std::swap(hot_[i].from, hot_[i].to);
+        if (c.kind == Kind::Shake) BeginShakeRepetition(c.shake);  // may call out: refs above now stale
     }
-    Apply(tw);
+    Apply(i);
 }
 
-void TweenManager::Begin(Tween& tw) {
-    detail::TweenState& s = tw.s_;
-    if (s.kind == Kind::Call) return;
-    s.start = s.get();
-    if (s.kind == Kind::Shake) {
-        s.end = s.start;
-        BeginShakeRepetition(s.shake);
+void TweenManager::Begin(std::size_t i) {
+    detail::Cold& c = ColdOf(i);
+    if (c.kind == Kind::Call) return;
+    const Values start = Get(c);
+    hot_[i].from = start;
+    if (c.kind == Kind::Shake) {
+        hot_[i].to = start;
+        BeginShakeRepetition(c.shake);
     }
 }
 
-void TweenManager::Apply(Tween& tw) {
-    detail::TweenState& s = tw.s_;
-    if (s.kind != Kind::Call) {
-        Values v;
-        if (s.kind == Kind::Value) {
-            const Values& from = s.backward ? s.end : s.start;
-            const Values& to = s.backward ? s.start : s.end;
-            const float e = Evaluate(s.ease, Engine::Scalar::Clamp01(s.time / s.duration), s.overshoot);
-            for (int i = 0; i < 4; ++i) v.v[i] = from.v[i] + (to.v[i] - from.v[i]) * e;
-        } else {
-            detail::ShakeState& sh = s.shake;
-            const float segment = s.duration / static_cast<float>(sh.points + 1);
-            int target = static_cast<int>(s.time / segment);
-            if (target > sh.points) target = sh.points;
-            while (sh.segment < target) {
-                ++sh.segment;
-                sh.from = sh.to;
-                sh.to = NextShakePoint(sh, sh.segment + 1);
-            }
-            const float local = Engine::Scalar::Clamp01((s.time - static_cast<float>(sh.segment) * segment) / segment);
-            v = Pack(Unpack<Vec3>(s.start) + sh.from + (sh.to - sh.from) * local);
-        }
-        s.set(v);
-        if (tw.life_ != Life::Alive) return;
-    }
-    if (s.onUpdate) s.onUpdate();
+void TweenManager::Apply(std::size_t i) {
+    detail::Cold& c = ColdOf(i);
+    if (c.kind == Kind::Value)
+        return ApplyValue(i, Engine::Scalar::Clamp01(hot_[i].time / hot_[i].duration));
+    if (c.kind == Kind::Shake) return ApplyShake(i);
+    if (c.onStep) c.onStep();
 }
 
-void TweenManager::Finish(Tween& tw) {
-    detail::TweenState& s = tw.s_;
-    s.time = s.duration;
-    if (s.kind != Kind::Call) {
-        s.set(s.backward ? s.start : s.end);  // a shake's end is its origin
-        if (tw.life_ != Life::Alive) return;
+void TweenManager::ApplyShake(std::size_t i) {
+    detail::Cold& c = ColdOf(i);
+    detail::ShakeState& sh = c.shake;
+    const double time = hot_[i].time;
+    const float duration = hot_[i].duration;
+    const float segment = duration / static_cast<float>(sh.points + 1);
+    int target = static_cast<int>(time / segment);
+    if (target > sh.points) target = sh.points;
+    while (sh.segment < target) {
+        ++sh.segment;
+        sh.from = sh.to;
+        sh.to = NextShakePoint(sh, sh.segment + 1);
     }
-    if (s.onUpdate) s.onUpdate();
-    if (tw.life_ != Life::Alive) return;
+    const float local = Engine::Scalar::Clamp01((time - static_cast<float>(sh.segment) * segment) / segment);
+    Set(*c.set, c.shape, Pack(Unpack<Vec3>(hot_[i].from) + sh.from + (sh.to - sh.from) * local));
+    if (c.life != Life::Alive) return;
+    if (c.onStep) c.onStep();
+}
+
+void TweenManager::Finish(std::size_t i) {
+    Tween& tw = pool_[hot_[i].slot];
+    detail::Cold& c = tw.c_;
+    hot_[i].time = hot_[i].duration;
+    if (c.kind != Kind::Call) {
+        const Values end = hot_[i].to;  // a shake's is its origin
+        Set(*c.set, c.shape, end);
+        if (c.life != Life::Alive) return;
+    }
+    if (c.onStep) c.onStep();
+    if (c.life != Life::Alive) return;
     Retire(tw);
     // Retired first: the callback sees this tween inactive and may start its successor.
-    if (s.onComplete) s.onComplete();
+    if (c.onDone) c.onDone();
 }
 
 // ---- shake path ----
@@ -310,11 +418,12 @@ void TweenManager::SetRandom(Fn<float()> uniform01) {
 Tween* TweenManager::Find(TweenHandle h) {
     if (h.mgr_ != this || h.slot_ >= pool_.size()) return nullptr;
     Tween& tw = pool_[h.slot_];
-    return tw.gen_ == h.gen_ && tw.life_ == Life::Alive ? &tw : nullptr;
+    return tw.c_.gen == h.gen_ && tw.c_.life == Life::Alive ? &tw : nullptr;
 }
 
 void TweenManager::Retire(Tween& tw) {
-    tw.life_ = Life::Dead;
+    tw.c_.life = Life::Dead;
+    hot_[tw.c_.pos].flags &= static_cast<std::uint8_t>(~detail::kAlive);
     --alive_;
     dirty_ = true;
 }
@@ -322,9 +431,10 @@ void TweenManager::Retire(Tween& tw) {
 int TweenManager::Stop(const void* target) {
     if (!target) return 0;
     int killed = 0;
-    for (std::uint32_t slot : active_) {
-        Tween& tw = pool_[slot];
-        if (tw.life_ == Life::Alive && tw.s_.target == target) {
+    for (std::size_t i = 0; i < hot_.size(); ++i) {
+        if (!(hot_[i].flags & detail::kAlive)) continue;
+        Tween& tw = pool_[hot_[i].slot];
+        if (tw.c_.target == target) {
             Retire(tw);
             ++killed;
         }
@@ -334,8 +444,8 @@ int TweenManager::Stop(const void* target) {
 }
 
 void TweenManager::StopAll() {
-    for (std::uint32_t slot : active_)
-        if (pool_[slot].life_ == Life::Alive) Retire(pool_[slot]);
+    for (std::size_t i = 0; i < hot_.size(); ++i)
+        if (hot_[i].flags & detail::kAlive) Retire(pool_[hot_[i].slot]);
     if (!updating_ && dirty_) Compact();
 }
 
@@ -343,30 +453,33 @@ void TweenManager::StopAll() {
 // tween's callbacks may still be on the stack.
 void TweenManager::Compact() {
     std::size_t kept = 0;
-    for (std::uint32_t slot : active_) {
-        Tween& tw = pool_[slot];
-        if (tw.life_ == Life::Alive) {
-            active_[kept++] = slot;
+    for (std::size_t i = 0; i < hot_.size(); ++i) {
+        detail::Cold& c = pool_[hot_[i].slot].c_;
+        if (hot_[i].flags & detail::kAlive) {
+            if (kept != i) {
+                c.pos = static_cast<std::uint32_t>(kept);
+                hot_[kept] = hot_[i];
+            }
+            ++kept;
         } else {
-            tw.s_ = detail::TweenState{};  // drop captures now, not at reuse
-            tw.life_ = Life::Free;
-            free_.push_back(slot);
+            c.Clear();  // drop captures now, not at reuse
+            c.life = Life::Free;
+            free_.push_back(c.slot);
         }
     }
-    active_.resize(kept);
+    hot_.erase(hot_.begin() + static_cast<std::ptrdiff_t>(kept), hot_.end());
     dirty_ = false;
 }
 
 void TweenManager::Reserve(int n) {
     if (n <= 0) return;
     const auto want = static_cast<std::size_t>(n);
-    active_.reserve(want);
+    hot_.reserve(want);
     free_.reserve(want);
-    while (pool_.size() < want) {
-        const auto slot = static_cast<std::uint32_t>(pool_.size());
-        pool_.emplace_back(detail::PoolKey{}, this, slot);
-        free_.push_back(slot);
-    }
+    const std::size_t had = pool_.size();
+    while (pool_.size() < want) AddSlot();
+    // Lowest slot on top, so a crowd built after Reserve runs through the pool in order.
+    for (std::size_t slot = pool_.size(); slot-- > had;) free_.push_back(static_cast<std::uint32_t>(slot));
 }
 
 

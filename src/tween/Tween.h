@@ -62,7 +62,10 @@ private:
 // Builder returned on creation; every setter returns *this for chaining.
 class Tween {
 public:
-    Tween(detail::PoolKey, TweenManager* m, std::uint32_t slot) : mgr_(m), slot_(slot) {}
+    Tween(detail::PoolKey, TweenManager* m, std::uint32_t slot) {
+        c_.mgr = m;
+        c_.slot = slot;
+    }
     Tween(const Tween&) = delete;
     Tween& operator=(const Tween&) = delete;
 
@@ -74,16 +77,12 @@ public:
     Tween& Target(const void* target);
     Tween& OnStep(Fn<void()> fn);
     Tween& OnDone(Fn<void()> fn);
-    TweenHandle Handle() const { return {mgr_, slot_, gen_}; }
+    TweenHandle Handle() const { return {c_.mgr, c_.slot, c_.gen}; }
 
 private:
     friend class TweenManager;
     friend class TweenHandle;
-    TweenManager* mgr_;
-    std::uint32_t slot_;
-    std::uint32_t gen_ = 0;
-    detail::Life life_ = detail::Life::Free;
-    detail::TweenState s_;
+    detail::Cold c_;
 };
 
 class TweenManager {
@@ -122,23 +121,34 @@ public:
     void SetRandom(Fn<float()> uniform01);
 
 private:
+    friend class Tween;
     friend class TweenHandle;
     template <class T>
     Tween& ToValue(Fn<T()> get, Fn<void(T)> set, T end, float duration);
+    void AddSlot();
     Tween& Acquire(detail::Kind kind, float duration);
     Tween* Find(TweenHandle h);
-    void Step(Tween& tw, double dt);
-    void Begin(Tween& tw);
-    void Apply(Tween& tw);
-    void Finish(Tween& tw);
+    detail::Cold& ColdOf(std::size_t i);
+    // Each takes the index of a hot record and looks it up again after every callback:
+    // a callback may start tweens, and the hot array moves when it grows.
+    void Step(std::size_t i, double dt);
+    void Settle(std::size_t i);
+    void Begin(std::size_t i);
+    void Apply(std::size_t i);
+    void ApplyValue(std::size_t i, float t);
+    void ApplyShake(std::size_t i);
+    void Finish(std::size_t i);
     void Retire(Tween& tw);
     void Compact();
     void BeginShakeRepetition(detail::ShakeState& sh);
     Engine::Vec3 NextShakePoint(detail::ShakeState& sh, int index);
     float Random01();
 
-    std::deque<Tween> pool_;          // stable addresses: references survive growth
-    std::vector<std::uint32_t> active_; // live and just-retired slots, creation order
+    // Both by slot, with stable addresses: references survive growth, and a running
+    // setter stays put while it starts tweens. Setters first: tweens drop theirs.
+    detail::SetterPool setters_;
+    std::deque<Tween> pool_;
+    std::vector<detail::Hot> hot_;    // live and just-retired tweens, creation order
     std::vector<std::uint32_t> free_;
     int alive_ = 0;
     bool updating_ = false;

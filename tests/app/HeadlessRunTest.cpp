@@ -69,6 +69,47 @@ TEST(HeadlessRunTest, TraceShowsTheFirstHopScoringAndRepeatsByteForByte) {
         EXPECT_TRUE(f.contains(key)) << key;
 }
 
+TEST(HeadlessRunTest, ATapOnTheRestartButtonsRectReloadsTheSceneAndTheTraceRepeats) {
+    TempDir dir;
+    auto Run = [&](const std::string& name, std::vector<std::string> taps, const char* frames) {
+        auto path = dir.Path() / name;
+        std::vector<std::string> args = {"--headless", "--seed", "3", "--frames", frames, "--trace", path.string()};
+        for (auto& t : taps) args.insert(args.end(), {"--tap", t});
+        EXPECT_EQ(RunHeadless(Parse(args)), 0);
+        return Slurp(path);
+    };
+    // One hop, then the wall: the game-over screen is up well before frame 400.
+    auto before = Lines(Run("die.jsonl", {"20:left"}, "400")).back()["final"];
+    EXPECT_EQ(before["scene"], 1);
+    const nlohmann::json* restart = nullptr;
+    for (const auto& item : before["ui"])
+        if (item["name"] == "ButtonGameOverRestart") restart = &item;
+    ASSERT_NE(restart, nullptr);
+    EXPECT_EQ((*restart)["active"], true);
+    EXPECT_EQ((*restart)["clickable"], true);
+    EXPECT_EQ((*restart)["opacity"], 1.0);
+    const auto& r = (*restart)["rect"];
+    const std::string tap = "400:" + std::to_string(r[0].get<double>() + r[2].get<double>() / 2) + "," +
+                            std::to_string(r[1].get<double>() + r[3].get<double>() / 2);
+
+    const std::string a = Run("a.jsonl", {"20:left", tap, "600:left"}, "700");
+    EXPECT_EQ(a, Run("b.jsonl", {"20:left", tap, "600:left"}, "700"));
+    auto lines = Lines(a);
+    std::vector<int> loads;
+    int startsAfterReload = 0;
+    for (const auto& l : lines) {
+        if (l.contains("scene") && !l.contains("final")) loads.push_back(l["count"]);
+        if (loads.size() == 2 && l.contains("event") && l["event"] == "OnGameStart") ++startsAfterReload;
+    }
+    EXPECT_EQ(loads, (std::vector<int>{1, 2}));
+    EXPECT_EQ(startsAfterReload, 1) << "the tap at 600 starts the new scene's run";
+    const auto& f = lines.back()["final"];
+    EXPECT_EQ(f["scene"], 2);
+    EXPECT_EQ(f["store"]["GAMEOVER_COUNT"], 1);
+    EXPECT_TRUE(f["store"]["BACKGROUND_COLOR"].is_string());
+    EXPECT_EQ(f["last"], 1) << "the new scene remembers the run before the restart";
+}
+
 TEST(HeadlessRunTest, ARunWithAStoreLeavesItsSavesForTheNext) {
     TempDir dir;
     auto store = (dir.Path() / "store").string();
@@ -94,7 +135,8 @@ TEST(CliTest, BadInputIsOneClearError) {
         {{"--headless", "--size", "100"}, "bad --size value '100'"},
         {{"--headless", "--tap", "5:middle"}, "bad --tap value '5:middle'"},
         {{"--headless", "--seed"}, "--seed needs a value"},
-        {{"--tap", "1:left"}, "go with --headless"},
+        {{"--tap", "1:left"}, "go with --headless or --screenshot"},
+        {{"--screenshot", "shot.png", "--trace", "-"}, "--trace goes with --headless"},
         {{"--headless", "--script", "/nonexistent/taps.txt"}, "cannot read tap script"},
         {{"--help", "--headless"}, "choose one mode"},
     };

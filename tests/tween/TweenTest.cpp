@@ -369,6 +369,91 @@ TEST_F(TweenTest, PooledSlotReuseIgnoresStaleHandles) {
     EXPECT_FALSE(TweenHandle{}.IsActive());
 }
 
+// Stops scattered through a crowd bigger than the pool's chunks; reused slots run last.
+TEST(TweenCrowd, StopsKeepTheRestInOrderAndReusedSlotsRunLast) {
+    TweenManager m;
+    constexpr int kCount = 600;
+    std::vector<float> values(kCount + 10, 0.f);
+    std::vector<int> order;
+    std::vector<TweenHandle> handles;
+    auto start = [&](int i) {
+        return m
+            .Animate([] { return 0.f; },
+                     [&, i](float v) {
+                         values[static_cast<std::size_t>(i)] = v;
+                         order.push_back(i);
+                     },
+                     static_cast<float>(i + 1), 1)
+            .Ease(Ease::Linear)
+            .Handle();
+    };
+    for (int i = 0; i < kCount; ++i) handles.push_back(start(i));
+    for (int i = 0; i < kCount; i += 3) EXPECT_TRUE(handles[static_cast<std::size_t>(i)].Stop());
+    EXPECT_EQ(m.ActiveCount(), kCount - kCount / 3);
+    for (int i = kCount; i < kCount + 10; ++i) handles.push_back(start(i));  // into freed slots
+    m.Advance(0.5f, 0.5f);
+    std::vector<int> expected;
+    for (int i = 0; i < kCount + 10; ++i) {
+        const bool stopped = i < kCount && i % 3 == 0;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(values[static_cast<std::size_t>(i)], stopped ? 0.f : 0.5f * static_cast<float>(i + 1));
+        if (!stopped) expected.push_back(i);
+    }
+    EXPECT_EQ(order, expected);
+}
+
+// Callbacks that start many tweens while they run (the pool and the update's arrays grow
+// under them) leave the running tween and the new ones intact.
+TEST_F(TweenTest, CallbacksStartingManyTweensWhileTheyRun) {
+    std::vector<float> made(300, 0.f);
+    bool once = false;
+    auto spawn = [&] {
+        for (float& v : made) m.Animate([] { return 0.f; }, [&v](float f) { v = f; }, 1, 1).Ease(Ease::Linear);
+    };
+    m.Animate([] { return 0.f; },
+              [&](float v) {
+                  x = v;
+                  if (!once) {
+                      once = true;
+                      spawn();
+                  }
+              },
+              10, 1)
+        .Ease(Ease::Linear)
+        .OnStep([&] { log += 's'; })
+        .OnDone(spawn);
+    Run(0.5f);
+    EXPECT_FLOAT_EQ(x, 5.f);
+    EXPECT_EQ(log, "s");
+    EXPECT_EQ(made[0], 0.f);  // not advanced by the call that created them
+    Run(0.5f);
+    EXPECT_EQ(x, 10.f);
+    EXPECT_EQ(log, "ss");
+    EXPECT_FLOAT_EQ(made[0], 0.5f);
+    EXPECT_FLOAT_EQ(made[299], 0.5f);
+    EXPECT_EQ(m.ActiveCount(), 600);
+}
+
+// A Tween& kept after its tween was stopped changes nothing, least of all the next tween
+// to take the slot.
+TEST_F(TweenTest, StaleBuilderDoesNotReachTheSlotsNextTween) {
+    bool staleDone = false;
+    Tween& stale = ToX(10, 1);
+    EXPECT_TRUE(stale.Handle().Stop());
+    stale.Delay(5).Ease(Ease::InQuad).Repeat(3).RealTime(true).OnStep([&] { log += "stale"; }).OnDone([&] {
+        staleDone = true;
+    });
+    Tween& next = ToY(10, 1).Ease(Ease::Linear);
+    ASSERT_EQ(&next, &stale);  // same slot
+    m.Advance(0.5f, 0);
+    EXPECT_FLOAT_EQ(y, 5.f);
+    m.Advance(0.5f, 0);
+    EXPECT_EQ(y, 10.f);
+    EXPECT_EQ(m.ActiveCount(), 0);
+    EXPECT_EQ(log, "");
+    EXPECT_FALSE(staleDone);
+}
+
 // Each runtime advances its own tweens in its frames; a later runtime starts with none.
 TEST(TweenStage, EachRuntimeOwnsItsTweensAndTheyEndOnTheirFrame) {
     float x = 0;

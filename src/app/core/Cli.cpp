@@ -147,9 +147,14 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
             return std::nullopt;
         }
     }
-    bool headlessOnly = !o.taps.empty() || !o.tracePath.empty();
-    if (headlessOnly && o.mode != CliOptions::Mode::Headless) {
-        error = "--tap, --script and --trace go with --headless";
+    // A screenshot may show any moment of play, so it takes taps too; only a run traces.
+    const bool runs = o.mode == CliOptions::Mode::Headless || o.mode == CliOptions::Mode::Screenshot;
+    if (!o.taps.empty() && !runs) {
+        error = "--tap and --script go with --headless or --screenshot";
+        return std::nullopt;
+    }
+    if (!o.tracePath.empty() && o.mode != CliOptions::Mode::Headless) {
+        error = "--trace goes with --headless";
         return std::nullopt;
     }
     return o;
@@ -174,8 +179,9 @@ std::string HelpText() {
            "  --store DIR            keep the save file in DIR (default: the user's data directory;\n"
            "                         headless and screenshot runs keep saves in memory unless given)\n"
            "  --tap F:left|F:right|F:X,Y\n"
-           "                         headless: a finger down in frame F, lifted in frame F+1\n"
-           "  --script FILE          headless: taps one per line ('F left', 'F right', 'F X Y'; # comments)\n"
+           "                         headless and screenshot: a finger down in frame F, lifted in F+1\n"
+           "  --script FILE          headless and screenshot: taps one per line ('F left', 'F right',\n"
+           "                         'F X Y'; # comments)\n"
            "  --trace FILE           headless: write a JSON Lines trace of events, log lines and the\n"
            "                         final state ('-' for standard output)\n"
            "  --font FILE            a TrueType font to use instead of the system's DejaVu Sans\n"

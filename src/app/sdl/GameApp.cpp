@@ -7,6 +7,7 @@
 
 #include "app/core/AppIdentity.h"
 #include "app/core/HeadlessRun.h"
+#include "app/core/TapPlayer.h"
 #include "app/core/World.h"
 #include "app/sdl/DesktopApp.h"
 #include "engine/core/Log.h"
@@ -47,6 +48,7 @@ int RunGameApp(const CliOptions& o) {
         wo.storage = MakeStorage(o.storeDir, true);
         World world(std::move(wo));
         world.LoadGame();
+        TapPlayer taps(world, o.taps);  // any moment of play can be shown
         int frames = o.frames > 0 ? int(o.frames) : 90;
         int code = RenderScreenshot(o.screenshotPath, frames, world, o.fontPath);
         if (code == 0) std::printf("wrote %s (%d frames)\n", o.screenshotPath.c_str(), frames);

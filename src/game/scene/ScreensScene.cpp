@@ -132,8 +132,8 @@ Button* FreeButton(Scene& s, const char* name, SceneObject* row, SpriteP icon, c
     Button* b = MakeButton(s, name, row, 330, kFreeSize, art.freeFace, kGreen, true);
     SceneObject* o = b->object();
     Picture(s, "Play", o, {0.5f, 0.5f}, {-90, 6}, {76, 76}, art.play);
-    Label(s, "Amount", o, {0.5f, 0.5f}, {12, 6}, {120, 100}, 54, amount);
-    Picture(s, "Icon", o, {0.5f, 0.5f}, {100, 6}, {58, 58}, std::move(icon));
+    Label(s, "Amount", o, {0.5f, 0.5f}, {5, 6}, {110, 100}, 50, amount);
+    Picture(s, "Icon", o, {0.5f, 0.5f}, {102, 6}, {54, 54}, std::move(icon));
     return b;
 }
 
