@@ -409,10 +409,12 @@
     if (document.visibilityState === 'hidden') core._sk_hidden(1);
 
     const textAt = (i) => core.UTF8ToString(core._sk_text(i));
-    const work = new Float64Array(FRAME_SAMPLES);
-    let frames = 0, firstFrameMs = -1;
+    const work = new Float64Array(FRAME_SAMPLES), interval = new Float64Array(FRAME_SAMPLES);
+    let frames = 0, firstFrameMs = -1, lastNow = -1;
     function frame(now) {
       const t0 = performance.now();
+      if (lastNow >= 0) interval[(frames - 1) % FRAME_SAMPLES] = now - lastNow;
+      lastNow = now;
       const count = core._sk_frame(now, sound.queued());
       const audioFrames = core._sk_audio_frames();
       if (audioFrames > 0) {
@@ -432,13 +434,15 @@
     }
     requestAnimationFrame(frame);
 
-    // For checks and tests: copies only, nothing here changes the game.
+    // For checks and tests: copies only, nothing here changes the game. frameWorkMs: the time the
+    // last frames took here (step, sound, drawing calls); frameIntervalMs: between frames.
     window.skerrit = Object.freeze({
       snapshot: () => JSON.parse(core.UTF8ToString(core._sk_snapshot())),
       stats: () => ({
         firstFrameMs,
         frames,
         frameWorkMs: Array.from(frames < FRAME_SAMPLES ? work.subarray(0, frames) : work),
+        frameIntervalMs: Array.from(frames <= FRAME_SAMPLES ? interval.subarray(0, Math.max(0, frames - 1)) : interval),
         canvas: [canvas.width, canvas.height],
         sound: sound.ctx ? sound.ctx.state : 'none',
       }),
