@@ -444,6 +444,7 @@
         frameWorkMs: Array.from(frames < FRAME_SAMPLES ? work.subarray(0, frames) : work),
         frameIntervalMs: Array.from(frames <= FRAME_SAMPLES ? interval.subarray(0, Math.max(0, frames - 1)) : interval),
         canvas: [canvas.width, canvas.height],
+        pictures: painter.pictures.size,
         sound: sound.ctx ? sound.ctx.state : 'none',
       }),
     });

@@ -145,6 +145,7 @@ describe('the game in a phone browser', () => {
     assert.equal(s.player[0], 9);
     const label = (s.ui || []).find((u) => u.name === 'ScoreText');
     if (label) assert.equal(label.text, '3', 'the points show on the screen');
+    assert.equal((await stats()).sound, 'running', 'sound started with the first taps');
     assert.deepEqual(errors, []);
   });
 
@@ -175,6 +176,20 @@ describe('the game in a phone browser', () => {
     assert.equal(s.best, points);
     await sleep(1500);  // the opening wipe
     await hopSafely();
+    assert.deepEqual(errors, []);
+  });
+
+  it('draws again after the WebGL context is lost and restored', async () => {
+    assert.ok((await stats()).pictures > 0);
+    await page.evaluate(() => {
+      const ext = document.getElementById('game').getContext('webgl').getExtension('WEBGL_lose_context');
+      ext.loseContext();
+      setTimeout(() => ext.restoreContext(), 500);
+    });
+    await page.waitForFunction(() => window.skerrit.stats().pictures === 0, null, {timeout: 5000});
+    await page.waitForFunction(() => window.skerrit.stats().pictures > 0, null, {timeout: 5000});
+    const f = (await stats()).frames;
+    await page.waitForFunction((n) => window.skerrit.stats().frames > n + 5, f);
     assert.deepEqual(errors, []);
   });
 
@@ -241,6 +256,21 @@ describe('the game in a phone browser', () => {
                  metrics.firstFrameMsReload.toFixed(0) + ' ms (reload); median frame ' +
                  metrics.frameWorkMsMedian.toFixed(2) + ' ms over ' + work.length + ' frames, ' +
                  metrics.frameIntervalMsMedian.toFixed(1) + ' ms apart');
+  });
+
+  it('plays silent, without errors, where there is no WebAudio', async () => {
+    const quiet = await context.newPage();
+    const own = [];
+    quiet.on('console', (m) => { if (m.type() === 'error') own.push(m.text()); });
+    quiet.on('pageerror', (e) => own.push('uncaught: ' + e.message));
+    await quiet.addInitScript(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+    await quiet.goto(base + '?seed=' + SEED);
+    await quiet.waitForFunction(() => window.skerrit && window.skerrit.stats().frames > 2);
+    await quiet.touchscreen.tap(PHONE.width * 0.75, PHONE.height / 2);
+    await quiet.waitForFunction(() => window.skerrit.snapshot().points > 0, null, {timeout: 5000});
+    assert.equal(await quiet.evaluate(() => window.skerrit.stats().sound), 'none');
+    assert.deepEqual(own, []);
+    await quiet.close();
   });
 
   it('starts from defaults with one console error when the save is damaged, and keeps the damaged text', async () => {

@@ -102,6 +102,7 @@ std::string SnapshotJson(const WorldSnapshot& s) {
     f["diamonds"] = g.diamonds;
     f["activePlatforms"] = g.activePlatforms;
     f["countSpawn"] = g.countSpawn;
+    f["mask"] = g.mask;
     ordered_json platforms = ordered_json::array();
     for (const auto& p : g.platforms) {
         ordered_json e;

@@ -16,6 +16,7 @@
 #include "game/monetisation/AdManager.h"
 #include "game/player/CameraShake.h"
 #include "game/player/InputTouch.h"
+#include "game/shop/MaskIcon.h"
 #include "game/ui/CanvasManager.h"
 #include "tween/Shortcuts.h"
 
@@ -25,9 +26,15 @@ using Engine::Vec3;
 namespace Tw = Tweening;
 
 void PlayerManager::OnCreate() {
-    // The mask pictures come from the shop's icons, in icon order; a scene without a shop
-    // has none and the block goes bare.
+    // The mask pictures come from the shop's icons under the screen layer, in hierarchy
+    // order, hidden ones too; a scene without a shop has none and the block goes bare.
     listMask.clear();
+    if (CanvasManager* screens = canvasManager()) {
+        for (MaskIcon* icon : screens->object()->FindAllInTree<MaskIcon>(true)) {
+            Engine::UiImage* picture = icon->spriteMask.get();
+            listMask.push_back(picture ? picture->sprite : nullptr);
+        }
+    }
     ChangePlayerMask();
 }
 

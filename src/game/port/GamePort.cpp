@@ -38,6 +38,14 @@ GameSnapshot GamePort::Snapshot(const Engine::Scene& scene) {
         s.player = pm->transform()->position().xy();
         s.hopping = pm->isMoving();
         s.gameOver = pm->isGameOver;
+        const Engine::SpriteDrawer* m = pm->mask.get();
+        if (m && m->sprite && m->object()->ownActive()) {
+            for (size_t i = 0; i < pm->listMask.size(); ++i)
+                if (pm->listMask[i] == m->sprite) {
+                    s.mask = int(i);
+                    break;
+                }
+        }
     }
     auto* gm = scene.FindFirst<GameManager>();
     if (gm) {

@@ -28,6 +28,7 @@ struct GameSnapshot {
     int diamonds = 0;
     int activePlatforms = 0;
     int countSpawn = 0;
+    int mask = 0;  // the entry of the player's mask list worn now; 0 is none
     std::vector<Platform> platforms;  // the active ones, in pool order
     std::optional<float> wallX;
     std::optional<Engine::Vec2> camera;

@@ -295,4 +295,30 @@ Image MakeButtonFace(int w, int h) {
     return c.ToImage();
 }
 
+Image MakeLock() {
+    Raster c(64, 64);
+    // The shackle: the top half of a thick ring, its legs running down into the body.
+    c.Fill([](Vec2 p) {
+               const float ring = std::fabs(Circle(p, {32, 24}, 13)) - 4;
+               const float legs = std::min(Capsule(p, {19, 24}, {19, 34}, 4), Capsule(p, {45, 24}, {45, 34}, 4));
+               return p.y <= 24 ? ring : legs;
+           },
+           Color::Hex(0xC9CED6));
+    const auto body = [](Vec2 p) { return RoundBox(p, {32, 44}, {22, 17}, 6); };
+    c.Fill([&](Vec2 p) { return body(p) - 1; }, kGoldDark);  // a rim, 1 px wide
+    c.Draw(body, [](Vec2 p, float) { return p.y < 38 ? Color::Hex(0xFFD35C) : kGold; });
+    c.Fill([](Vec2 p) { return std::min(Circle(p, {32, 41}, 4.5f), Capsule(p, {32, 42}, {32, 51}, 2)); }, kInk);
+    return c.ToImage();
+}
+
+Image MakeCard(int w, int h) {
+    Raster c(w, h);
+    const Vec2 centre{w * 0.5f, h * 0.5f};
+    const Vec2 half{w * 0.5f - 1, h * 0.5f - 1};
+    const float r = std::min(half.x, half.y) * 0.18f;
+    c.Fill([=](Vec2 p) { return RoundBox(p, centre, half, r); }, Grey(0.8f));
+    c.Fill([=](Vec2 p) { return RoundBox(p, centre, half - Vec2{4, 4}, std::max(r - 4, 1.f)); }, Grey(1));
+    return c.ToImage();
+}
+
 }  // namespace Corvala::Skerrit

@@ -36,4 +36,8 @@ Engine::Image MakePlayIcon();  // 64x64, tintable: a play triangle in a ring (wa
 // the size it is shown so its ends stay round.
 Engine::Image MakeButtonFace(int w, int h);
 
+// The mask shop's pictures.
+Engine::Image MakeLock();              // 64x64: a gold padlock with a dark keyhole
+Engine::Image MakeCard(int w, int h);  // w x h, tintable: a card with rounded corners and a soft rim
+
 }  // namespace Corvala::Skerrit

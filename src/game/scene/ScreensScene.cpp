@@ -12,6 +12,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/scene/Art.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/ShopScene.h"
 #include "game/ui/AnimButtonHierarchy.h"
 #include "game/ui/AnimationScore.h"
 #include "game/ui/AnimationTextTuto.h"
@@ -222,7 +223,7 @@ void BuildScreens(Scene& scene) {
     SceneObject* backdrop = Stretched(scene, "Backdrop", shop);
     backdrop->Add<UiImage>()->color = Color(kNight.r, kNight.g, kNight.b, 0.94f);
     Label(scene, "ShopTitle", shop, top, {0, -220}, {900, 130}, 100, "masks");
-    Element(scene, "Carousel", shop, middle, {0, 80}, {1000, 600});
+    BuildMaskShop(scene, Element(scene, "Carousel", shop, middle, {0, 80}, {1000, 600}));
     SceneObject* rowClose = Element(scene, "RowClose", shop, {0.5f, 0}, {0, 300}, kSmallSize);
     Button* close = MakeButton(scene, "ButtonCloseMask", rowClose, 0, kSmallSize, art.smallFace, kPale, false);
     Label(scene, "Label", close->object(), middle, {0, 8}, {kSmallSize.x - 40, kSmallSize.y - 40}, 60, "close", kInk);

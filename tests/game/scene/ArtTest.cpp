@@ -30,6 +30,7 @@ TEST(Art, PicturesHaveTheirSizesAndShowSomething) {
         {"last", MakeMarker(false), 48, 48, true},    {"solid", MakeSolid(), 4, 4, true},
         {"strip", MakeGradientStrip(), 4, 256, true}, {"left", MakeHintArrow(false), 64, 64, true},
         {"right", MakeHintArrow(true), 64, 64, true},
+        {"lock", MakeLock(), 64, 64, true},           {"card", MakeCard(300, 400), 300, 400, true},
         {"heart", MakeHeart(), 64, 64, true},         {"play", MakePlayIcon(), 64, 64, true},
         {"button", MakeButtonFace(300, 170), 300, 170, true},
     };
