@@ -13,8 +13,8 @@ namespace Keys = Corvala::Skerrit::SettingsKeys;
 namespace {
 
 // Five icons, the free no-mask one first; `position` puts one of them in the centre.
-ShopSpec FiveIcons(std::vector<std::pair<std::string, int>> stored = {}, int position = 0) {
-    ShopSpec s;
+ShopPlan FiveIcons(std::vector<std::pair<std::string, int>> stored = {}, int position = 0) {
+    ShopPlan s;
     s.items = {{true, 0, std::nullopt, "MaskNone"}, {true, 50, "eyes", "MaskEyes"}, {true, 500, "crown", "MaskCrown"},
                {true, 250, "cat", "MaskCat"}, {true, 100, "robot", "MaskRobot"}};
     s.position = position;
@@ -50,7 +50,9 @@ TEST(MaskIcon, LooksFollowTheStoredUnlock) {
         EXPECT_EQ(Label(icon), c.label);
         EXPECT_EQ(icon->lockImage->ownActive(), c.alpha < 1);
         EXPECT_EQ(icon->texts[0]->color, (Engine::Color{0.2f, 0.4f, 0.6f, c.alpha})) << "colour kept, alpha set";
-        if (!icon->images.empty()) EXPECT_EQ(icon->images[0]->color, (Engine::Color{0.9f, 0.8f, 0.7f, c.alpha}));
+        if (!icon->images.empty()) {
+            EXPECT_EQ(icon->images[0]->color, (Engine::Color{0.9f, 0.8f, 0.7f, c.alpha}));
+        }
     }
     // A free mask is unlocked on first sight, in the file too.
     ShopRig rig(FiveIcons());

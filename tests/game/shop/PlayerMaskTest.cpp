@@ -12,8 +12,8 @@ namespace {
 
 // No mask, then three pictures, the last two sharing a name; a plain item between them is
 // no icon and takes no entry.
-ShopSpec Masks(std::optional<int> storedMask = std::nullopt) {
-    ShopSpec s;
+ShopPlan Masks(std::optional<int> storedMask = std::nullopt) {
+    ShopPlan s;
     s.items = {{true, 0, std::nullopt, "MaskNone"}, {true, 10, "eyes", "MaskEyes"}, {}, {true, 20, "cat", "MaskCat"},
                {true, 30, "cat", "MaskCat2"}, {true, 40, "robot", "MaskRobot"}};
     if (storedMask) s.stored.push_back({Keys::Mask, *storedMask});
@@ -64,8 +64,8 @@ TEST(PlayerMask, SetMaskMatchesByNameFromIndexOneAndStoresFlushed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ShopSpec spec = Masks(3);
-        ShopRig rig(spec);
+        ShopPlan plan = Masks(3);
+        ShopRig rig(plan);
         rig.world.store().Flush();
         rig.logLines.clear();
         const auto sprite = c.sprite ? Named(*c.sprite) : nullptr;

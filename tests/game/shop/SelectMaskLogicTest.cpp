@@ -22,7 +22,9 @@ void ExpectSettled(const ShopRig& rig, std::vector<int> slots, bool firstFrame =
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
         const int item = slots[size_t(k)];
-        if (firstFrame || (k > 0 && k < 4)) EXPECT_FLOAT_EQ(rig.X(item), xs[k]);
+        if (firstFrame || (k > 0 && k < 4)) {
+            EXPECT_FLOAT_EQ(rig.X(item), xs[k]);
+        }
         EXPECT_FLOAT_EQ(rig.Scale(item), scales[k]);
         EXPECT_TRUE(rig.Active(item));
     }

@@ -33,20 +33,20 @@ using Engine::Vec2;
 
 // One carousel item. With `icon` set it is a mask icon; `picture` names the sprite of its
 // "Mask" child (none: the no-mask icon).
-struct ItemSpec {
+struct ItemPlan {
     bool icon = false;
     int price = 0;
     std::optional<std::string> picture;
     std::string name;  // the object's name; "Item<i>" when empty
 };
 
-struct ShopSpec {
-    std::vector<ItemSpec> items;
+struct ShopPlan {
+    std::vector<ItemPlan> items;
     int position = 0;
     std::vector<std::pair<std::string, int>> stored;  // in the store before the scene loads
 };
 
-inline std::vector<ItemSpec> PlainItems(int n) { return std::vector<ItemSpec>(size_t(n)); }
+inline std::vector<ItemPlan> PlainItems(int n) { return std::vector<ItemPlan>(size_t(n)); }
 
 struct ShopRig {
     Skerrit::App::HeadlessHost world;
@@ -59,11 +59,11 @@ struct ShopRig {
     std::vector<std::string> logLines;
     static constexpr float kSpacing = 176;
 
-    explicit ShopRig(const ShopSpec& spec) {
+    explicit ShopRig(const ShopPlan& plan) {
         Engine::Log::SetEcho(false);
         sink_ = Engine::Log::AddSink([this](Engine::LogLevel, std::string_view t) { logLines.emplace_back(t); });
-        Skerrit::TestScene::Prefill(world, spec.stored);
-        world.Load([this, spec](Engine::Scene& s) { Build(s, spec); });
+        Skerrit::TestScene::Prefill(world, plan.stored);
+        world.Load([this, plan](Engine::Scene& s) { Build(s, plan); });
     }
     ~ShopRig() {
         Engine::Log::RemoveSink(sink_);
@@ -105,7 +105,7 @@ struct ShopRig {
     std::optional<int> OnDisk(const std::string& key) { return Skerrit::TestScene::OnDisk(world, key); }
 
 private:
-    void Build(Engine::Scene& s, const ShopSpec& spec) {
+    void Build(Engine::Scene& s, const ShopPlan& plan) {
         SceneObject* root = s.CreateObject("Canvas");
         root->Add<Engine::Canvas>();
         // Only its object matters here (the player finds the icons under it); its HUD start-up
@@ -114,11 +114,11 @@ private:
         SceneObject* area = s.CreateObject("Carousel", root);
         area->Add<UiElement>()->Place({0.5f, 0.5f}, {0, 0}, {1000, 600});
         carousel = area->Add<Skerrit::SelectMaskLogic>();
-        carousel->position = spec.position;
+        carousel->position = plan.position;
         SceneObject* list = s.CreateObject("MaskList", area);
         list->Add<UiElement>()->Stretch();
         carousel->MaskListParent = list->Get<UiElement>();
-        for (size_t i = 0; i < spec.items.size(); ++i) items.push_back(MakeItem(s, list, spec.items[i], int(i)));
+        for (size_t i = 0; i < plan.items.size(); ++i) items.push_back(MakeItem(s, list, plan.items[i], int(i)));
         carousel->buttonNext = MakeButton(s, area, "ButtonNext", {-450, 0}, {100, 100});
         carousel->buttonPrevious = MakeButton(s, area, "ButtonPrevious", {450, 0}, {100, 100});
 
@@ -137,23 +137,23 @@ private:
         return o->Add<Engine::Button>();
     }
 
-    UiElement* MakeItem(Engine::Scene& s, SceneObject* list, const ItemSpec& spec, int i) {
-        SceneObject* o = s.CreateObject(spec.name.empty() ? "Item" + std::to_string(i) : spec.name, list);
+    UiElement* MakeItem(Engine::Scene& s, SceneObject* list, const ItemPlan& plan, int i) {
+        SceneObject* o = s.CreateObject(plan.name.empty() ? "Item" + std::to_string(i) : plan.name, list);
         auto* e = o->Add<UiElement>();
         e->Place({0.5f, 0.5f}, {0, 20}, {150, 220});
-        if (!spec.icon) return e;
+        if (!plan.icon) return e;
         auto* icon = o->Add<Skerrit::MaskIcon>();
-        icon->price = spec.price;
+        icon->price = plan.price;
         SceneObject* nameObj = s.CreateObject("Name", o);
         nameObj->Add<UiElement>()->Place({0.5f, 0.5f}, {0, 90}, {140, 30});
         auto* label = nameObj->Add<Engine::Text>();
         label->color = {0.2f, 0.4f, 0.6f, 1};
         icon->texts.emplace_back(label);
-        if (spec.picture) {
+        if (plan.picture) {
             SceneObject* m = s.CreateObject(Skerrit::MaskIcon::kMaskChild, o);
             m->Add<UiElement>()->Place({0.5f, 0.5f}, {0, 20}, {100, 100});
             auto* img = m->Add<Engine::UiImage>();
-            img->sprite = Engine::Sprite::Make(*spec.picture, Engine::Image(4, 4), 4);
+            img->sprite = Engine::Sprite::Make(*plan.picture, Engine::Image(4, 4), 4);
             img->color = {0.9f, 0.8f, 0.7f, 1};
             img->takesPointer = false;
             icon->images.emplace_back(img);
