@@ -121,6 +121,23 @@ SDL_Texture* SdlRenderBackend::TextureFor(const DrawItem& item) {
     return e.tex;
 }
 
+void SdlRenderBackend::DrawRect(const DrawItem& item) {
+    Engine::Vec2 lo = item.corners[0], hi = item.corners[0];
+    for (const Engine::Vec2& c : item.corners) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    SDL_Color c = ToSdl(item.color);
+    if (c.a == 0) return;
+    // Opaque fills replace what is there: the same pixels as blending at full alpha, at the
+    // speed of a plain fill.
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    const SDL_FRect r{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    SDL_RenderFillRectF(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // untextured quads blend
+}
+
 void SdlRenderBackend::DrawQuad(const DrawItem& item) {
     SDL_Texture* tex = item.image ? TextureFor(item) : nullptr;
     if (item.image && !tex) return;
@@ -201,10 +218,11 @@ void SdlRenderBackend::Submit(const Engine::RenderList& list) {
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
     SDL_RenderClear(renderer_);
     for (const DrawItem& item : list.items) {
-        if (item.kind == DrawItem::Kind::Quad)
-            DrawQuad(item);
-        else
-            DrawText(item);
+        switch (item.kind) {
+            case DrawItem::Kind::Quad: DrawQuad(item); break;
+            case DrawItem::Kind::Rect: DrawRect(item); break;
+            case DrawItem::Kind::Text: DrawText(item); break;
+        }
     }
     if (frame_ % 60 == 0) Sweep();
 }

@@ -1,5 +1,6 @@
 // Draws render lists with an SDL_Renderer (a window's, or a software one over a surface):
-// quads with SDL_RenderGeometry tinted by vertex colour, texts with SDL_ttf.
+// quads with SDL_RenderGeometry tinted by vertex colour, rectangles as fills, texts with
+// SDL_ttf.
 // Textures are made on first use and dropped after a few seconds unused.
 #pragma once
 #include <cstdint>
@@ -66,6 +67,7 @@ private:
 
     SDL_Texture* TextureFor(const Engine::DrawItem& item);
     void DrawQuad(const Engine::DrawItem& item);
+    void DrawRect(const Engine::DrawItem& item);
     void DrawText(const Engine::DrawItem& item);
     TTF_Font* FontFor(int px);
     void Sweep();

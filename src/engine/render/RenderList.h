@@ -13,9 +13,11 @@ namespace Corvala::Engine {
 enum class TextAlign { Left, Center, Right };
 
 struct DrawItem {
-    enum class Kind { Quad, Text } kind = Kind::Quad;
+    enum class Kind { Quad, Text, Rect } kind = Kind::Quad;
     // Quad: image may be null for a solid colour. Corners are screen pixels (y down) in the
     // order top-left, top-right, bottom-right, bottom-left of the picture; uv matches them.
+    // Rect: a solid colour filling an axis-aligned rectangle; corners and a null image as for
+    // an untextured quad, so a backend that does not know rectangles can draw it as one.
     const Image* image = nullptr;
     uint64_t imageVersion = 0;  // changes when the pixels of the same Image change
     Vec2 corners[4];
@@ -35,6 +37,21 @@ struct RenderList {
     std::vector<DrawItem> items;
     void Clear() { items.clear(); }
 };
+
+// Prepares a quad for a backend drawing into `view` (the target's pixels). False when none of
+// its bounds lies inside the view: it would draw nothing. A quad reaching more than `margin`
+// pixels beyond the view is cut back to the view grown by `margin` when it is axis-aligned
+// (turned by a multiple of 90 degrees); its uv follow. The cut falls on a texel edge of the
+// picture (`texW` x `texH` texels), or for a solid quad (0 x 0) a whole number of pixels
+// from its corner, so what stays visible looks as it did.
+// Software renderers allocate and fill a buffer of a stretched picture's whole bounds:
+// this keeps that buffer near the screen's size.
+bool ClipQuad(DrawItem& quad, const Rect2& view, float margin, int texW, int texH);
+// The quad's corners make a rectangle with its sides along the axes (within a twentieth of a
+// pixel): a picture turned by a multiple of 90 degrees.
+bool IsAxisAligned(const DrawItem& quad);
+// The one colour of a small picture that is one colour throughout (64 pixels at most).
+bool SolidColor(const Image& image, Color& out);
 
 // Turns a render list into pixels.
 class IRenderBackend {

@@ -3,20 +3,29 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 
 namespace Corvala::Engine {
 
-void SpriteDrawer::WorldCorners(Vec3 out[4]) const {
+WorldPlacement WorldPlacement::Of(const Transform& t) { return {t.position(), t.rotation(), t.worldScale()}; }
+
+WorldPlacement WorldPlacement::Child(const Transform& c) const {
+    return {Apply(c.localPosition()), rotation * c.localRotation(), Vec3::Scale(scale, c.localScale())};
+}
+
+void SpriteDrawer::WorldCorners(Vec3 out[4]) const { WorldCorners(WorldPlacement::Of(*transform()), out); }
+
+void SpriteDrawer::WorldCorners(const WorldPlacement& w, Vec3 out[4]) const {
     Vec2 size = sprite ? sprite->worldSize() : Vec2{};
     Vec2 pv = sprite ? sprite->pivot : Vec2{0.5f, 0.5f};
     float x0 = -pv.x * size.x, x1 = (1 - pv.x) * size.x;
     float y0 = -pv.y * size.y, y1 = (1 - pv.y) * size.y;
-    const Transform* t = transform();
-    out[0] = t->LocalToWorld({x0, y0, 0});
-    out[1] = t->LocalToWorld({x1, y0, 0});
-    out[2] = t->LocalToWorld({x1, y1, 0});
-    out[3] = t->LocalToWorld({x0, y1, 0});
+    out[0] = w.Apply({x0, y0, 0});
+    out[1] = w.Apply({x1, y0, 0});
+    out[2] = w.Apply({x1, y1, 0});
+    out[3] = w.Apply({x0, y1, 0});
 }
 
 Rect2 SpriteDrawer::bounds() const {
@@ -34,5 +43,8 @@ Rect2 SpriteDrawer::bounds() const {
 }
 
 bool SpriteDrawer::IsVisibleFrom(const Camera& cam) const { return cam.IsVisible(bounds(), transform()->position().z); }
+
+void SpriteDrawer::OnEnabled() { object()->scene()->Register<SpriteDrawer>(this); }
+void SpriteDrawer::OnDisabled() { object()->scene()->Unregister<SpriteDrawer>(this); }
 
 }  // namespace Corvala::Engine

@@ -30,6 +30,20 @@ struct Sprite {
     }
 };
 
+// A transform's placement in the world, worked out once and applied to many points: the
+// same arithmetic as Transform's, so the same results, without walking the parents again for
+// every point.
+struct WorldPlacement {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale = Vec3::One();
+
+    static WorldPlacement Of(const Transform& t);
+    // The placement of a child of the transform this placement belongs to.
+    WorldPlacement Child(const Transform& child) const;
+    Vec3 Apply(Vec3 local) const { return position + rotation.Rotate(Vec3::Scale(scale, local)); }
+};
+
 class SpriteDrawer : public Component {
 public:
     std::shared_ptr<const Sprite> sprite;
@@ -37,10 +51,16 @@ public:
     int drawOrder = 0;
 
     // The four corners of the picture in world space: bottom-left, bottom-right, top-right,
-    // top-left.
+    // top-left. The second form takes the transform's placement already worked out.
     void WorldCorners(Vec3 out[4]) const;
+    void WorldCorners(const WorldPlacement& placement, Vec3 out[4]) const;
     Rect2 bounds() const;                          // axis-aligned world box
     bool IsVisibleFrom(const Camera& cam) const;  // frustum test of the bounds
+
+    // Listed with the scene while enabled (Scene::Registered), so drawing need not walk the
+    // hierarchy.
+    void OnEnabled() override;
+    void OnDisabled() override;
 };
 
 }  // namespace Corvala::Engine

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/HierarchyOrder.h"
 #include "engine/ui/PanelGroup.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Scene.h"
 
@@ -33,38 +36,7 @@ Vec2 Canvas::FromScreen(Vec2 px, int w, int h) const {
     return {px.x / s, (float(h) - px.y) / s};
 }
 
-namespace {
-
-void LayoutChildren(const SceneObject* parent, const UiNode& p, std::vector<UiNode>& out) {
-    for (auto& childPtr : parent->children()) {
-        SceneObject* child = childPtr.get();
-        if (!child->activeInTree() || child->IsDestroyed()) continue;
-        if (child->Get<Canvas>()) continue;  // a canvas of its own: laid out by itself
-        UiNode n;
-        n.object = child;
-        n.element = child->Get<UiElement>();
-        Affine2 toParent;
-        n.rect = UiElement::Layout(n.element, *child->transform(), p.rect, toParent);
-        n.toCanvas = p.toCanvas * toParent;
-        n.alpha = p.alpha;
-        n.interactable = p.interactable;
-        n.blocksPointer = p.blocksPointer;
-        if (auto* g = child->Get<PanelGroup>(); g && g->enabled()) {
-            n.alpha *= Scalar::Clamp01(g->alpha);
-            n.interactable = n.interactable && g->interactable;
-            n.blocksPointer = n.blocksPointer && g->blocksPointer;
-        }
-        out.push_back(n);
-        // Copy: push_back in the recursion may move the vector's storage.
-        UiNode self = n;
-        LayoutChildren(child, self, out);
-    }
-}
-
-}  // namespace
-
-void Canvas::Layout(int w, int h, std::vector<UiNode>& out) const {
-    out.clear();
+UiNode Canvas::RootNode(int w, int h) const {
     UiNode root;
     root.object = object();
     root.rect = {{0, 0}, Size(w, h)};
@@ -73,25 +45,65 @@ void Canvas::Layout(int w, int h, std::vector<UiNode>& out) const {
         root.interactable = g->interactable;
         root.blocksPointer = g->blocksPointer;
     }
-    LayoutChildren(object(), root, out);
+    return root;
+}
+
+UiNode Canvas::ChildNode(const UiNode& p, SceneObject* child) {
+    UiNode n;
+    n.object = child;
+    n.element = child->Get<UiElement>();
+    Affine2 toParent;
+    n.rect = UiElement::Layout(n.element, *child->transform(), p.rect, toParent);
+    n.toCanvas = p.toCanvas * toParent;
+    n.alpha = p.alpha;
+    n.interactable = p.interactable;
+    n.blocksPointer = p.blocksPointer;
+    if (auto* g = child->Get<PanelGroup>(); g && g->enabled()) {
+        n.alpha *= Scalar::Clamp01(g->alpha);
+        n.interactable = n.interactable && g->interactable;
+        n.blocksPointer = n.blocksPointer && g->blocksPointer;
+    }
+    return n;
+}
+
+namespace {
+
+void LayoutChildren(const SceneObject* parent, const UiNode& p, std::vector<UiNode>& out) {
+    for (auto& childPtr : parent->children()) {
+        SceneObject* child = childPtr.get();
+        if (!child->activeInTree() || child->IsDestroyed()) continue;
+        if (child->Get<Canvas>()) continue;  // a canvas of its own: laid out by itself
+        UiNode n = Canvas::ChildNode(p, child);
+        out.push_back(n);
+        LayoutChildren(child, n, out);  // n, not out.back(): the recursion may move the storage
+    }
+}
+
+}  // namespace
+
+void Canvas::Layout(int w, int h, std::vector<UiNode>& out) const {
+    out.clear();
+    LayoutChildren(object(), RootNode(w, h), out);
 }
 
 void Canvas::Collect(const Scene& scene, std::vector<Canvas*>& out) {
     out.clear();
-    for (auto& r : scene.roots()) {
-        // Depth-first, active objects only, without building a temporary list per root.
-        struct Walk {
-            static void Go(const SceneObject* o, std::vector<Canvas*>& out) {
-                if (!o->activeInTree() || o->IsDestroyed()) return;
-                if (auto* c = o->Get<Canvas>(); c && c->enabled()) out.push_back(c);
-                for (auto& ch : o->children()) Go(ch.get(), out);
-            }
-        };
-        Walk::Go(r.get(), out);
-    }
+    for (Canvas* c : scene.Registered<Canvas>())
+        if (c->enabledAndActive() && c->object()->Get<Canvas>() == c) out.push_back(c);
     // Insertion sort: stable, and no scratch buffer for the handful of canvases.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        return a->drawOrder != b->drawOrder ? a->drawOrder < b->drawOrder : HierarchyBefore(a->object(), b->object());
+    };
     for (size_t i = 1; i < out.size(); ++i)
-        for (size_t j = i; j > 0 && out[j]->drawOrder < out[j - 1]->drawOrder; --j) std::swap(out[j], out[j - 1]);
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
+
+void Canvas::OnCreate() { object()->scene()->Register<Canvas>(this); }
+void Canvas::OnDestroyed() { object()->scene()->Unregister<Canvas>(this); }
+
+void UiImage::OnEnabled() { object()->scene()->Register<UiImage>(this); }
+void UiImage::OnDisabled() { object()->scene()->Unregister<UiImage>(this); }
+void Text::OnEnabled() { object()->scene()->Register<Text>(this); }
+void Text::OnDisabled() { object()->scene()->Unregister<Text>(this); }
 
 }  // namespace Corvala::Engine

@@ -45,9 +45,18 @@ public:
     // Every active object under the canvas, depth first, parents before children: the draw
     // order (later is on top). Fills `out` (cleared first; its storage is reused).
     void Layout(int screenW, int screenH, std::vector<UiNode>& out) const;
+    // Layout's two steps, for walks that need only a few objects: the canvas itself as the
+    // root, and one object under its parent's node.
+    UiNode RootNode(int screenW, int screenH) const;
+    static UiNode ChildNode(const UiNode& parent, SceneObject* child);
 
     // The enabled canvases on active objects in draw order. Fills `out`, reusing its storage.
     static void Collect(const Scene& scene, std::vector<Canvas*>& out);
+
+    // A canvas is listed with its scene from its creation step to its destruction
+    // (Scene::Registered<Canvas>), so finding canvases never walks the hierarchy.
+    void OnCreate() override;
+    void OnDestroyed() override;
 };
 
 }  // namespace Corvala::Engine

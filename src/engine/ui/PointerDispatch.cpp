@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/HierarchyOrder.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 
@@ -38,12 +40,6 @@ void Send(SceneObject* o, F&& call) {
     }
 }
 
-bool TakesRay(const SceneObject* o) {
-    if (auto* img = o->Get<UiImage>(); img && img->enabled() && img->takesPointer) return true;
-    if (auto* txt = o->Get<Text>(); txt && txt->enabled() && txt->takesPointer) return true;
-    return false;
-}
-
 void Chain(SceneObject* o, std::vector<SceneObject*>& out) {
     out.clear();
     for (; o; o = o->parent()) out.push_back(o);
@@ -65,23 +61,64 @@ bool PointerDispatch::IsPointerOverUi(int id) const {
     return false;
 }
 
+// Only live elements are tried (enabled UiImages and Texts, listed with the scene), each
+// laid out along its own chain of parents up to its canvas; chains shared by several
+// elements are laid out once. Of the elements containing the point, the one drawn last wins:
+// the later canvas, then the later object depth first.
 UiHit PointerDispatch::CastRay(const Scene& scene, Vec2 px, int w, int h) {
     Canvas::Collect(scene, canvases_);
-    for (auto ci = canvases_.rbegin(); ci != canvases_.rend(); ++ci) {
-        Canvas* canvas = *ci;
-        canvas->Layout(w, h, nodes_);
-        Vec2 u = canvas->FromScreen(px, w, h);
-        for (auto ni = nodes_.rbegin(); ni != nodes_.rend(); ++ni) {
-            const UiNode& n = *ni;
-            if (!n.blocksPointer || !TakesRay(n.object)) continue;
-            Affine2 inv;
-            if (!n.toCanvas.Invert(inv)) continue;
-            Vec2 l = inv.Apply(u);
-            if (l.x >= n.rect.min.x && l.x <= n.rect.max.x && l.y >= n.rect.min.y && l.y <= n.rect.max.y)
-                return {n.object, n.interactable};
+    if (canvases_.empty()) return {};
+    laidOut_.clear();
+    UiHit best;
+    size_t bestCanvas = 0;
+    auto consider = [&](SceneObject* o) {
+        // The chain from the element up to (not including) the nearest object with a canvas.
+        chain_.clear();
+        const Canvas* owner = nullptr;
+        for (SceneObject* top = o; top; top = top->parent()) {
+            if ((owner = CanvasOn(scene, top))) break;
+            chain_.push_back(top);
         }
-    }
-    return {};
+        if (!owner || chain_.empty()) return;  // not under a canvas, or the canvas's own object
+        size_t ci = 0;
+        while (ci < canvases_.size() && canvases_[ci] != owner) ++ci;
+        if (ci == canvases_.size()) return;  // its canvas is off: not laid out, not drawn
+        if (best.object && (ci < bestCanvas || (ci == bestCanvas && HierarchyBefore(o, best.object)))) return;
+        size_t node = LaidOut(owner, nullptr, w, h, 0);
+        for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) node = LaidOut(owner, *it, w, h, node);
+        const UiNode& n = laidOut_[node];
+        if (!n.blocksPointer) return;
+        Affine2 inv;
+        if (!n.toCanvas.Invert(inv)) return;
+        Vec2 l = inv.Apply(owner->FromScreen(px, w, h));
+        if (l.x >= n.rect.min.x && l.x <= n.rect.max.x && l.y >= n.rect.min.y && l.y <= n.rect.max.y) {
+            best = {o, n.interactable};
+            bestCanvas = ci;
+        }
+    };
+    for (UiImage* img : scene.Registered<UiImage>())
+        if (img->takesPointer) consider(img->object());
+    for (Text* txt : scene.Registered<Text>())
+        if (txt->takesPointer) consider(txt->object());
+    return best;
+}
+
+const Canvas* PointerDispatch::CanvasOn(const Scene& scene, const SceneObject* o) {
+    // The first canvas of the object, as Layout sees it; a disabled one still owns its subtree.
+    for (const Canvas* c : scene.Registered<Canvas>())
+        if (c->object() == o) return o->Get<Canvas>();
+    return nullptr;
+}
+
+// The node of `o` laid out under the node at `parent` (the canvas's root when `o` is null),
+// worked out once per ray; its index. The list is short (the live elements' chains).
+size_t PointerDispatch::LaidOut(const Canvas* canvas, SceneObject* o, int w, int h, size_t parent) {
+    const SceneObject* key = o ? o : canvas->object();
+    for (size_t i = 0; i < laidOut_.size(); ++i)
+        if (laidOut_[i].object == key) return i;
+    UiNode n = o ? Canvas::ChildNode(laidOut_[parent], o) : canvas->RootNode(w, h);
+    laidOut_.push_back(n);
+    return laidOut_.size() - 1;
 }
 
 void PointerDispatch::Hover(Pointer& p, SceneObject* now, const PointerInfo& e) {

@@ -54,9 +54,14 @@ private:
     Pointer& Get(int id);
     void Hover(Pointer& p, SceneObject* now, const PointerInfo& e);
 
+    static const Canvas* CanvasOn(const Scene& scene, const SceneObject* o);
+    size_t LaidOut(const Canvas* canvas, SceneObject* o, int screenW, int screenH, size_t parent);
+
     std::vector<Pointer> pointers_;
+    // Scratch kept between rays.
     std::vector<Canvas*> canvases_;
-    std::vector<UiNode> nodes_;
+    std::vector<UiNode> laidOut_;
+    std::vector<SceneObject*> chain_;
 };
 
 }  // namespace Corvala::Engine

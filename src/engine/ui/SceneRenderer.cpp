@@ -3,28 +3,66 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Camera.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/HierarchyOrder.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 
 namespace Corvala::Engine {
 
-void SceneRenderer::CollectSprites(const SceneObject* o) {
-    if (!o->activeInTree() || o->IsDestroyed()) return;
-    for (auto& c : o->components())
-        if (auto* r = dynamic_cast<const SpriteDrawer*>(c.get()); r && r->enabled() && !r->IsDestroyed())
-            sprites_.push_back({r, r->drawOrder, int(sprites_.size())});
-    for (auto& ch : o->children()) CollectSprites(ch.get());
+namespace {
+
+// Quads may reach this far beyond the target before they are cut back: pictures standing
+// over an edge (a step, a spike) stay whole and sample as they always did, while a stretched
+// one never costs a software renderer a buffer much larger than the screen.
+constexpr float kClipMargin = 256;
+
+// Depth first, then by place among the object's components.
+bool DrawnBefore(const Component* a, const Component* b) {
+    const SceneObject* oa = a->object();
+    const SceneObject* ob = b->object();
+    if (oa != ob) return HierarchyBefore(oa, ob);
+    for (const auto& c : oa->components()) {
+        if (c.get() == a) return true;
+        if (c.get() == b) return false;
+    }
+    return false;
 }
+
+// Adds a quad of `image` (null: solid) tinted `color`, as a rectangle when it is one colour
+// and sits square; leaves it out when none of it is on the target.
+void AddQuad(RenderList& out, const Rect2& target, const Image* image, uint64_t version, const Vec2* corners,
+             float uvRight, Color color) {
+    DrawItem& d = out.items.emplace_back();
+    d.kind = DrawItem::Kind::Quad;
+    d.image = image;
+    d.imageVersion = version;
+    for (int i = 0; i < 4; ++i) d.corners[i] = corners[i];
+    d.uv[1].x = d.uv[2].x = uvRight;
+    d.color = color;
+    Color solid = Color::White();
+    if ((!image || SolidColor(*image, solid)) && IsAxisAligned(d)) {
+        d.kind = DrawItem::Kind::Rect;
+        d.image = nullptr;
+        d.imageVersion = 0;
+        d.color = color * solid;
+    }
+    const bool textured = d.image != nullptr;
+    if (!ClipQuad(d, target, textured ? kClipMargin : 0, textured ? image->width : 0, textured ? image->height : 0))
+        out.items.pop_back();
+}
+
+}  // namespace
 
 void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList& out) {
     out.width = width;
     out.height = height;
     out.items.clear();
     const float W = float(std::max(1, width)), H = float(std::max(1, height));
+    const Rect2 target{{0, 0}, {W, H}};
 
     const Camera* cam = Camera::Main(scene);
     out.clear = cam ? cam->clearColor : Color::Black();
@@ -36,27 +74,42 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
         Rect2 view{{cp.x - hw, cp.y - hh}, {cp.x + hw, cp.y + hh}};
         auto toScreen = [&](Vec3 p) { return Vec2{(p.x - view.min.x) / (2 * hw) * W, (view.max.y - p.y) / (2 * hh) * H}; };
 
+        // Only enabled drawers on active objects are listed; siblings share their parent's
+        // placement, worked out once.
         sprites_.clear();
-        for (auto& r : scene.roots()) CollectSprites(r.get());
-        // The hierarchy index breaks ties: stable without stable_sort's scratch buffer.
+        const Transform* lastParent = nullptr;
+        WorldPlacement parentPlacement;
+        for (const SpriteDrawer* r : scene.Registered<SpriteDrawer>()) {
+            if (!r->sprite || !r->sprite->image || r->color.a <= 0) continue;
+            const Transform* t = r->transform();
+            const Transform* p = t->parent();
+            WorldPlacement placement;
+            if (!p) {
+                placement = WorldPlacement::Of(*t);
+            } else {
+                if (p != lastParent) {
+                    parentPlacement = WorldPlacement::Of(*p);
+                    lastParent = p;
+                }
+                placement = parentPlacement.Child(*t);
+            }
+            Vec3 c[4];
+            r->WorldCorners(placement, c);  // bottom-left, bottom-right, top-right, top-left
+            Rect2 b{{c[0].x, c[0].y}, {c[0].x, c[0].y}};
+            for (const Vec3& q : c) {
+                b.min = {std::min(b.min.x, q.x), std::min(b.min.y, q.y)};
+                b.max = {std::max(b.max.x, q.x), std::max(b.max.y, q.y)};
+            }
+            if (!view.Overlaps(b)) continue;
+            sprites_.push_back({r, r->drawOrder, {toScreen(c[3]), toScreen(c[2]), toScreen(c[1]), toScreen(c[0])}});
+        }
+        // Ties in drawOrder are rare, so the hierarchy is asked only for them.
         std::sort(sprites_.begin(), sprites_.end(), [](const SpriteEntry& a, const SpriteEntry& b) {
-            return a.order != b.order ? a.order < b.order : a.index < b.index;
+            return a.order != b.order ? a.order < b.order : DrawnBefore(a.renderer, b.renderer);
         });
         for (const SpriteEntry& e : sprites_) {
             const SpriteDrawer* r = e.renderer;
-            if (!r->sprite || !r->sprite->image || r->color.a <= 0) continue;
-            if (!view.Overlaps(r->bounds())) continue;
-            Vec3 c[4];
-            r->WorldCorners(c);  // bottom-left, bottom-right, top-right, top-left
-            DrawItem& d = out.items.emplace_back();
-            d.kind = DrawItem::Kind::Quad;
-            d.image = r->sprite->image.get();
-            d.imageVersion = r->sprite->version;
-            d.corners[0] = toScreen(c[3]);
-            d.corners[1] = toScreen(c[2]);
-            d.corners[2] = toScreen(c[1]);
-            d.corners[3] = toScreen(c[0]);
-            d.color = r->color;
+            AddQuad(out, target, r->sprite->image.get(), r->sprite->version, e.corners, 1, r->color);
         }
     }
 
@@ -74,18 +127,11 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
                 col.a *= n.alpha;
                 if (fill > 0 && col.a > 0) {
                     float x1 = rc.min.x + (rc.max.x - rc.min.x) * fill;
-                    DrawItem& d = out.items.emplace_back();
-                    d.kind = DrawItem::Kind::Quad;
-                    if (img->sprite && img->sprite->image) {
-                        d.image = img->sprite->image.get();
-                        d.imageVersion = img->sprite->version;
-                    }
-                    d.corners[0] = corner(rc.min.x, rc.max.y);
-                    d.corners[1] = corner(x1, rc.max.y);
-                    d.corners[2] = corner(x1, rc.min.y);
-                    d.corners[3] = corner(rc.min.x, rc.min.y);
-                    d.uv[1].x = d.uv[2].x = fill;
-                    d.color = col;
+                    const bool pictured = img->sprite && img->sprite->image;
+                    const Vec2 corners[4] = {corner(rc.min.x, rc.max.y), corner(x1, rc.max.y), corner(x1, rc.min.y),
+                                             corner(rc.min.x, rc.min.y)};
+                    AddQuad(out, target, pictured ? img->sprite->image.get() : nullptr, pictured ? img->sprite->version : 0,
+                            corners, fill, col);
                 }
             }
             if (auto* txt = n.object->Get<Text>(); txt && txt->enabled() && !txt->text.empty()) {

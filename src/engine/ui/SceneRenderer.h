@@ -2,6 +2,9 @@
 // drawOrder (ties in hierarchy order), then every canvas's images and texts in draw order.
 // Keeps its lists between frames, so steady frames do not allocate (a text longer than the
 // short-string buffer is copied into the list each frame).
+// The list is fitted to the target: what lies outside it is left out, quads reaching far
+// beyond it are cut back (ClipQuad), and one-colour pictures and plain UI images that sit
+// square are filled as rectangles.
 // It sits with the UI because it lays the canvases out; the world part needs only render.
 #pragma once
 #include <vector>
@@ -25,9 +28,8 @@ private:
     struct SpriteEntry {
         const SpriteDrawer* renderer;
         int order;
-        int index;  // hierarchy order, for stable ties
+        Vec2 corners[4];  // on the target: top-left, top-right, bottom-right, bottom-left
     };
-    void CollectSprites(const class SceneObject* o);
 
     std::vector<SpriteEntry> sprites_;
     std::vector<Canvas*> canvases_;

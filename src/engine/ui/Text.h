@@ -15,6 +15,11 @@ public:
     Color color = Color::White();
     TextAlign alignment = TextAlign::Center;
     bool takesPointer = false;  // labels let presses through to what is under them
+
+    // Listed with the scene while enabled (Scene::Registered), so a pointer ray tests only
+    // live elements instead of walking the canvases.
+    void OnEnabled() override;
+    void OnDisabled() override;
 };
 
 }  // namespace Corvala::Engine

@@ -13,6 +13,11 @@ public:
     Color color = Color::White();          // tint
     float fill = 1;                  // share shown, from the left edge (0..1)
     bool takesPointer = true;             // takes pointer rays
+
+    // Listed with the scene while enabled (Scene::Registered), so a pointer ray tests only
+    // live elements instead of walking the canvases.
+    void OnEnabled() override;
+    void OnDisabled() override;
 };
 
 }  // namespace Corvala::Engine

@@ -1,0 +1,126 @@
+#include "engine/render/RenderList.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Corvala::Engine {
+
+namespace {
+
+// A quarter turn through a quaternion leaves corners a hair off the axes.
+constexpr float kAxisSlack = 0.05f;  // pixels
+
+// The part [lo, hi] of [0, 1] where x0 + s * d lies in [a, b] (d is not 0).
+void Range(float x0, float d, float a, float b, float& lo, float& hi) {
+    float s0 = (a - x0) / d, s1 = (b - x0) / d;
+    if (s0 > s1) std::swap(s0, s1);
+    lo = std::max(0.f, s0);
+    hi = std::min(1.f, s1);
+}
+
+// Moves the low (or high) end s of a kept range outward to the nearest whole step of a
+// measure running u0 + s * du, counted in steps of 1 / count.
+float SnapOut(float s, bool low, double u0, double du, double count) {
+    if (!(count > 0) || du == 0) return s;
+    const double u = (u0 + double(s) * du) * count;
+    const bool outwardGrows = low ? du < 0 : du > 0;  // does moving outward raise u?
+    const double edge = outwardGrows ? std::ceil(u - 1e-4) : std::floor(u + 1e-4);
+    const double snapped = (edge / count - u0) / du;
+    return low ? float(std::clamp(std::min(snapped, double(s)), 0.0, 1.0))
+               : float(std::clamp(std::max(snapped, double(s)), 0.0, 1.0));
+}
+
+// Snaps an end of the range of one parameter: onto a texel edge of the picture when uv runs
+// along one of its axes; for a solid quad, a whole number of pixels from the side it cuts,
+// so that renderers that round a rectangle's corner and size to pixels apart still draw the
+// sides in view where they were.
+float Snap(float s, bool low, Vec2 uv0, Vec2 d, float lengthPx, int texW, int texH) {
+    if (texW <= 0 && texH <= 0) return SnapOut(s, low, low ? 0 : -1, 1, lengthPx);
+    if (d.x != 0 && d.y == 0) return SnapOut(s, low, uv0.x, d.x, texW);
+    if (d.y != 0 && d.x == 0) return SnapOut(s, low, uv0.y, d.y, texH);
+    return s;
+}
+
+bool Finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+enum class Axes { None, SAlongX, SAlongY };
+
+// How a quad's parallelogram, corner(s, t) = c0 + s * e1 + t * e2, lies on the axes.
+Axes AxesOf(const Vec2* c) {
+    const Vec2 e1 = c[1] - c[0], e2 = c[3] - c[0];
+    const Vec2 far = c[0] + e1 + e2;
+    if (std::fabs(far.x - c[2].x) > kAxisSlack || std::fabs(far.y - c[2].y) > kAxisSlack) return Axes::None;
+    if (std::fabs(e1.y) <= kAxisSlack && std::fabs(e2.x) <= kAxisSlack && e1.x != 0 && e2.y != 0) return Axes::SAlongX;
+    if (std::fabs(e1.x) <= kAxisSlack && std::fabs(e2.y) <= kAxisSlack && e1.y != 0 && e2.x != 0) return Axes::SAlongY;
+    return Axes::None;
+}
+
+}  // namespace
+
+bool IsAxisAligned(const DrawItem& q) { return AxesOf(q.corners) != Axes::None; }
+
+bool SolidColor(const Image& img, Color& out) {
+    const size_t n = size_t(img.width) * size_t(img.height);
+    if (img.width <= 0 || img.height <= 0 || n > 64 || img.rgba.size() != n * 4) return false;
+    const uint8_t* p = img.rgba.data();
+    for (size_t i = 1; i < n; ++i)
+        if (p[4 * i] != p[0] || p[4 * i + 1] != p[1] || p[4 * i + 2] != p[2] || p[4 * i + 3] != p[3]) return false;
+    out = {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+    return true;
+}
+
+bool ClipQuad(DrawItem& q, const Rect2& view, float margin, int texW, int texH) {
+    Vec2 lo = q.corners[0], hi = q.corners[0];
+    for (const Vec2& c : q.corners) {
+        if (!Finite(c)) return false;  // nothing sensible to draw
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    if (hi.x <= view.min.x || lo.x >= view.max.x || hi.y <= view.min.y || lo.y >= view.max.y) return false;
+    const Rect2 keep{{view.min.x - margin, view.min.y - margin}, {view.max.x + margin, view.max.y + margin}};
+    if (lo.x >= keep.min.x && hi.x <= keep.max.x && lo.y >= keep.min.y && hi.y <= keep.max.y) return true;
+
+    // A parallelogram: corner(s, t) = c0 + s * e1 + t * e2, corners 0..3 at (0,0) (1,0) (1,1) (0,1).
+    const Vec2 c[4] = {q.corners[0], q.corners[1], q.corners[2], q.corners[3]};
+    const Vec2 e1 = c[1] - c[0], e2 = c[3] - c[0];
+    float s0, s1, t0, t1;
+    switch (AxesOf(c)) {
+        case Axes::SAlongX:
+            Range(c[0].x, e1.x, keep.min.x, keep.max.x, s0, s1);
+            Range(c[0].y, e2.y, keep.min.y, keep.max.y, t0, t1);
+            break;
+        case Axes::SAlongY:
+            Range(c[0].y, e1.y, keep.min.y, keep.max.y, s0, s1);
+            Range(c[0].x, e2.x, keep.min.x, keep.max.x, t0, t1);
+            break;
+        case Axes::None: return true;  // turned: drawn whole (the triangle path does not allocate its bounds)
+    }
+    if (!(s0 < s1) || !(t0 < t1)) return false;
+
+    const Vec2 uv[4] = {q.uv[0], q.uv[1], q.uv[2], q.uv[3]};
+    const Vec2 du = uv[1] - uv[0], dv = uv[3] - uv[0];
+    const float l1 = e1.Length(), l2 = e2.Length();
+    s0 = Snap(s0, true, uv[0], du, l1, texW, texH);
+    s1 = Snap(s1, false, uv[0], du, l1, texW, texH);
+    t0 = Snap(t0, true, uv[0], dv, l2, texW, texH);
+    t1 = Snap(t1, false, uv[0], dv, l2, texW, texH);
+
+    // Unclipped corners keep their exact values.
+    auto corner = [](float s, float t) { return s == 0 ? (t == 0 ? 0 : t == 1 ? 3 : -1) : s == 1 ? (t == 0 ? 1 : t == 1 ? 2 : -1) : -1; };
+    auto point = [&](float s, float t) {
+        int k = corner(s, t);
+        return k >= 0 ? c[k] : c[0] + e1 * s + e2 * t;
+    };
+    auto texel = [&](float s, float t) {
+        int k = corner(s, t);
+        return k >= 0 ? uv[k] : uv[0] + du * s + dv * t;
+    };
+    const float ss[4] = {s0, s1, s1, s0}, ts[4] = {t0, t0, t1, t1};
+    for (int i = 0; i < 4; ++i) {
+        q.corners[i] = point(ss[i], ts[i]);
+        q.uv[i] = texel(ss[i], ts[i]);
+    }
+    return true;
+}
+
+}  // namespace Corvala::Engine

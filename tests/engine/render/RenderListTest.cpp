@@ -1,0 +1,154 @@
+// Fitting quads to the target before a backend draws them, and telling one-colour pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/render/RenderList.h"
+
+using namespace Corvala::Engine;
+
+namespace {
+
+const Rect2 kView{{0, 0}, {100, 200}};
+constexpr float kMargin = 10;
+
+// A quad from its top-left corner, its top edge and its left edge.
+DrawItem Quad(Vec2 topLeft, Vec2 across, Vec2 down) {
+    DrawItem q;
+    q.corners[0] = topLeft;
+    q.corners[1] = topLeft + across;
+    q.corners[2] = topLeft + across + down;
+    q.corners[3] = topLeft + down;
+    return q;
+}
+
+// Where the quad `before` puts the picture at pixel p, as uv.
+Vec2 UvAt(const DrawItem& before, Vec2 p) {
+    const Vec2 c0 = before.corners[0], e1 = before.corners[1] - c0, e2 = before.corners[3] - c0;
+    const float det = e1.x * e2.y - e1.y * e2.x;
+    const Vec2 d = p - c0;
+    const float s = (d.x * e2.y - d.y * e2.x) / det, t = (e1.x * d.y - e1.y * d.x) / det;
+    const Vec2 u0 = before.uv[0], du = before.uv[1] - u0, dv = before.uv[3] - u0;
+    return u0 + du * s + dv * t;
+}
+
+bool Same(const DrawItem& a, const DrawItem& b) {
+    for (int i = 0; i < 4; ++i)
+        if (!(a.corners[i] == b.corners[i]) || !(a.uv[i] == b.uv[i])) return false;
+    return true;
+}
+
+bool Whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+
+}  // namespace
+
+TEST(ClipQuad, LeavesAloneWhatFitsAndDropsWhatIsOutside) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        DrawItem quad;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"inside", Quad({10, 10}, {50, 0}, {0, 50}), true},
+        {"over an edge by less than the margin", Quad({-8, 190}, {50, 0}, {0, 19}), true},
+        {"turned, reaching far out", Quad({50, -500}, {800, 800}, {-800, 800}), true},
+        {"left of the view", Quad({-60, 10}, {50, 0}, {0, 50}), false},
+        {"touching the right edge from outside", Quad({100, 10}, {50, 0}, {0, 50}), false},
+        {"below the view", Quad({10, 200.5f}, {50, 0}, {0, 50}), false},
+        {"with a corner that is not a number", Quad({10, nan}, {50, 0}, {0, 50}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawItem q = c.quad;
+        EXPECT_EQ(ClipQuad(q, kView, kMargin, 4, 4), c.kept);
+        if (c.kept) {
+            EXPECT_TRUE(Same(q, c.quad)) << "left as it was";
+        }
+    }
+}
+
+TEST(ClipQuad, CutsStretchedPicturesBackOnTexelEdges) {
+    struct Case {
+        const char* name;
+        DrawItem quad;
+    };
+    const Case cases[] = {
+        {"upright", Quad({-5000, -300}, {5200, 0}, {0, 9000})},
+        {"a quarter turn", Quad({5000, -300}, {0, 9000}, {-5100, 0})},
+        {"mirrored", Quad({3000, -4000}, {-3050, 0}, {0, 4250})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawItem q = c.quad;
+        ASSERT_TRUE(ClipQuad(q, kView, kMargin, 4, 4));
+        EXPECT_TRUE(IsAxisAligned(q));
+        Vec2 lo = q.corners[0], hi = q.corners[0];
+        for (int i = 0; i < 4; ++i) {
+            lo = {std::min(lo.x, q.corners[i].x), std::min(lo.y, q.corners[i].y)};
+            hi = {std::max(hi.x, q.corners[i].x), std::max(hi.y, q.corners[i].y)};
+            // Every corner keeps the picture where the whole quad had it, on a texel edge.
+            Vec2 expected = UvAt(c.quad, q.corners[i]);
+            EXPECT_NEAR(q.uv[i].x, expected.x, 1e-4f);
+            EXPECT_NEAR(q.uv[i].y, expected.y, 1e-4f);
+            EXPECT_TRUE(Whole(q.uv[i].x * 4) && Whole(q.uv[i].y * 4)) << q.uv[i].x << ", " << q.uv[i].y;
+        }
+        // Still covering the view, and no bigger than the view, the margin and a texel.
+        EXPECT_LE(lo.x, kView.min.x);
+        EXPECT_LE(lo.y, kView.min.y);
+        EXPECT_GE(hi.x, kView.max.x);
+        EXPECT_GE(hi.y, kView.max.y);
+        EXPECT_LT(hi.x - lo.x, 100 + 2 * kMargin + 2 * 1300);
+        EXPECT_LT(hi.y - lo.y, 200 + 2 * kMargin + 2 * 2300);
+    }
+}
+
+TEST(ClipQuad, CutsSolidQuadsAWholeNumberOfPixelsFromTheirSides) {
+    // Renderers that round a rectangle's corner and size to pixels apart then still draw the
+    // sides in view where they were.
+    const DrawItem before = Quad({-2504.4f, -7.3f}, {2553.1f, 0}, {0, 30000.f});
+    DrawItem q = before;
+    ASSERT_TRUE(ClipQuad(q, kView, 0, 0, 0));
+    EXPECT_TRUE(Whole(q.corners[0].x - before.corners[0].x));
+    EXPECT_TRUE(Whole(q.corners[0].y - before.corners[0].y));
+    EXPECT_TRUE(Whole(q.corners[2].y - before.corners[2].y));
+    EXPECT_FLOAT_EQ(q.corners[2].x, before.corners[2].x) << "the side in view is not moved";
+    EXPECT_GT(q.corners[0].x, -1.f);
+    EXPECT_LE(q.corners[0].x, 0.f);
+    EXPECT_LT(q.corners[2].y, 201.f);
+    EXPECT_GE(q.corners[2].y, 200.f);
+}
+
+TEST(RenderList, AxisAlignedQuads) {
+    EXPECT_TRUE(IsAxisAligned(Quad({0, 0}, {10, 0}, {0, 5})));
+    EXPECT_TRUE(IsAxisAligned(Quad({0, 0}, {0, 10}, {-5, 0.01f})));  // a quarter turn, a hair off
+    EXPECT_FALSE(IsAxisAligned(Quad({0, 0}, {10, 1}, {-0.5f, 5})));
+    DrawItem skewed = Quad({0, 0}, {10, 0}, {0, 5});
+    skewed.corners[2].x += 3;
+    EXPECT_FALSE(IsAxisAligned(skewed)) << "not a parallelogram";
+}
+
+TEST(RenderList, SolidColorOfSmallOneColourPictures) {
+    auto filled = [](int w, int h) {
+        Image img(w, h);
+        for (size_t i = 0; i < img.rgba.size(); i += 4) {
+            img.rgba[i] = 255;
+            img.rgba[i + 1] = 51;
+            img.rgba[i + 2] = 0;
+            img.rgba[i + 3] = 255;
+        }
+        return img;
+    };
+    Color c;
+    ASSERT_TRUE(SolidColor(filled(4, 4), c));
+    EXPECT_EQ(c, (Color{1, 0.2f, 0, 1}));
+    Image spotted = filled(4, 4);
+    spotted.At(3, 2)[3] = 254;
+    EXPECT_FALSE(SolidColor(spotted, c));
+    EXPECT_FALSE(SolidColor(filled(9, 9), c)) << "large pictures are not scanned";
+    EXPECT_FALSE(SolidColor(Image(), c));
+    Image cut = filled(2, 2);
+    cut.rgba.resize(8);
+    EXPECT_FALSE(SolidColor(cut, c)) << "fewer pixels than its size says";
+}
