@@ -328,6 +328,68 @@ TEST(TweenShake, StaysWithinStrengthFadesAndEndsAtOrigin) {
     }
 }
 
+// The shop's icon shake needs all four settings: vibrato turns the path that many times a
+// second, randomness 0 sends it straight back through the origin each time, and without the
+// fade it keeps its reach to the end.
+TEST(TweenShake, VibratoRandomnessAndFadeShapeThePath) {
+    struct Case {
+        int vibrato;
+        float randomness;
+        bool fadeOut;
+        int corners;     // turns of the path over the 1 s shake
+        bool straight;   // every point on one line through the origin
+        float lateReach; // at least (no fade) or below (fade) this share of the strength
+    };
+    const Case cases[] = {
+        {10, 90, true, 10, false, 0.3f},
+        {30, 90, true, 30, false, 0.3f},
+        {10, 0, true, 10, true, 0.3f},
+        {10, 90, false, 10, false, 0.9f},
+    };
+    const float strength = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.vibrato << " " << c.randomness << " " << c.fadeOut);
+        TweenManager m;
+        Vec3 pos, prev, dir;
+        m.Shake([&] { return pos; }, [&](Vec3 v) { pos = v; }, 1, strength, c.vibrato, c.randomness, c.fadeOut);
+        const int steps = 6600;  // 100 or more a leg
+        int corners = 0;
+        bool turning = false;
+        float late = 0, offLine = 0;
+        Vec2 line;
+        for (int i = 0; i < steps; ++i) {
+            m.Advance(1.f / steps, 1.f / steps);
+            const Vec3 d = pos - prev;
+            prev = pos;
+            const float len = std::hypot(d.x, d.y);
+            if (len > 0) {
+                const Vec3 u = d * (1 / len);
+                // Within a leg the direction holds; a run of changed steps is one turn.
+                const bool turned = i > 0 && u.x * dir.x + u.y * dir.y < 0.9998f;
+                if (turned && !turning) ++corners;
+                turning = turned;
+                dir = u;
+            }
+            const float r = std::hypot(pos.x, pos.y);
+            if (r > 1 && line.x == 0 && line.y == 0) line = {pos.x / r, pos.y / r};
+            offLine = std::max(offLine, std::fabs(pos.x * line.y - pos.y * line.x));
+            if (i > steps * 8 / 10 && i < steps * 9 / 10) late = std::max(late, r);
+        }
+        EXPECT_EQ(corners, c.corners);
+        if (c.straight) {
+            EXPECT_LT(offLine, 1e-3f);
+        } else {
+            EXPECT_GT(offLine, 1.f);
+        }
+        if (c.fadeOut) {
+            EXPECT_LT(late, c.lateReach * strength);
+        } else {
+            EXPECT_GT(late, c.lateReach * strength);
+        }
+        EXPECT_EQ(pos, Vec3{});
+    }
+}
+
 TEST(TweenShake, RepeatsExactlyForTheSameRandomSource) {
     auto path = [](bool custom) {
         TweenManager m;
