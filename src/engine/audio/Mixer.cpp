@@ -37,7 +37,7 @@ bool Run(const AudioClip& clip, uint64_t& cursor, bool loop, float gain, float* 
         }
         return true;
     }
-    const int16_t* s = clip.samples.data();
+    const int16_t* s = clip.Sound().data();
     const int ch = clip.channels;
     const uint64_t last = uint64_t(count - 1);
     for (int64_t f = 0; f < frames; ++f) {
@@ -69,6 +69,15 @@ bool Run(const AudioClip& clip, uint64_t& cursor, bool loop, float gain, float* 
 }
 
 }  // namespace
+
+const std::vector<int16_t>& DeferredSamples::Get() {
+    if (make_) {
+        samples_ = std::move(make_)();
+        make_ = nullptr;
+        samples_.resize(count_);  // the length was promised: never read past what is there
+    }
+    return samples_;
+}
 
 float AudioClip::Length() const { return float(double(Frames()) / Rate(*this)); }
 

@@ -20,19 +20,43 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Corvala::Engine {
+
+// Samples made the first time they are asked for, for a clip that is costly to make (a
+// synthesised tune): runs that only advance the mixer (headless) never make them.
+class DeferredSamples {
+public:
+    // `count` samples, from `make`; what it returns is cut or padded with silence to `count`.
+    DeferredSamples(size_t count, std::function<std::vector<int16_t>()> make) : count_(count), make_(std::move(make)) {}
+    size_t size() const { return count_; }
+    bool made() const { return !make_; }
+    const std::vector<int16_t>& Get();
+
+private:
+    size_t count_;
+    std::function<std::vector<int16_t>()> make_;
+    std::vector<int16_t> samples_;
+};
 
 struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     int channels = 1;  // 1 mono, 2 stereo (interleaved left, right)
     std::vector<int16_t> samples;
+    // Set instead of `samples` for a clip whose sound is made when it is first mixed.
+    std::shared_ptr<DeferredSamples> deferred;
 
-    int64_t Frames() const { return channels > 0 ? int64_t(samples.size()) / channels : 0; }
+    int64_t Frames() const {
+        return channels > 0 ? int64_t(deferred ? deferred->size() : samples.size()) / channels : 0;
+    }
     float Length() const;  // seconds
+    // The samples to play: `samples`, or the deferred ones (made on this first call).
+    const std::vector<int16_t>& Sound() const { return deferred ? deferred->Get() : samples; }
 };
 
 // One call on a voice, as the play record keeps it. `what` is "play", "oneshot", "stop",

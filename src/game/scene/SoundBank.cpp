@@ -1,5 +1,6 @@
 #include "game/scene/SoundBank.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -75,10 +76,16 @@ Engine::AudioClip MakeGameOverClip() {
     return ToClip("gameover", buf, 0.75f);
 }
 
+namespace {
+
+constexpr int kBars = 8, kBeatSamples = 21000;  // 126 bpm
+constexpr size_t kMusicSamples = size_t(kBars) * 4 * kBeatSamples;
+
+}  // namespace
+
 Engine::AudioClip MakeMusicClip() {
-    constexpr int kBars = 8, kBeatSamples = 21000;  // 126 bpm
     constexpr double kBeat = double(kBeatSamples) / kRate;
-    std::vector<float> mix(size_t(kBars) * 4 * kBeatSamples, 0.f);
+    std::vector<float> mix(kMusicSamples, 0.f);
 
     // C G Am F | C G F G, one chord a bar.
     const int roots[kBars] = {48, 43, 45, 41, 48, 43, 41, 43};
@@ -168,6 +175,15 @@ Engine::AudioClip MakeMusicClip() {
     for (size_t i = 0; i < n; ++i)
         mix[i] += lead[i] + 0.28f * lead[(i + n - tap1) % n] + 0.12f * lead[(i + n - tap2) % n];
     return ToClip("music", mix, 0.55f);
+}
+
+Engine::AudioClip MusicClipMadeWhenMixed() {
+    Engine::AudioClip clip;
+    clip.name = "music";
+    clip.sampleRate = kRate;
+    clip.channels = 1;
+    clip.deferred = std::make_shared<Engine::DeferredSamples>(kMusicSamples, [] { return MakeMusicClip().samples; });
+    return clip;
 }
 
 SoundBank MakeSoundBank() { return {MakeJumpClip(), MakeCoinClip(), MakeGameOverClip(), MakeMusicClip()}; }

@@ -1,4 +1,4 @@
-// The game's sounds, synthesised at start-up: 16-bit mono clips at 44100 Hz. The same calls
+// The game's sounds, synthesised in code: 16-bit mono clips at 44100 Hz. The same calls
 // give the same samples on every run (the drum noise comes from a fixed-seed generator).
 #pragma once
 #include "engine/audio/Mixer.h"
@@ -11,6 +11,9 @@ Engine::AudioClip MakeGameOverClip();  // "gameover": a falling four-note jingle
 // "music": eight bars in C major at 126 bpm (about 15.2 s) with drums, bass, a chord pad and
 // a melody with an echo. Note tails and echoes wrap round to the start, so it loops seamlessly.
 Engine::AudioClip MakeMusicClip();
+// The same music, its samples made the first time it is mixed: scene creation and runs that
+// only advance the mixer (headless, screenshots) never pay for the synthesis.
+Engine::AudioClip MusicClipMadeWhenMixed();
 
 struct SoundBank {
     Engine::AudioClip jump, coin, gameOver, music;

@@ -198,3 +198,38 @@ TEST(AudioMixer, RecordListsTheCallsInOrder) {
     m.ClearRecord();
     EXPECT_TRUE(m.Record().empty());
 }
+
+TEST(AudioMixer, DeferredSamplesAreMadeOnlyWhenMixed) {
+    int made = 0;
+    struct Case {
+        const char* name;
+        size_t returned;  // samples the maker returns; the clip promised 100
+        int16_t last;     // the last sample as played
+    };
+    const Case cases[] = {{"as promised", 100, 700}, {"too few: padded with silence", 60, 0}, {"too many: cut", 150, 700}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        made = 0;
+        AudioClip clip;
+        clip.name = "tune";
+        clip.deferred = std::make_shared<DeferredSamples>(100, [&made, n = c.returned] {
+            ++made;
+            return std::vector<int16_t>(n, 700);
+        });
+        EXPECT_EQ(clip.Frames(), 100);
+        AudioMixer m;
+        int v = m.CreateVoice();
+        m.SetClip(v, &clip);
+        m.SetLoop(v, true);
+        m.Play(v);
+        m.Advance(0.5);  // a headless run only advances
+        EXPECT_EQ(made, 0);
+        EXPECT_FALSE(clip.deferred->made());
+        EXPECT_GT(MixOne(m).first, 0);
+        EXPECT_EQ(made, 1);
+        ASSERT_EQ(clip.Sound().size(), 100u);
+        EXPECT_EQ(clip.Sound().back(), c.last);
+        MixOne(m);
+        EXPECT_EQ(made, 1) << "made once";
+    }
+}

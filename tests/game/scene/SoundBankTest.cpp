@@ -89,3 +89,11 @@ TEST(SoundBank, SameSamplesEveryTime) {
     EXPECT_EQ(MakeMusicClip().samples, Music().samples);
     EXPECT_EQ(MakeJumpClip().samples, MakeJumpClip().samples);
 }
+
+TEST(SoundBank, MusicMadeWhenMixedIsTheSameMusic) {
+    const AudioClip later = MusicClipMadeWhenMixed();
+    EXPECT_EQ(later.name, "music");
+    EXPECT_EQ(later.Frames(), Music().Frames()) << "its length is known before it is made";
+    EXPECT_FALSE(later.deferred->made());
+    EXPECT_EQ(later.Sound(), Music().samples);
+}
