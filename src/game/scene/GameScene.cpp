@@ -66,7 +66,7 @@ const SceneAssets& SceneAssets::Get() {
         a.bestMarker = MakeSprite("best", MakeMarker(true), 60);
         a.lastMarker = MakeSprite("last", MakeMarker(false), 60);
         a.solid = MakeSprite("solid", MakeSolid(), 4);
-        a.music = std::make_shared<AudioClip>(MakeMusicClip());
+        a.music = std::make_shared<AudioClip>(MusicClipMadeWhenMixed());  // synthesised when first heard
         a.jump = std::make_shared<AudioClip>(MakeJumpClip());
         a.coin = std::make_shared<AudioClip>(MakeCoinClip());
         a.gameOver = std::make_shared<AudioClip>(MakeGameOverClip());
