@@ -118,6 +118,7 @@ bool App::OpenLink(const std::string& url) {
         Log::Warning("OpenLink: this host opens no links");
         return false;
     }
+    rt.linksOpened_.push_back(url);
     return rt.openLink(url);
 }
 

@@ -113,6 +113,8 @@ public:
 
     // Platform hooks.
     std::function<bool(const std::string&)> openLink;  // handed only http(s) addresses
+    // Every address App::OpenLink handed to the opener, in order.
+    const std::vector<std::string>& linksOpened() const { return linksOpened_; }
     std::function<void()> afterFrame;                  // end of every Step
     std::function<void()> beforeReload;
 
@@ -154,6 +156,8 @@ private:
     Runtime* previous_ = nullptr;
     bool reloadPending_ = false;
     bool quitRequested_ = false;
+    std::vector<std::string> linksOpened_;
+    friend class App;
 };
 
 // Application services, for components.

@@ -8,8 +8,18 @@ namespace Corvala::Engine {
 void ClickListeners::Fire() {
     // A listener may add listeners or clear the list (a screen closing itself): run a copy.
     auto now = listeners_;
-    for (auto& f : now)
-        if (f) f();
+    for (auto& l : now)
+        if (l.fn) l.fn();
+}
+
+bool ClickListeners::Remove(int id) {
+    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+        if (it->id == id) {
+            listeners_.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Button::IsInteractable() const {

@@ -12,13 +12,24 @@ namespace Corvala::Engine {
 // The listener list. Listeners added while it runs wait for the next click.
 class ClickListeners {
 public:
-    void Add(std::function<void()> f) { listeners_.push_back(std::move(f)); }
+    // Returns the listener's id, for Remove: a component takes off its own listeners and
+    // leaves the others'.
+    int Add(std::function<void()> f) {
+        listeners_.push_back({++lastId_, std::move(f)});
+        return lastId_;
+    }
+    bool Remove(int id);  // false when no listener has that id
     void Clear() { listeners_.clear(); }
     int Count() const { return int(listeners_.size()); }
     void Fire();
 
 private:
-    std::vector<std::function<void()>> listeners_;
+    struct Listener {
+        int id;
+        std::function<void()> fn;
+    };
+    std::vector<Listener> listeners_;
+    int lastId_ = 0;
 };
 
 class Button : public Component, public IClickReceiver {

@@ -132,3 +132,17 @@ TEST(UiInput, AListenerMayCloseTheScreenItClickedOn) {
     u.h.button->clicked.Clear();
     EXPECT_EQ(u.h.button->clicked.Count(), 0);
 }
+
+TEST(UiInput, RemovingAListenerLeavesTheOthersAndTakesEffectFromTheNextClick) {
+    UiWorld u;
+    int id = 0;
+    id = u.h.button->clicked.Add([&] {
+        u.clicks += 10;
+        EXPECT_TRUE(u.h.button->clicked.Remove(id));
+    });
+    u.Tap(kInButton);
+    u.Tap(kInButton);
+    EXPECT_EQ(u.clicks, 1 + 10 + 1);
+    EXPECT_FALSE(u.h.button->clicked.Remove(id)) << "already gone";
+    EXPECT_EQ(u.h.button->clicked.Count(), 1);
+}
