@@ -9,8 +9,10 @@
 // making and dropping them to the engine.
 //
 // Subscribing appends; unsubscribing removes the latest equal registration (an absent one is
-// no error); both replace the list whole, and a raise walks the list as it stood when it
-// began, so a handler that unsubscribes itself (or others) mid-raise changes only later raises.
+// no error). A raise walks the list as it stood when it began, so a handler that unsubscribes
+// itself (or others) mid-raise changes only later raises: a change made while a raise holds
+// the list replaces it whole, any other change edits it in place, so pooled objects that
+// come and go between raises cost no allocation once the list has grown.
 #pragma once
 #include <initializer_list>
 #include <memory>
@@ -68,9 +70,7 @@ public:
     // hand-written call for the same handler always match.
     template <auto Method, class T>
     void Subscribe(T* obj) {
-        auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
-        next->push_back(Key<Method>(obj));
-        list_ = std::move(next);
+        Writable().push_back(Key<Method>(obj));
     }
 
     template <auto Method, class T>
@@ -79,9 +79,8 @@ public:
         const Reg key = Key<Method>(obj);
         for (size_t i = list_->size(); i-- > 0;) {
             if ((*list_)[i] == key) {
-                auto next = std::make_shared<List>(*list_);
-                next->erase(next->begin() + long(i));
-                list_ = next->empty() ? nullptr : std::move(next);
+                List& list = Writable();
+                list.erase(list.begin() + long(i));
                 return;
             }
         }
@@ -97,8 +96,8 @@ private:
     void Clear() { list_.reset(); }
 
     void Raise(Args... args) const {
-        std::shared_ptr<const List> snapshot = list_;  // keeps the list alive through the raise
-        if (!snapshot) return;
+        std::shared_ptr<const List> snapshot = list_;  // keeps the list as it is through the raise
+        if (!snapshot || snapshot->empty()) return;
         if (IEventObserver* o = CurrentEventObserver()) o->OnRaise(name_, {ToArg(args)...});
         for (const Reg& r : *snapshot) r.thunk(r.obj, args...);
     }
@@ -109,6 +108,15 @@ private:
         bool operator==(const Reg&) const = default;
     };
     using List = std::vector<Reg>;
+
+    // The list to change: this one while no raise holds it, else a copy that replaces it.
+    List& Writable() {
+        if (!list_)
+            list_ = std::make_shared<List>();
+        else if (list_.use_count() > 1)
+            list_ = std::make_shared<List>(*list_);
+        return *list_;
+    }
 
     template <auto Method, class T>
     static Reg Key(T* obj) {
@@ -131,7 +139,7 @@ private:
     }
 
     const char* name_ = "";
-    std::shared_ptr<const List> list_;
+    std::shared_ptr<List> list_;
 };
 
 // One line of a component's handler table: an event and the member function that hears it.

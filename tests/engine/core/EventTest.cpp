@@ -39,10 +39,12 @@ struct Handler {
     std::string name;
     bool removeSelf = false;
     Handler* removeOther = nullptr;
+    Handler* addOther = nullptr;
     void On(int v) {
         g_calls.push_back(name + std::to_string(v));
         if (removeSelf) Bus::event.Unsubscribe<&Handler::On>(this);
         if (removeOther) Bus::event.Unsubscribe<&Handler::On>(removeOther);
+        if (addOther) Bus::event.Subscribe<&Handler::On>(addOther);
     }
     void Other(int) { g_calls.push_back(name + "!"); }
 };
@@ -93,6 +95,33 @@ TEST_F(EventTest, ChangesDuringARaiseAffectOnlyLaterRaises) {
     Bus::event.Unsubscribe<&Handler::On>(&b);
     EXPECT_FALSE(Bus::event.HasSubscribers());
     Bus::Raise(3);  // nothing to call, nothing fails
+}
+
+// Changes outside a raise edit the list in place; one made inside must still leave the
+// running raise its own list, also after earlier in-place edits.
+TEST_F(EventTest, ASubscriptionDuringARaiseWaitsForTheNextOne) {
+    Handler b{"b"}, c{"c"};
+    Handler a{"a", true, nullptr};
+    a.addOther = &c;
+    Bus::event.Subscribe<&Handler::On>(&a);
+    Bus::event.Subscribe<&Handler::On>(&b);
+    Bus::Raise(1);
+    EXPECT_EQ(g_calls, (Calls{"a1", "b1"}));
+    g_calls.clear();
+    Bus::Raise(2);
+    EXPECT_EQ(g_calls, (Calls{"b2", "c2"}));
+
+    Bus::event.Unsubscribe<&Handler::On>(&b);
+    Bus::event.Unsubscribe<&Handler::On>(&c);
+    EXPECT_FALSE(Bus::event.HasSubscribers());
+    g_calls.clear();
+    Bus::Raise(3);
+    EXPECT_TRUE(g_calls.empty());
+    Bus::event.Subscribe<&Handler::On>(&a);
+    Bus::event.Subscribe<&Handler::On>(&b);
+    Bus::Raise(4);
+    EXPECT_EQ(g_calls, (Calls{"a4", "b4"}));
+    EXPECT_EQ(Bus::event.Count(), 2) << "a went, c came";
 }
 
 // ---- Handler tables ----
