@@ -236,15 +236,22 @@ detail::Cold& TweenManager::ColdOf(std::size_t i) { return pool_[hot_[i].slot].c
 // t is elapsed / duration, clamped.
 inline void TweenManager::ApplyValue(std::size_t i, float t) {
     const detail::Hot& h = hot_[i];
-    const float e = Evaluate(static_cast<Ease>(h.ease), t, h.overshoot);
+    // The commonest first: the chains of tests below are shortest for them.
+    const Ease ease = static_cast<Ease>(h.ease);
+    const float e = ease == Ease::Linear ? t : Evaluate(ease, t, h.overshoot);
     const std::uint32_t slot = h.slot;
     detail::Setter& set = *h.set;
-    switch (static_cast<detail::Shape>(h.flags >> detail::kShapeShift)) {
-        case detail::Shape::None: break;
-        case detail::Shape::Float: SetBetween(set.f1, h.from, h.to, e); break;
-        case detail::Shape::Vec2: SetBetween(set.f2, h.from, h.to, e); break;
-        case detail::Shape::Vec3: SetBetween(set.f3, h.from, h.to, e); break;
-        case detail::Shape::Color: SetBetween(set.f4, h.from, h.to, e); break;
+    const auto shape = static_cast<detail::Shape>(h.flags >> detail::kShapeShift);
+    if (shape == detail::Shape::Float) {
+        SetBetween(set.f1, h.from, h.to, e);
+    } else {
+        switch (shape) {
+            case detail::Shape::None: break;
+            case detail::Shape::Float: break;
+            case detail::Shape::Vec2: SetBetween(set.f2, h.from, h.to, e); break;
+            case detail::Shape::Vec3: SetBetween(set.f3, h.from, h.to, e); break;
+            case detail::Shape::Color: SetBetween(set.f4, h.from, h.to, e); break;
+        }
     }
     const std::uint8_t flags = hot_[i].flags;  // the setter may have stopped it
     if ((flags & detail::kAlive) && (flags & detail::kHasStep)) pool_[slot].c_.onStep();
@@ -276,8 +283,8 @@ void TweenManager::Advance(float scaledDt, float unscaledDt) {
         h.time = time;
         if (time >= h.duration)
             Settle(i);
-        else
-            ApplyValue(i, Engine::Scalar::Clamp01(static_cast<float>(time / h.duration)));
+        else  // 0 <= time < duration: the ratio needs no clamping
+            ApplyValue(i, static_cast<float>(time / h.duration));
     }
 }
 
