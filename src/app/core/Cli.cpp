@@ -1,12 +1,18 @@
 #include "app/core/Cli.h"
 
 #include <charconv>
-#include <fstream>
+#include <cmath>
 #include <sstream>
+
+#include "engine/store/AtomicFile.h"
+#include "engine/store/Utf8.h"
 
 namespace Corvala::Skerrit::App {
 
 namespace {
+
+// Text from the command line inside an error line: one printable line, not too long.
+std::string Shown(const std::string& s) { return Engine::PrintableLine(s, 120); }
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
@@ -19,7 +25,7 @@ bool ParseSize(const std::string& s, int& w, int& h) {
     auto x = s.find('x');
     if (x == std::string::npos) return false;
     if (!ParseNumber(s.substr(0, x), w) || !ParseNumber(s.substr(x + 1), h)) return false;
-    return w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
+    return w >= 16 && h >= 16 && w <= kMaxScreenSide && h <= kMaxScreenSide;
 }
 
 }  // namespace
@@ -40,15 +46,20 @@ bool ParseTap(const std::string& text, ScriptedTap& out) {
     auto comma = where.find(',');
     if (comma == std::string::npos) return false;
     out.where = ScriptedTap::Where::Point;
-    return ParseNumber(where.substr(0, comma), out.x) && ParseNumber(where.substr(comma + 1), out.y);
+    // from_chars takes "nan" and "inf"; neither is a place on the screen.
+    return ParseNumber(where.substr(0, comma), out.x) && ParseNumber(where.substr(comma + 1), out.y) &&
+           std::isfinite(out.x) && std::isfinite(out.y);
 }
 
 bool ReadTapScript(const std::string& path, std::vector<ScriptedTap>& out, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read tap script " + path;
+    // Not a stream: /dev/zero or a pipe would be read for ever, a folder would read as empty.
+    std::string why;
+    std::optional<std::string> text = Engine::ReadWholeFile(path, kMaxScriptBytes, why);
+    if (!text) {
+        error = "cannot read tap script " + Shown(path) + " (" + (why.empty() ? "no such file" : why) + ")";
         return false;
     }
+    std::istringstream in(*text);
     std::string line;
     int n = 0;
     while (std::getline(in, line)) {
@@ -63,7 +74,7 @@ bool ReadTapScript(const std::string& path, std::vector<ScriptedTap>& out, std::
         if (w.size() == 2) ok = ParseTap(w[0] + ":" + w[1], t);
         if (w.size() == 3) ok = ParseTap(w[0] + ":" + w[1] + "," + w[2], t);
         if (!ok) {
-            error = path + ":" + std::to_string(n) + ": expected 'F left', 'F right' or 'F X Y'";
+            error = Shown(path) + ":" + std::to_string(n) + ": expected 'F left', 'F right' or 'F X Y'";
             return false;
         }
         out.push_back(t);
@@ -73,7 +84,7 @@ bool ReadTapScript(const std::string& path, std::vector<ScriptedTap>& out, std::
 
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     CliOptions o;
-    bool modeSet = false;
+    bool modeSet = false, botSeedGiven = false;
     auto setMode = [&](CliOptions::Mode m) {
         if (modeSet && o.mode != m) {
             error = "choose one mode: --headless, --screenshot, --help or --version";
@@ -87,7 +98,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size()) {
-                error = a + " needs a value";
+                error = Shown(a) + " needs a value";
                 return false;
             }
             out = args[++i];
@@ -105,20 +116,21 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             if (!ParseNumber(v, o.seed)) {
-                error = "bad --seed value '" + v + "': expected a non-negative integer";
+                error = "bad --seed value '" + Shown(v) + "': expected a non-negative integer";
                 return std::nullopt;
             }
             o.seedGiven = true;
         } else if (a == "--frames") {
             if (!value(v)) return std::nullopt;
             if (!ParseNumber(v, o.frames) || o.frames < 1 || o.frames > 100000000) {
-                error = "bad --frames value '" + v + "': expected a whole number from 1";
+                error = "bad --frames value '" + Shown(v) + "': expected a whole number from 1";
                 return std::nullopt;
             }
         } else if (a == "--size") {
             if (!value(v)) return std::nullopt;
             if (!ParseSize(v, o.width, o.height)) {
-                error = "bad --size value '" + v + "': expected WxH, for example 1080x1920";
+                error = "bad --size value '" + Shown(v) + "': expected WxH from 16 to " + std::to_string(kMaxScreenSide) +
+                        " a side, for example 1080x1920";
                 return std::nullopt;
             }
         } else if (a == "--store") {
@@ -131,7 +143,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
             if (!value(v)) return std::nullopt;
             ScriptedTap t;
             if (!ParseTap(v, t)) {
-                error = "bad --tap value '" + v + "': expected F:left, F:right or F:X,Y";
+                error = "bad --tap value '" + Shown(v) + "': expected F:left, F:right or F:X,Y";
                 return std::nullopt;
             }
             o.taps.push_back(t);
@@ -142,8 +154,17 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
             if (!value(o.tracePath)) return std::nullopt;
         } else if (a == "--font") {
             if (!value(o.fontPath)) return std::nullopt;
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--bot-seed") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.botSeed)) {
+                error = "bad --bot-seed value '" + Shown(v) + "': expected a non-negative integer";
+                return std::nullopt;
+            }
+            botSeedGiven = true;
         } else {
-            error = "unknown option '" + a + "' (see --help)";
+            error = "unknown option '" + Shown(a) + "' (see --help)";
             return std::nullopt;
         }
     }
@@ -156,6 +177,21 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     if (!o.tracePath.empty() && o.mode != CliOptions::Mode::Headless) {
         error = "--trace goes with --headless";
         return std::nullopt;
+    }
+    if (botSeedGiven && !o.bot) {
+        error = "--bot-seed goes with --bot";
+        return std::nullopt;
+    }
+    // A tap after the last frame would be dropped without a word.
+    const long long lastFrame = o.frames > 0                              ? o.frames
+                                : o.mode == CliOptions::Mode::Screenshot ? kScreenshotDefaultFrames
+                                                                         : kHeadlessDefaultFrames;
+    for (const ScriptedTap& t : o.taps) {
+        if (t.frame > lastFrame) {
+            error = "a tap in frame " + std::to_string(t.frame) + " comes after the last frame (" +
+                    std::to_string(lastFrame) + ")";
+            return std::nullopt;
+        }
     }
     return o;
 }
@@ -175,7 +211,8 @@ std::string HelpText() {
            "flags:\n"
            "  --seed S               random seed (headless and screenshot; default 1)\n"
            "  --frames N             frames to run (headless default 600, screenshot default 90)\n"
-           "  --size WxH             screen size in pixels (window default 540x960, others 1080x1920)\n"
+           "  --size WxH             screen size in pixels, 16 to 8192 a side (window default 540x960,\n"
+           "                         others 1080x1920)\n"
            "  --store DIR            keep the save file in DIR (default: the user's data directory;\n"
            "                         headless and screenshot runs keep saves in memory unless given)\n"
            "  --tap F:left|F:right|F:X,Y\n"
@@ -185,6 +222,9 @@ std::string HelpText() {
            "  --trace FILE           headless: write a JSON Lines trace of events, log lines and the\n"
            "                         final state ('-' for standard output)\n"
            "  --font FILE            a TrueType font to use instead of the system's DejaVu Sans\n"
+           "  --bot                  a bot plays: it hops, now and then lets the wall catch it, and\n"
+           "                         starts again after every game over\n"
+           "  --bot-seed S           the bot's rhythm (default 1)\n"
            "\n"
            "keys in the window:\n"
            "  Left or A              short hop (a tap on the left half)\n"

@@ -1,8 +1,10 @@
 // The command line: modes and flags of the skerrit executable.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
+
 
 namespace Corvala::Skerrit::App {
 
@@ -23,12 +25,24 @@ struct CliOptions {
     std::string tracePath;  // "-" is standard output
     std::string screenshotPath;
     std::string fontPath;
+    bool bot = false;  // the bot plays (any mode that runs the game)
+    unsigned long long botSeed = 1;
 };
+
+// Frames a run steps when --frames is not given.
+inline constexpr long long kHeadlessDefaultFrames = 600;
+inline constexpr long long kScreenshotDefaultFrames = 90;
+// Larger tap scripts are not ours: refused rather than read without end.
+inline constexpr std::size_t kMaxScriptBytes = 1 << 20;
+// A side longer than this would need gigabytes to draw.
+inline constexpr int kMaxScreenSide = 8192;
 
 // Parses argv; on error returns nothing and sets error to one clear line.
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
-// Reads a tap script: lines "F left", "F right" or "F X Y"; '#' starts a comment.
+// Reads a tap script: lines "F left", "F right" or "F X Y"; '#' starts a comment. Only a
+// regular file of at most kMaxScriptBytes is read.
 bool ReadTapScript(const std::string& path, std::vector<ScriptedTap>& out, std::string& error);
+// "F:left", "F:right" or "F:X,Y": F from 1, X and Y finite.
 bool ParseTap(const std::string& text, ScriptedTap& out);
 std::string HelpText();
 

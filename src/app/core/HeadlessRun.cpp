@@ -1,9 +1,13 @@
 #include "app/core/HeadlessRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "app/core/Bot.h"
 #include "app/core/HeadlessHost.h"
 #include "app/core/Trace.h"
 #include "engine/core/Log.h"
@@ -25,7 +29,7 @@ int RunHeadless(const CliOptions& o) {
     wo.width = o.width > 0 ? o.width : 1080;
     wo.height = o.height > 0 ? o.height : 1920;
     if (!o.storeDir.empty()) wo.storage = std::make_unique<Engine::FileStorage>(o.storeDir);
-    long long frames = o.frames > 0 ? o.frames : 600;
+    long long frames = o.frames > 0 ? o.frames : kHeadlessDefaultFrames;
 
     std::FILE* out = nullptr;
     bool closeOut = false;
@@ -46,9 +50,22 @@ int RunHeadless(const CliOptions& o) {
 
     int code = 0;
     {
+        // The store loads as the world is made, before a trace can listen: keep its lines
+        // (a damaged file set aside, say) and give them to the trace once it is there.
+        std::vector<Engine::LogLine> early;
+        const int earlySink = Engine::Log::AddSink(
+            [&early](Engine::LogLevel level, std::string_view text) { early.push_back({level, std::string(text)}); });
         HeadlessHost world(std::move(wo));
+        Engine::Log::RemoveSink(earlySink);
         std::unique_ptr<Trace> trace;
-        if (out) trace = std::make_unique<Trace>(out, world.world());
+        if (out) {
+            trace = std::make_unique<Trace>(out, world.world());
+            Engine::Log::SetEcho(false);  // already on stderr, when it echoes at all
+            for (const auto& line : early) Engine::Log::Write(line.level, line.text);
+            Engine::Log::SetEcho(out != stdout);
+        }
+        std::unique_ptr<BotDriver> bot;
+        if (o.bot) bot = std::make_unique<BotDriver>(world.world(), o.botSeed);
         world.LoadGame();
         auto taps = o.taps;
         std::stable_sort(taps.begin(), taps.end(), [](const ScriptedTap& a, const ScriptedTap& b) { return a.frame < b.frame; });
@@ -66,10 +83,31 @@ int RunHeadless(const CliOptions& o) {
         if (trace) trace->WriteFinal();
         if (!out) {
             std::fprintf(stdout, "headless run: %lld frames, seed %llu\n", world.runtime().time().frameCount, o.seed);
+            if (bot) {
+                const auto& b = bot->bot().stats();
+                std::fprintf(stdout, "bot: %lld hops, %lld game overs, %lld continues, %lld restarts, %lld scenes\n",
+                             b.hops, b.gameOvers, b.continues, b.restarts, bot->scenesLoaded());
+            }
+        }
+        trace.reset();
+        bot.reset();
+    }
+    Engine::Log::SetEcho(true);
+    // A trace that did not reach its file is a failed run, not a quiet success.
+    if (out) {
+        errno = 0;
+        bool written = std::fflush(out) == 0 && !std::ferror(out);
+        int err = errno ? errno : EIO;
+        if (closeOut && std::fclose(out) != 0 && written) {
+            written = false;
+            err = errno;
+        }
+        if (!written) {
+            std::fprintf(stderr, "skerrit: cannot write the trace to %s: %s\n",
+                         o.tracePath == "-" ? "standard output" : o.tracePath.c_str(), std::strerror(err));
+            code = 1;
         }
     }
-    if (closeOut) std::fclose(out);
-    Engine::Log::SetEcho(true);
     return code;
 }
 

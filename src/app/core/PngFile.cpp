@@ -79,6 +79,19 @@ int CreateTemporary(const std::string& path, std::string& tempPath) {
     return -1;
 }
 
+// Through symbolic links to the file they name (which may not exist yet).
+std::filesystem::path FollowLinks(const std::string& path) {
+    std::filesystem::path target = path;
+    struct stat st {};
+    for (int hops = 0; hops < 40 && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
 // Encodes into `file` and closes it; on failure says why.
 bool WriteAndClose(std::FILE* file, const Engine::Image& img, std::string& why) {
     PngFailure failure{};
@@ -120,13 +133,7 @@ bool WritePngFile(const std::string& path, const Engine::Image& img, std::string
     }
 
     // Through a symbolic link the file it names is written (made if need be), and the link stays.
-    std::filesystem::path target = path;
-    for (int hops = 0; hops < 40 && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
-        std::error_code ec;
-        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-        if (ec) break;
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
+    const std::filesystem::path target = FollowLinks(path);
 
     std::string tempPath;
     const int fd = CreateTemporary(target.string(), tempPath);
@@ -141,6 +148,31 @@ bool WritePngFile(const std::string& path, const Engine::Image& img, std::string
     }
     ::unlink(tempPath.c_str());
     return fail(why);
+}
+
+bool CheckPngDestination(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "no file named";
+        return false;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            error = "it is a folder";
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) return true;  // a device or a pipe: written into directly
+    }
+    // The very file the picture will go through first, made and removed again.
+    std::string tempPath;
+    const int fd = CreateTemporary(FollowLinks(path).string(), tempPath);
+    if (fd < 0) {
+        error = std::string("cannot create a file there: ") + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(tempPath.c_str());
+    return true;
 }
 
 }  // namespace Corvala::Skerrit::App

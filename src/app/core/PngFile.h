@@ -13,4 +13,9 @@ namespace Corvala::Skerrit::App {
 // and, if asked, says why.
 bool WritePngFile(const std::string& path, const Engine::Image& img, std::string* error = nullptr);
 
+// Whether WritePngFile could put a file at `path`, asked before any work goes into the
+// picture: not a folder, its folder there, a new file can be made in it (and is removed
+// again). A device or a pipe passes as it is. False with the reason otherwise.
+bool CheckPngDestination(const std::string& path, std::string& error);
+
 }  // namespace Corvala::Skerrit::App

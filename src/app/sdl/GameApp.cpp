@@ -1,19 +1,19 @@
 #include "app/sdl/GameApp.h"
 
-#include <spawn.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "app/core/AppIdentity.h"
+#include "app/core/Bot.h"
 #include "app/core/HeadlessRun.h"
+#include "app/core/PngFile.h"
 #include "app/core/TapPlayer.h"
 #include "app/core/World.h"
 #include "app/sdl/DesktopApp.h"
+#include "app/sdl/LinkOpener.h"
 #include "engine/core/Log.h"
 #include "engine/store/StorageBackend.h"
-
-extern char** environ;
+#include "engine/store/ThreadedStorage.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -25,31 +25,26 @@ std::unique_ptr<Engine::IStorageBackend> MakeStorage(const std::string& dir, boo
     return std::make_unique<Engine::FileStorage>(Engine::DefaultDataDirectory(kAppName));
 }
 
-// Hands an address (already checked to be http or https) to the desktop's opener as one
-// argument: no shell is involved.
-bool OpenWithDesktop(const std::string& url) {
-    pid_t pid;
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-        Engine::Log::Warning("OpenLink: no desktop opener (xdg-open) found");
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int RunGameApp(const CliOptions& o) {
     if (o.mode == CliOptions::Mode::Screenshot) {
+        // A path that cannot take the file is a bad flag, found before any frame is drawn.
+        if (std::string why; !CheckPngDestination(o.screenshotPath, why)) {
+            std::fprintf(stderr, "skerrit: bad --screenshot value '%s': %s\n", o.screenshotPath.c_str(), why.c_str());
+            return 2;
+        }
         WorldOptions wo;
         wo.seed = o.seed;
         wo.width = o.width > 0 ? o.width : 1080;
         wo.height = o.height > 0 ? o.height : 1920;
         wo.storage = MakeStorage(o.storeDir, true);
         World world(std::move(wo));
+        std::unique_ptr<BotDriver> bot;
+        if (o.bot) bot = std::make_unique<BotDriver>(world, o.botSeed);
         world.LoadGame();
         TapPlayer taps(world, o.taps);  // any moment of play can be shown
-        int frames = o.frames > 0 ? int(o.frames) : 90;
+        int frames = o.frames > 0 ? int(o.frames) : int(kScreenshotDefaultFrames);
         int code = RenderScreenshot(o.screenshotPath, frames, world, o.fontPath);
         if (code == 0) std::printf("wrote %s (%d frames)\n", o.screenshotPath.c_str(), frames);
         return code;
@@ -76,9 +71,12 @@ int RunGameApp(const CliOptions& o) {
     wo.seed = o.seed;
     wo.width = d.width;
     wo.height = d.height;
-    wo.storage = MakeStorage(o.storeDir, false);
+    // A flush with fsync can take a whole frame or more: the window saves on a thread.
+    wo.storage = std::make_unique<Engine::ThreadedStorage>(MakeStorage(o.storeDir, false));
     World world(std::move(wo));
     world.runtime().openLink = OpenWithDesktop;
+    std::unique_ptr<BotDriver> bot;
+    if (o.bot) bot = std::make_unique<BotDriver>(world, o.botSeed);
     int code = RunDesktop(d, world, [](World& w) { w.LoadGame(); });
     world.Quit();  // closing the window quits: the game flushes its saves
     return code;

@@ -1,0 +1,188 @@
+#include "app/core/Bot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <utility>
+
+#include "app/core/World.h"
+
+namespace Corvala::Skerrit::App {
+
+namespace {
+
+// One step of the staircase, from the block's centre to the next platform's.
+constexpr float kStepX = 3, kStepY = 2, kBlockAbovePlatform = 0.5f;
+// Closer than this (world units) and the wall is about to bite: no more dawdling.
+constexpr float kHurryDistance = 6;
+// Now and then the bot stops hopping so the wall catches it.
+constexpr double kDaydreamChance = 1.0 / 40;
+// A finger of its own, well clear of the ones the hosts number from 0.
+constexpr int kBotFinger = 1 << 20;
+
+bool PlatformAt(const GameSnapshot& g, float x, float y) {
+    for (const auto& p : g.platforms)
+        if (std::fabs(p.position.x - x) < 0.25f && std::fabs(p.position.y - y) < 0.25f) return true;
+    return false;
+}
+
+bool NameHas(const std::string& name, const char* word) {
+    std::string lower(name);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find(word) != std::string::npos;
+}
+
+const BotButton* FindButton(std::span<const BotButton> buttons, const char* word) {
+    for (const auto& b : buttons)
+        if (b.enabled && NameHas(b.name, word)) return &b;
+    return nullptr;
+}
+
+Engine::Vec2 Centre(const BotButton& b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
+
+}  // namespace
+
+Bot::Bot(std::uint64_t seed) : state_(seed ^ 0x5DEECE66DULL) {}
+
+double Bot::Unit() {
+    // splitmix64: small, and the same sequence everywhere.
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return double(z >> 11) * (1.0 / 9007199254740992.0);
+}
+
+int Bot::Frames(int lo, int hi) { return lo + int(Unit() * double(hi - lo + 1)); }
+
+void Bot::SceneLoaded() {
+    phase_ = Phase::Opening;
+    wait_ = 0;
+    wasHopping_ = false;
+}
+
+Bot::Move Bot::Decide(const GameSnapshot& g, std::span<const BotButton> buttons) {
+    if (g.gameOver) return AfterGameOver(g, buttons);
+    if (phase_ == Phase::Over) {  // a continue: the same run goes on
+        phase_ = Phase::Playing;
+        wait_ = Frames(20, 60);
+    }
+    if (phase_ == Phase::Opening) {
+        // Let the opening wipe play a little, as a person would.
+        phase_ = Phase::Playing;
+        wait_ = Frames(30, 90);
+        return {};
+    }
+    if (!g.player) return {};
+    if (g.hopping) {
+        wasHopping_ = true;
+        return {};
+    }
+    if (wasHopping_) {  // just landed: pick the pause before the next hop
+        wasHopping_ = false;
+        if (phase_ == Phase::Playing && Unit() < kDaydreamChance) {
+            phase_ = Phase::Daydream;
+            ++stats_.daydreams;
+            wait_ = Frames(240, 480);  // the wall normally ends it long before
+        } else if (phase_ == Phase::Playing) {
+            wait_ = Frames(1, 12);
+        }
+    }
+    const bool hurry = phase_ == Phase::Playing && g.wallX && g.player->x - *g.wallX < kHurryDistance;
+    if (wait_ > 0 && !hurry) {
+        --wait_;
+        return {};
+    }
+    phase_ = Phase::Playing;
+    ++stats_.hops;
+    wait_ = 2;  // never a finger on two frames in a row
+    const float x = g.player->x, y = g.player->y - kBlockAbovePlatform;
+    return {PlatformAt(g, x + kStepX, y + kStepY) ? Move::Kind::TapLeft : Move::Kind::TapRight, {}};
+}
+
+Bot::Move Bot::AfterGameOver(const GameSnapshot& g, std::span<const BotButton> buttons) {
+    if (phase_ != Phase::Over) {
+        phase_ = Phase::Over;
+        ++stats_.gameOvers;
+        wait_ = Frames(90, 180);  // the screen comes up a second after the fall
+        overFrames_ = 0;
+        pressed_ = false;
+        return {};
+    }
+    ++overFrames_;
+    if (wait_ > 0) {
+        --wait_;
+        return {};
+    }
+    const bool canPay = g.lives > 0 || g.diamonds >= 100;
+    const BotButton* next = canPay ? FindButton(buttons, "continue") : nullptr;
+    const bool continuing = next != nullptr;
+    if (!next) next = FindButton(buttons, "restart");
+    if (next) {
+        if (!pressed_) ++(continuing ? stats_.continues : stats_.restarts);  // a press again is not another
+        pressed_ = true;
+        wait_ = 240;  // the screen takes a moment to close
+        return {Move::Kind::TapAt, Centre(*next)};
+    }
+    // No game-over screen at all (or nothing to press on it after ten seconds): load the
+    // scene again from the host.
+    const bool screens = std::any_of(buttons.begin(), buttons.end(), [](const BotButton& b) {
+        return NameHas(b.name, "restart") || NameHas(b.name, "continue");
+    });
+    if (!screens || overFrames_ > 600) {
+        ++stats_.restarts;
+        wait_ = 120;
+        return {Move::Kind::Reload, {}};
+    }
+    return {};
+}
+
+BotDriver::BotDriver(World& world, std::uint64_t seed) : world_(world), bot_(seed) {
+    Engine::Runtime& rt = world_.runtime();
+    previousAfterFrame_ = std::move(rt.afterFrame);
+    previousBeforeReload_ = std::move(rt.beforeReload);
+    rt.afterFrame = [this] {
+        if (previousAfterFrame_) previousAfterFrame_();
+        AfterFrame();
+    };
+    rt.beforeReload = [this] {
+        if (previousBeforeReload_) previousBeforeReload_();
+        ++scenes_;
+        bot_.SceneLoaded();
+    };
+}
+
+BotDriver::~BotDriver() {
+    Engine::Runtime& rt = world_.runtime();
+    rt.afterFrame = std::move(previousAfterFrame_);
+    rt.beforeReload = std::move(previousBeforeReload_);
+}
+
+void BotDriver::AfterFrame() {
+    Engine::Runtime& rt = world_.runtime();
+    if (fingerDown_) {
+        rt.input().PointerUp(kBotFinger, fingerAt_);
+        fingerDown_ = false;
+    }
+    const GameSnapshot g = GamePort::Snapshot(world_.scene());
+    buttons_.clear();
+    if (g.gameOver) {
+        // Pressable is what a player would see and could press: shown, taking clicks, not faded out.
+        for (const UiItem& item : world_.UiItems())
+            buttons_.push_back({item.name, item.rect.min.x, item.rect.min.y, item.rect.max.x - item.rect.min.x,
+                                item.rect.max.y - item.rect.min.y, item.clickable && item.active && item.opacity > 0.5f});
+    }
+    const Bot::Move m = bot_.Decide(g, buttons_);
+    const float w = float(rt.screenWidth()), h = float(rt.screenHeight());
+    switch (m.kind) {
+        case Bot::Move::Kind::Wait: return;
+        case Bot::Move::Kind::Reload: rt.RequestReload(); return;
+        case Bot::Move::Kind::TapLeft: fingerAt_ = {w * 0.25f, h * 0.5f}; break;
+        case Bot::Move::Kind::TapRight: fingerAt_ = {w * 0.75f, h * 0.5f}; break;
+        case Bot::Move::Kind::TapAt: fingerAt_ = m.at; break;
+    }
+    rt.input().PointerDown(kBotFinger, fingerAt_);
+    fingerDown_ = true;
+}
+
+}  // namespace Corvala::Skerrit::App

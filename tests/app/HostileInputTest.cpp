@@ -1,0 +1,183 @@
+// What a flag, a script or a full disk can do to the executable: every bad value is one line
+// and exit 2 before any work, a failure while writing is exit 1, and nothing hangs, eats
+// memory or leaves a broken file behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "app/core/PngFile.h"
+
+#ifdef SKERRIT_HAVE_SDL
+#include "app/sdl/LinkOpener.h"
+#endif
+
+using namespace Corvala::Skerrit::App;
+using Corvala::Testing::ReadFile;
+using Corvala::Testing::TempDir;
+using Corvala::Testing::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int code = -1;
+    std::string out, err;
+    std::vector<std::string> errLines;
+};
+
+// The executable under a time limit, so that a hang fails the test instead of stopping it.
+RunResult RunBinary(const std::string& args, const fs::path& dir) {
+    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+    const std::string command = "timeout 60 " + std::string(SKERRIT_BINARY) + " " + args + " >'" + out.string() +
+                                "' 2>'" + err.string() + "' </dev/null";
+    const int status = std::system(command.c_str());
+    RunResult r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) r.errLines.push_back(line);
+    return r;
+}
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    return s;
+}
+
+}  // namespace
+
+TEST(HostileInput, EachBadFlagIsOneLineAndTheRightExitCode) {
+    struct Case {
+        const char* args;  // {dir} is a fresh folder with the fixtures below
+        int code;
+        const char* stderrHas;  // the one line on stderr, or nullptr for none
+        const char* stdoutHas = nullptr;
+    };
+    const Case cases[] = {
+        {"--headless --script /dev/zero", 2, "cannot read tap script /dev/zero (not a regular file)"},
+        {"--headless --script {dir}/folder", 2, "(not a regular file)"},
+        {"--headless --script {dir}/fifo", 2, "(not a regular file)"},
+        {"--headless --script {dir}/big.txt", 2, "(file too large"},
+        {"--screenshot {dir}/x.png --size 16384x16384", 2, "bad --size value '16384x16384'"},
+        {"--screenshot {dir}/x.png --size 8193x100", 2, "bad --size value"},
+        {"--screenshot {dir}/x.png --size 0x0", 2, "bad --size value"},
+        {"--headless --tap 700:left --frames 10", 2, "a tap in frame 700 comes after the last frame (10)"},
+        {"--headless --tap 601:right", 2, "comes after the last frame (600)"},
+        {"--headless --tap 5:nan,nan", 2, "bad --tap value '5:nan,nan'"},
+        {"--headless --tap 5:inf,0", 2, "bad --tap value '5:inf,0'"},
+        {"--headless --tap 5:10,-inf", 2, "bad --tap value"},
+        {"--headless --script {dir}/nan.txt", 2, "nan.txt:1: expected"},
+        {"--headless --bot-seed 3", 2, "--bot-seed goes with --bot"},
+        {"--headless --bot --bot-seed x", 2, "bad --bot-seed value 'x'"},
+        {"--headless --frames 10 --trace /dev/full", 1, "cannot write the trace to /dev/full"},
+        {"--screenshot {dir}/folder", 2, "bad --screenshot value"},
+        {"--screenshot {dir}/missing/x.png", 2, "cannot create a file there"},
+        {"--screenshot {dir}/plain/x.png", 2, "cannot create a file there"},
+        // A damaged save file is set aside with one line, and that line is in the trace too.
+        {"--headless --frames 2 --store {dir}/damaged --trace -", 0, nullptr, "set aside as"},
+        // Saves that keep failing say so once, not at every pickup.
+        {"--headless --bot --frames 3000 --store {dir}/plain/store", 0, "settings: cannot save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        TempDir dir;
+        fs::create_directory(dir.Path() / "folder");
+        ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
+        WriteFile(dir.Path() / "big.txt", std::string(2 << 20, '#'));
+        WriteFile(dir.Path() / "nan.txt", "5 nan 3\n");
+        WriteFile(dir.Path() / "plain", "a plain file, no folder");
+        fs::create_directory(dir.Path() / "damaged");
+        WriteFile(dir.Path() / "damaged" / "settings.json", "{\"format\": \"skerrit-settings\", \"version\": 1, \"val");
+        const RunResult r = RunBinary(Replace(c.args, "{dir}", dir.Path().string()), dir.Path());
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.stderrHas) {
+            EXPECT_EQ(r.errLines.size(), 1u) << r.err;
+            if (!r.errLines.empty()) {
+                EXPECT_NE(r.errLines[0].find(c.stderrHas), std::string::npos) << r.errLines[0];
+            }
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+        if (c.stdoutHas) {
+            EXPECT_NE(r.out.find(c.stdoutHas), std::string::npos) << r.out.substr(0, 400);
+        }
+        if (c.code == 2) {
+            EXPECT_FALSE(fs::exists(dir.Path() / "x.png"));
+        }
+    }
+}
+
+// The disk fills while the picture is written: the file that was there stays whole.
+TEST(HostileInput, AFullDiskLeavesTheOldScreenshot) {
+    TempDir dir;
+    const fs::path png = dir.Path() / "shot.png";
+    Corvala::Engine::Image small;
+    small.width = small.height = 4;
+    small.rgba.assign(4 * 4 * 4, 200);
+    ASSERT_TRUE(WritePngFile(png.string(), small));
+    const std::string before = ReadFile(png);
+
+    Corvala::Engine::Image big;
+    big.width = big.height = 512;
+    big.rgba.resize(size_t(512) * 512 * 4);
+    for (size_t i = 0; i < big.rgba.size(); ++i) big.rgba[i] = uint8_t(i * 2654435761u >> 13);  // hard to squeeze
+    // In a child whose files may not grow past 4 KB: the same as a disk with 4 KB free.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string why;
+        ::_exit(WritePngFile(png.string(), big, &why) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the write must fail";
+    EXPECT_EQ(ReadFile(png), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+        << "no temp file left behind";
+}
+
+#ifdef SKERRIT_HAVE_SDL
+// Every link opened leaves no zombie behind.
+TEST(HostileInput, TheLinkOpenerIsReaped) {
+    TempDir dir;
+    const fs::path opener = dir.Path() / "xdg-open";
+    WriteFile(opener, "#!/bin/sh\necho $$ >> \"" + (dir.Path() / "pids").string() + "\"\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.Path().string() + ":" + oldPath).c_str(), 1);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(OpenWithDesktop("https://example.com/" + std::to_string(i)));
+    ::setenv("PATH", oldPath.c_str(), 1);
+
+    std::vector<pid_t> pids;
+    for (int tries = 0; tries < 500 && pids.size() < 5; ++tries) {
+        ::usleep(10000);
+        pids.clear();
+        std::istringstream in(ReadFile(dir.Path() / "pids"));
+        for (pid_t p; in >> p;) pids.push_back(p);
+    }
+    ASSERT_EQ(pids.size(), 5u);
+    for (pid_t p : pids) {
+        // Gone from the process table (a zombie would stay listed until the game exits).
+        bool gone = false;
+        for (int tries = 0; tries < 500 && !gone; ++tries) {
+            gone = !fs::exists("/proc/" + std::to_string(p));
+            if (!gone) ::usleep(10000);
+        }
+        EXPECT_TRUE(gone) << "pid " << p << " was not reaped";
+    }
+}
+#endif
