@@ -1,6 +1,6 @@
 // The browser build played in a real Chromium on a phone-sized screen: taps, points, a death,
-// a restart from the game-over screen, saves across reloads, a hidden page, offline play and
-// a damaged save. Build first (bash scripts/web.sh --build-only); SKERRIT_SITE overrides the
+// a restart from the game-over screen, a lost WebGL context, saves across reloads, a hidden
+// page, offline play, no WebAudio and a damaged save. Build first (bash scripts/web.sh --build-only); SKERRIT_SITE overrides the
 // folder served, CHROMIUM the browser, SKERRIT_SCREENSHOT where the screenshot goes.
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
@@ -9,28 +9,13 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {chromium} from 'playwright-core';
+import {PHONE, launchPhone} from './phone.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const SITE = process.env.SKERRIT_SITE || path.join(ROOT, 'build-web/site');
 const SHOT = process.env.SKERRIT_SCREENSHOT || path.join(ROOT, 'build-web/browser-test.png');
 const METRICS = path.join(path.dirname(SHOT), 'browser-metrics.json');
-const PHONE = {width: 390, height: 844};
 const SEED = 7;
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const p = path.join(dir, name);
-      try {
-        fs.accessSync(p, fs.constants.X_OK);
-        return p;
-      } catch { /* not here */ }
-    }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium), or set CHROMIUM');
-}
 
 function serve() {
   return new Promise((resolve, reject) => {
@@ -57,14 +42,7 @@ describe('the game in a phone browser', () => {
     assert.ok(fs.existsSync(path.join(SITE, 'index.html')), SITE + ' is not built: bash scripts/web.sh --build-only');
     ({server, base} = await serve());
     profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skerrit-chromium-'));
-    const asRoot = process.getuid?.() === 0;
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: findChromium(),
-      headless: true,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync', ...(asRoot ? ['--no-sandbox'] : [])],
-      viewport: PHONE, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
-    });
+    context = await launchPhone(profile);
     page = context.pages()[0] || await context.newPage();
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
     page.on('pageerror', (e) => errors.push('uncaught: ' + e.message));
