@@ -1,14 +1,19 @@
-// Frame cost of drawing the UI test scene at 1080 x 1920: building the render list alone
+// Frame cost of drawing. The UI test scene at 1080 x 1920: building the render list alone
 // (with allocations per frame, which should be 0 in steady play), and list plus software
-// rendering into an offscreen surface.
+// rendering into an offscreen surface. The game's own frame, before the first tap and in bot
+// play, at 540 x 960 and 1080 x 1920: the list alone, and list plus software rendering with
+// the peak memory the drawing adds.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstddef>
 
-#include "engine/ui/UiTestScene.h"
+#include "BenchMemory.h"
+#include "BenchPlay.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/SceneRenderer.h"
+#include "engine/ui/UiTestScene.h"
 
 #if SKERRIT_HAVE_SDL
 #include <SDL.h>
@@ -19,6 +24,69 @@
 extern std::atomic<std::size_t> g_allocations;  // counted in TweenBench.cpp
 
 namespace {
+
+using Corvala::Skerrit::App::HeadlessHost;
+
+// The game at `w` x `h`: loaded and one frame in (the opening, before the first tap), or
+// 300 frames into bot play.
+struct GameAt {
+    HeadlessHost host;
+    long long frame = 0;
+    bool play;
+    GameAt(int w, int h, bool inPlay) : host(MakeOptions(w, h)), play(inPlay) {
+        Corvala::Engine::Log::SetEcho(false);
+        host.LoadGame();
+        host.Step(1);
+        if (play) {
+            host.Step(29);
+            for (int i = 0; i < 300; ++i) Next();
+        }
+    }
+    ~GameAt() { Corvala::Engine::Log::SetEcho(true); }
+    static HeadlessHost::Options MakeOptions(int w, int h) {
+        HeadlessHost::Options o;
+        o.width = w;
+        o.height = h;
+        return o;
+    }
+    // Before the first tap the game only waits; in play the bot hops on.
+    void Next() {
+        if (play)
+            BenchPlay::BotFrame(host, frame++);
+        else
+            host.Step(1);
+    }
+};
+
+// Arguments: width, height, 1 in play / 0 before the first tap.
+void GameDrawArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"w", "h", "play"});
+    for (int play : {0, 1}) {
+        b->Args({540, 960, play});
+        b->Args({1080, 1920, play});
+    }
+}
+
+void BM_GameBuildList(benchmark::State& state) {
+    GameAt g(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    Corvala::Engine::SceneRenderer renderer;
+    Corvala::Engine::RenderList list;
+    const int w = g.host.runtime().screenWidth(), h = g.host.runtime().screenHeight();
+    renderer.Build(g.host.scene(), w, h, list);
+    std::size_t allocs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.Next();
+        std::size_t a0 = g_allocations.load();
+        state.ResumeTiming();
+        renderer.Build(g.host.scene(), w, h, list);
+        benchmark::DoNotOptimize(list.items.data());
+        allocs += g_allocations.load() - a0;
+    }
+    state.counters["items"] = double(list.items.size());
+    state.counters["allocs/frame"] = double(allocs) / double(state.iterations());
+}
+BENCHMARK(BM_GameBuildList)->Apply(GameDrawArgs)->Unit(benchmark::kMicrosecond);
 
 constexpr int kBenchW = 1080, kBenchH = 1920;
 
@@ -69,6 +137,39 @@ void BM_BuildAndSoftwareRender(benchmark::State& state) {
     SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_BuildAndSoftwareRender)->Unit(benchmark::kMillisecond);
+
+// The game's frame drawn as the window's software renderer draws it (into a surface of the
+// window's size). peak_growth_MB: the most memory the drawing held above what was resident
+// before the first frame.
+void BM_GameSoftwareDraw(benchmark::State& state) {
+    GameAt g(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    const int w = g.host.runtime().screenWidth(), h = g.host.runtime().screenHeight();
+    BenchMemory::PeakMemory peak;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!r) {
+        state.SkipWithError("no software renderer");
+        if (surface) SDL_FreeSurface(surface);
+        return;
+    }
+    {
+        Corvala::Skerrit::App::SdlRenderBackend backend(r, "");
+        Corvala::Engine::SceneRenderer renderer;
+        Corvala::Engine::RenderList list;
+        for (auto _ : state) {
+            state.PauseTiming();
+            g.Next();
+            state.ResumeTiming();
+            renderer.Build(g.host.scene(), w, h, list);
+            backend.Submit(list);
+            SDL_RenderFlush(r);
+        }
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+    state.counters["peak_growth_MB"] = peak.GrowthMb();
+}
+BENCHMARK(BM_GameSoftwareDraw)->Apply(GameDrawArgs)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
