@@ -146,3 +146,64 @@ TEST(UiInput, RemovingAListenerLeavesTheOthersAndTakesEffectFromTheNextClick) {
     EXPECT_FALSE(u.h.button->clicked.Remove(id)) << "already gone";
     EXPECT_EQ(u.h.button->clicked.Count(), 1);
 }
+
+namespace {
+
+// A full-screen image named "Over" under `parent`.
+SceneObject* Over(Scene& s, SceneObject* parent) {
+    auto* o = s.CreateObject("Over", parent);
+    o->Add<UiElement>()->Stretch();
+    o->Add<UiImage>()->color = Color::Clear();
+    return o;
+}
+
+SceneObject* CanvasOfOrder(Scene& s, int order) {
+    auto* c = s.CreateObject("Other Canvas");
+    c->Add<Canvas>()->drawOrder = order;
+    return c;
+}
+
+}  // namespace
+
+TEST(UiInput, TheElementDrawnLastTakesTheRay) {
+    struct Case {
+        const char* name;
+        void (*arrange)(Scene&, Handles&);
+        const char* hit;
+    };
+    const Case cases[] = {
+        {"a later sibling", [](Scene& s, Handles& h) { Over(s, h.canvas->object()); }, "Over"},
+        {"moved before the button", [](Scene& s, Handles& h) { Over(s, h.canvas->object())->MoveToSiblingIndex(0); },
+         "Button"},
+        {"a child of the button", [](Scene& s, Handles& h) { Over(s, h.button->object()); }, "Over"},
+        {"on a canvas drawn above", [](Scene& s, Handles&) { Over(s, CanvasOfOrder(s, 1)); }, "Over"},
+        {"on a canvas drawn below", [](Scene& s, Handles&) { Over(s, CanvasOfOrder(s, -1)); }, "Button"},
+        {"on a later canvas of the same order", [](Scene& s, Handles&) { Over(s, CanvasOfOrder(s, 0)); }, "Over"},
+        {"on a switched-off canvas",
+         [](Scene& s, Handles&) {
+             SceneObject* other = CanvasOfOrder(s, 1);
+             Over(s, other);
+             other->Get<Canvas>()->SetEnabled(false);
+         },
+         "Button"},
+        {"under a switched-off canvas inside this one",
+         [](Scene& s, Handles& h) {
+             SceneObject* inner = s.CreateObject("Inner", h.canvas->object());
+             inner->Add<Canvas>()->SetEnabled(false);
+             Over(s, inner);
+         },
+         "Button"},
+        {"moved onto a canvas drawn below",
+         [](Scene& s, Handles& h) { Over(s, h.canvas->object())->SetParent(CanvasOfOrder(s, -1)); }, "Button"},
+        {"switched off", [](Scene& s, Handles& h) { Over(s, h.canvas->object())->Get<UiImage>()->SetEnabled(false); },
+         "Button"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiWorld u;
+        c.arrange(u.w.scene(), u.h);
+        UiHit hit = u.ui.CastRay(u.w.scene(), kInButton, kW, kH);
+        ASSERT_NE(hit.object, nullptr);
+        EXPECT_EQ(hit.object->name, c.hit);
+    }
+}
