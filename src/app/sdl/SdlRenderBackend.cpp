@@ -88,6 +88,11 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, const std::string& fo
         Engine::Log::Warning("no font found (DejaVu Sans under $XDG_DATA_DIRS/fonts/truetype/dejavu, or --font): texts are not drawn");
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // SDL's software renderer scales a blended picture smoothly only by way of a scratch
+    // surface the size of where it lands, every draw: it samples the nearest texel instead,
+    // as screenshots always have.
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
@@ -112,6 +117,7 @@ SDL_Texture* SdlRenderBackend::TextureFor(const DrawItem& item) {
         if (!e.tex) return nullptr;
         SDL_UpdateTexture(e.tex, nullptr, img.rgba.data(), img.width * 4);
         SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+        if (software_) SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeNearest);
         e.version = item.imageVersion;
         e.w = img.width;
         e.h = img.height;
@@ -180,6 +186,7 @@ void SdlRenderBackend::DrawText(const DrawItem& item) {
         SDL_FreeSurface(s);
         if (!t.tex) return;
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        if (software_) SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeNearest);
         it = texts_.emplace(TextKey{px, item.text}, t).first;
     }
     TextTex& t = it->second;

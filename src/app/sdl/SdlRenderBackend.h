@@ -75,6 +75,7 @@ private:
     SDL_Renderer* renderer_;
     std::string fontPath_;
     bool ttfReady_ = false;
+    bool software_ = false;  // SDL's software renderer
     uint64_t frame_ = 0;
     std::unordered_map<const Engine::Image*, ImageTex> images_;
     std::unordered_map<TextKey, TextTex, TextHash, TextEq> texts_;
