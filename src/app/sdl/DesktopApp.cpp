@@ -73,7 +73,12 @@ struct SdlVideo {
 
 bool DisplayAvailable() {
     SdlVideo v;
-    return v.ok && SDL_GetNumVideoDisplays() > 0;
+    if (!v.ok || SDL_GetNumVideoDisplays() <= 0) return false;
+    // Found: video stays up for the process, so the window opened next (and any later check)
+    // finds it running instead of connecting to the display server again.
+    static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    (void)kept;
+    return true;
 }
 
 struct DesktopApp::Impl {

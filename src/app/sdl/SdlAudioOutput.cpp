@@ -26,7 +26,8 @@ bool SdlAudioOutput::Open() {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
         Engine::Log::Warning(std::string("no audio device (") + SDL_GetError() + "): running silent");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // Shutting the subsystem down again takes its driver about a tenth of a second and
+        // buys nothing: it stays up, idle, until the process ends.
         subsystem_ = false;
         return false;
     }
