@@ -84,7 +84,7 @@ bool ReadTapScript(const std::string& path, std::vector<ScriptedTap>& out, std::
 
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     CliOptions o;
-    bool modeSet = false, botSeedGiven = false;
+    bool modeSet = false, botSeedGiven = false, adsGiven = false;
     auto setMode = [&](CliOptions::Mode m) {
         if (modeSet && o.mode != m) {
             error = "choose one mode: --headless, --screenshot, --help or --version";
@@ -154,6 +154,15 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
             if (!value(o.tracePath)) return std::nullopt;
         } else if (a == "--font") {
             if (!value(o.fontPath)) return std::nullopt;
+        } else if (a == "--ads") {
+            if (!value(v)) return std::nullopt;
+            auto fill = Engine::Ads::ParseFill(v);
+            if (!fill) {
+                error = "bad --ads value '" + Shown(v) + "': expected fill, none or fail";
+                return std::nullopt;
+            }
+            o.ads = *fill;
+            adsGiven = true;
         } else if (a == "--bot") {
             o.bot = true;
         } else if (a == "--bot-seed") {
@@ -182,6 +191,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
         error = "--bot-seed goes with --bot";
         return std::nullopt;
     }
+    // Headless runs replay scripts made before ads, and the bot does not close ad cards.
+    if (!adsGiven && (o.bot || o.mode == CliOptions::Mode::Headless)) o.ads = Engine::Ads::Fill::None;
     // A tap after the last frame would be dropped without a word.
     const long long lastFrame = o.frames > 0                              ? o.frames
                                 : o.mode == CliOptions::Mode::Screenshot ? kScreenshotDefaultFrames
@@ -225,12 +236,15 @@ std::string HelpText() {
            "  --bot                  a bot plays: it hops, now and then lets the wall catch it, and\n"
            "                         starts again after every game over\n"
            "  --bot-seed S           the bot's rhythm (default 1)\n"
+           "  --ads fill|none|fail   house ads: loads fill, nothing is served, or every load fails\n"
+           "                         (default fill; none headless or with --bot)\n"
            "\n"
            "keys in the window:\n"
            "  Left or A              short hop (a tap on the left half)\n"
            "  Right or D             long hop (a tap on the right half)\n"
            "  P or Escape            pause and resume\n"
-           "  F11                    full screen on and off\n";
+           "  F11                    full screen on and off\n"
+           "  N                      house ads: failing loads on and off\n";
 }
 
 }  // namespace Corvala::Skerrit::App

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ads/AdFill.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -27,6 +28,9 @@ struct CliOptions {
     std::string fontPath;
     bool bot = false;  // the bot plays (any mode that runs the game)
     unsigned long long botSeed = 1;
+    // House ads. The window and screenshots fill unless told otherwise; headless runs and
+    // the bot serve none, so that tap scripts and traces made before ads replay as they did.
+    Engine::Ads::Fill ads = Engine::Ads::Fill::Fill;
 };
 
 // Frames a run steps when --frames is not given.

@@ -29,6 +29,7 @@ int RunHeadless(const CliOptions& o) {
     wo.width = o.width > 0 ? o.width : 1080;
     wo.height = o.height > 0 ? o.height : 1920;
     if (!o.storeDir.empty()) wo.storage = std::make_unique<Engine::FileStorage>(o.storeDir);
+    wo.ads = o.ads;
     long long frames = o.frames > 0 ? o.frames : kHeadlessDefaultFrames;
 
     std::FILE* out = nullptr;

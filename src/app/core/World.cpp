@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/AppIdentity.h"
+#include "engine/ads/HouseAds.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Button.h"
@@ -28,6 +29,7 @@ World::World(WorldOptions o) {
     Tweening::InstallTweens(*runtime_);
     Engine::PhysicsWorld::InstallIn(*runtime_);
     Engine::PointerDispatch::InstallIn(*runtime_);
+    Engine::Ads::AdService::InstallIn(*runtime_, o.ads);
 }
 
 World::~World() {
@@ -68,6 +70,15 @@ void World::FocusLost() { GamePort::FocusLost(scene()); }
 void World::FocusGained() { GamePort::FocusGained(scene()); }
 void World::Quit() { runtime_->Quit(); }
 
+Engine::Ads::Fill World::adFill() {
+    Engine::Ads::HouseAds* house = runtime_->Find<Engine::Ads::AdService>()->house();
+    return house ? house->fill() : Engine::Ads::Fill::None;
+}
+
+void World::SetAdFill(Engine::Ads::Fill fill) {
+    if (Engine::Ads::HouseAds* house = runtime_->Find<Engine::Ads::AdService>()->house()) house->SetFill(fill);
+}
+
 WorldSnapshot World::Snapshot() {
     WorldSnapshot s;
     s.frame = runtime_->time().frameCount;
@@ -83,6 +94,7 @@ WorldSnapshot World::Snapshot() {
     }
     s.sounds = std::move(sounds_);
     sounds_.clear();
+    s.links = runtime_->linksOpened();
     return s;
 }
 

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/ads/AdFill.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/SettingsStore.h"
@@ -23,6 +24,9 @@ struct WorldOptions {
     int width = 1080;
     int height = 1920;
     std::unique_ptr<Engine::IStorageBackend> storage;  // in memory when empty
+    // House ads. A world made in code serves none unless asked, so that tests and benches of
+    // the rest of the game meet no cards; the command line fills by default.
+    Engine::Ads::Fill ads = Engine::Ads::Fill::None;
 };
 
 // A sound that started playing (a clip or a one-shot), and the frame it started in.
@@ -51,6 +55,7 @@ struct WorldSnapshot {
     std::vector<UiItem> ui;  // every canvas's buttons and labels, in hierarchy order
     std::vector<std::pair<std::string, std::variant<int, std::string>>> store;
     std::vector<SoundStart> sounds;  // since the previous snapshot
+    std::vector<std::string> links;  // every address handed to the link opener, in order
 };
 
 class World {
@@ -75,6 +80,9 @@ public:
 
     void FocusLost();
     void FocusGained();
+    // The house ads' fill, switchable while the game runs (the window's N key).
+    Engine::Ads::Fill adFill();
+    void SetAdFill(Engine::Ads::Fill fill);
     // Every quit step runs (the game flushes its saves); Frame does nothing afterwards.
     void Quit();
     bool quitRequested() const { return runtime_->quitRequested(); }

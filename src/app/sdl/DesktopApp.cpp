@@ -204,6 +204,13 @@ struct DesktopApp::Impl {
             SetPause(!keyPaused, focusPaused);
             return;
         }
+        if (down && key == SDLK_n) {
+            // The house ads' failure, switched while the game runs: retries then succeed.
+            const bool failing = world->adFill() == Engine::Ads::Fill::Fail;
+            world->SetAdFill(failing ? Engine::Ads::Fill::Fill : Engine::Ads::Fill::Fail);
+            Engine::Log::Info(failing ? "ads: loads fill again" : "ads: every load fails");
+            return;
+        }
         if (down && key == SDLK_F11) {
             bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

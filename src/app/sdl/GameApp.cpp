@@ -39,6 +39,7 @@ int RunGameApp(const CliOptions& o) {
         wo.width = o.width > 0 ? o.width : 1080;
         wo.height = o.height > 0 ? o.height : 1920;
         wo.storage = MakeStorage(o.storeDir, true);
+        wo.ads = o.ads;
         World world(std::move(wo));
         std::unique_ptr<BotDriver> bot;
         if (o.bot) bot = std::make_unique<BotDriver>(world, o.botSeed);
@@ -73,6 +74,7 @@ int RunGameApp(const CliOptions& o) {
     wo.height = d.height;
     // A flush with fsync can take a whole frame or more: the window saves on a thread.
     wo.storage = std::make_unique<Engine::ThreadedStorage>(MakeStorage(o.storeDir, false));
+    wo.ads = o.ads;
     World world(std::move(wo));
     world.runtime().openLink = OpenWithDesktop;
     std::unique_ptr<BotDriver> bot;

@@ -167,6 +167,8 @@ void HouseAds::ShowCardView() {
     v_.title->text = video ? look_.videoTitle : look_.interstitialTitle;
     v_.line->text = video ? look_.videoLine : look_.interstitialLine;
     v_.progressBack->SetOwnActive(video);
+    // An interstitial has no progress bar to make room for.
+    v_.panelImage->Get<UiElement>()->sizeOffset.y = video ? 330.f : 280.f;
     v_.card->SetOwnActive(true);
     UpdateCard();
 }

@@ -10,6 +10,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/core/SettingsKeys.h"
 #include "game/level/PlatformLogic.h"
+#include "game/monetisation/AdManager.h"
 #include "game/player/InputTouch.h"
 
 namespace Corvala::Skerrit {
@@ -91,6 +92,15 @@ void GameManager::Resume() {
     Engine::Time::SetTimeScale(1);
     Engine::App::CollectMemory();
     Engine::App::SetTargetFrameRate(kTargetFrameRate);
+}
+
+// The flags stay as set when no video is ready: the next request overwrites them.
+void GameManager::ShowRewardAd(int n) {
+    AdManager* ads = AdManager::_AdInstance.get();
+    if (!ads) return;
+    ads->IsDimAdded = n == 1;
+    ads->IsHeartAdded = n != 1;
+    ads->showRewardVideo();
 }
 
 // ---- Counters ----

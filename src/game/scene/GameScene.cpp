@@ -15,6 +15,7 @@
 #include "game/player/PlayerManager.h"
 #include "game/player/RotateShadow.h"
 #include "game/scene/Art.h"
+#include "game/scene/MonetisationScene.h"
 #include "game/scene/ScreensScene.h"
 #include "game/scene/SoundBank.h"
 
@@ -157,6 +158,7 @@ void BuildGameScene(Scene& scene) {
     auto* gm = gmObj->Add<GameManager>();
     gm->obstacleRectangleTemplate = tpl;
     gm->lastPos = {first.x - 3, first.y - 2};  // one step before the first platform
+    BuildMonetisation(scene, gm);
 
     // The spike wall: a dark body, the row of spikes standing at its right edge, and a
     // trigger tall and wide enough that no frame carries it past the block.

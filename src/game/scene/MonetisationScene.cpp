@@ -1,0 +1,209 @@
+#include "game/scene/MonetisationScene.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/ads/HouseAds.h"
+#include "engine/core/SceneObject.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PanelGroup.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiElement.h"
+#include "engine/ui/UiImage.h"
+#include "game/core/GameManager.h"
+#include "game/core/SettingsKeys.h"
+#include "game/monetisation/AdLoadingNote.h"
+#include "game/monetisation/AdManager.h"
+#include "game/monetisation/RateUsManager.h"
+#include "game/scene/Art.h"
+#include "game/scene/GameScene.h"
+#include "game/ui/ButtonAnimation.h"
+#include "game/ui/CanvasManager.h"
+
+#ifndef SKERRIT_STORE_URL
+#define SKERRIT_STORE_URL "https://corvala.example/skerrit"
+#endif
+
+namespace Corvala::Skerrit {
+
+using namespace Engine;
+
+namespace {
+
+using SpriteP = std::shared_ptr<const Sprite>;
+
+constexpr Color kInk = Color::Hex(0x1E1F26);
+constexpr Color kWhite = Color::White();
+constexpr Color kSoftWhite = Color(1, 1, 1, 0.8f);
+constexpr Color kCoral = Color::Hex(0xEE6C4D);
+constexpr Color kGold = Color::Hex(0xFFC83D);
+constexpr Color kPale = Color::Hex(0xE0FBFC);
+constexpr Color kNight = Color::Hex(0x1B2230);
+constexpr Color kGreen = Color::Hex(0x4CAF6A);
+
+// Canvas units of the screens' canvas (1080 x 1920 reference).
+constexpr Vec2 kNoteSize{760, 110};
+constexpr Vec2 kYesSize{600, 150};
+constexpr Vec2 kSmallSize{300, 130};
+
+// Draw orders among the canvases: the screens 0, the rate popup over them, the note over
+// that, the wipe (100) over all of the game's, and the house ads (their own) over everything.
+constexpr int kRateOrder = 50;
+constexpr int kNoteOrder = 90;
+
+struct MonetisationArt {
+    SpriteP noteFace, yesFace, smallFace, star, closeFace, crown;
+
+    static const MonetisationArt& Get() {
+        static const MonetisationArt art = [] {
+            auto make = [](const char* name, Image img) -> SpriteP { return Sprite::Make(name, std::move(img), 100); };
+            MonetisationArt a;
+            a.noteFace = make("note face", MakeButtonFace(int(kNoteSize.x), int(kNoteSize.y)));
+            a.yesFace = make("rate face", MakeButtonFace(int(kYesSize.x), int(kYesSize.y)));
+            a.smallFace = make("rate small face", MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)));
+            a.star = make("rate star", MakeMarker(true));
+            a.closeFace = make("ad close face", MakeButtonFace(450, 138));  // the ads' 150 x 46, three times over
+            a.crown = make("ad crown", MakeMask(3));
+            return a;
+        }();
+        return art;
+    }
+};
+
+SceneObject* Element(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 at, Vec2 size) {
+    SceneObject* o = s.CreateObject(name, parent);
+    o->Add<UiElement>()->Place(anchor, at, size);
+    return o;
+}
+
+SceneObject* Stretched(Scene& s, const char* name, SceneObject* parent) {
+    SceneObject* o = s.CreateObject(name, parent);
+    o->Add<UiElement>()->Stretch();
+    return o;
+}
+
+Text* Label(Scene& s, const char* name, SceneObject* parent, Vec2 at, Vec2 size, float fontSize, std::string text,
+            Color color) {
+    auto* t = Element(s, name, parent, {0.5f, 0.5f}, at, size)->Add<Text>();
+    t->text = std::move(text);
+    t->fontSize = fontSize;
+    t->color = color;
+    return t;
+}
+
+Button* WordButton(Scene& s, const char* name, SceneObject* parent, Vec2 at, Vec2 size, SpriteP face, Color tint,
+                   const char* word, float fontSize) {
+    SceneObject* o = Element(s, name, parent, {0.5f, 0.5f}, at, size);
+    auto* img = o->Add<UiImage>();
+    img->sprite = std::move(face);
+    img->color = tint;
+    auto* b = o->Add<Button>();
+    o->Add<ButtonAnimation>();
+    Label(s, "Label", o, {0, 6}, {size.x - 40, size.y - 30}, fontSize, word, kInk);
+    return b;
+}
+
+// What the house ads say: the best score to beat and the shop's masks, in turn.
+Ads::HouseAdLook Look() {
+    const SceneAssets& assets = SceneAssets::Get();
+    Ads::HouseAdLook look;
+    look.bannerLine = [](int turn) -> std::string {
+        const int best = Prefs::ReadInt(SettingsKeys::ScoreBest, SettingsKeys::ScoreBestDefault);
+        if (turn % 2 == 0 && best > 0) return "best to beat: " + std::to_string(best) + " - one more go?";
+        return std::string("the ") + MaskName(turn / 2) + " mask waits in the shop";
+    };
+    look.picture = assets.block;
+    look.pictureTint = kCoral;
+    look.overlay = MonetisationArt::Get().crown;
+    look.button = MonetisationArt::Get().closeFace;
+    look.interstitialTitle = "skerrit";
+    look.interstitialLine = std::to_string(kMaskCount) + " masks to unlock in the shop";
+    look.videoTitle = "free reward";
+    look.videoLine = "watch to the end to earn it";
+    look.reward = {"bonus", 1};
+    look.panel = kPale;
+    look.ink = kInk;
+    look.accent = kGreen;
+    look.strip = kNight;
+    return look;
+}
+
+void BuildAdFront(Scene& scene) {
+    const auto& art = MonetisationArt::Get();
+    SceneObject* root = scene.CreateObject("AdManager");
+    root->Add<Canvas>()->drawOrder = kNoteOrder;
+    auto* ads = root->Add<AdManager>();
+    ads->bannerAdId = "skerrit-banner";
+    ads->interstitialAdId = "skerrit-interstitial";
+    ads->rewardVideoAdId = "skerrit-reward";
+
+    // Just above the banner, clear of the game-over buttons on 9:16 and 3:4 alike.
+    SceneObject* note = Element(scene, "AdLoading", root, {0.5f, 0}, {0, 230}, kNoteSize);
+    note->SetOwnActive(false);
+    auto* face = note->Add<UiImage>();
+    face->sprite = art.noteFace;
+    face->color = kNight;
+    face->takesPointer = false;
+    auto* loading = note->Add<AdLoadingNote>();
+    loading->group = note->Add<PanelGroup>();
+    Label(scene, "AdLoadingText", note, {0, 6}, {kNoteSize.x - 60, kNoteSize.y - 30}, 50, "no video right now", kWhite);
+    ads->AdLoadingObj = note;
+}
+
+void BuildRatePopup(Scene& scene) {
+    const auto& art = MonetisationArt::Get();
+    SceneObject* root = scene.CreateObject("RateUs");
+    root->Add<Canvas>()->drawOrder = kRateOrder;
+    auto* rate = root->Add<RateUsManager>();
+    rate->ANDROIDURL = StorePage();
+
+    SceneObject* popup = Stretched(scene, "RatePopup", root);
+    rate->popupPanelGroup = popup->Add<PanelGroup>();
+    // The dim takes presses: the game-over screen under it waits for an answer.
+    Stretched(scene, "RateDim", popup)->Add<UiImage>()->color = Color(0, 0, 0, 0.6f);
+    SceneObject* card = Element(scene, "RateCard", popup, {0.5f, 0.5f}, {0, 40}, {900, 820});
+    card->Add<UiImage>()->color = kNight;
+    for (int i = 0; i < 5; ++i) {
+        auto* star = Element(scene, "RateStar", card, {0.5f, 0.5f}, {(i - 2) * 115.f, 290}, {100, 100})->Add<UiImage>();
+        star->sprite = art.star;
+        star->takesPointer = false;
+    }
+    Label(scene, "RateTitle", card, {0, 150}, {840, 100}, 76, "enjoying skerrit?", kWhite);
+    Label(scene, "RateLine", card, {0, 65}, {840, 70}, 44, "a rating in the store helps a lot", kSoftWhite);
+    rate->btnYes = WordButton(scene, "ButtonRateYes", card, {0, -90}, kYesSize, art.yesFace, kGold, "rate now", 62);
+    rate->btnLater =
+        WordButton(scene, "ButtonRateLater", card, {-165, -280}, kSmallSize, art.smallFace, kPale, "later", 50);
+    rate->btnNever =
+        WordButton(scene, "ButtonRateNever", card, {165, -280}, kSmallSize, art.smallFace, kPale, "never", 50);
+}
+
+// The free rewards' buttons start the rewarded video: 1 asks for diamonds, 0 for lives.
+void WireRewardButtons(Scene& scene, GameManager* gm) {
+    Ref<GameManager> runController(gm);
+    for (CanvasManager* cm : scene.FindAll<CanvasManager>(true)) {
+        if (Button* b = cm->buttonGetFreeDiamonds.get())
+            b->clicked.Add([runController] {
+                if (GameManager* g = runController.get()) g->ShowRewardAd(1);
+            });
+        if (Button* b = cm->buttonGetFreeLife.get())
+            b->clicked.Add([runController] {
+                if (GameManager* g = runController.get()) g->ShowRewardAd(0);
+            });
+    }
+}
+
+}  // namespace
+
+const char* StorePage() { return SKERRIT_STORE_URL; }
+
+void BuildMonetisation(Scene& scene, GameManager* gm) {
+    if (Ads::AdService* service = Ads::AdService::Find())
+        if (Ads::HouseAds* house = service->house()) house->SetLook(Look());
+    BuildAdFront(scene);
+    BuildRatePopup(scene);
+    WireRewardButtons(scene, gm);
+}
+
+}  // namespace Corvala::Skerrit
