@@ -71,13 +71,29 @@ std::vector<Vec2> StarPoints(Vec2 centre, float outer, float inner, int points) 
 Raster::Raster(int width, int height)
     : w_(std::max(width, 0)), h_(std::max(height, 0)), px_(size_t(w_) * size_t(h_), Color::Clear()) {}
 
+namespace {
+
+// lround(clamp(v, 0, 1) * 255) without the library call, which was most of the cost of
+// turning pictures made at start-up into images: the fraction of a float is exact, so this
+// rounds half away from zero just as lround does (checked over every float in [0, 1]).
+// Not a number gives 0, as before.
+uint8_t ToByte(float v) {
+    const float x = (v > 0 ? std::min(v, 1.f) : 0.f) * 255.f;
+    const int i = int(x);
+    return uint8_t(i + int(x - float(i) >= 0.5f));
+}
+
+}  // namespace
+
 Image Raster::ToImage() const {
     Image img(w_, h_);
-    for (size_t i = 0; i < px_.size(); ++i) {
-        const Color& c = px_[i];
-        const float v[4] = {c.r, c.g, c.b, c.a};
-        for (int k = 0; k < 4; ++k)
-            img.rgba[i * 4 + size_t(k)] = uint8_t(std::lround(std::clamp(v[k], 0.f, 1.f) * 255.f));
+    uint8_t* out = img.rgba.data();
+    for (const Color& c : px_) {
+        out[0] = ToByte(c.r);
+        out[1] = ToByte(c.g);
+        out[2] = ToByte(c.b);
+        out[3] = ToByte(c.a);
+        out += 4;
     }
     return img;
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 using namespace Corvala::Engine;
 using namespace Corvala::Engine::Sdf;
@@ -58,6 +61,28 @@ TEST(Raster, LaysColoursOverWithStraightAlpha) {
         Raster r(2, 2);
         for (Color layer : c.layers) r.Fill([](Vec2) { return -10.f; }, layer);
         EXPECT_EQ(Pixel(r.ToImage(), 1, 1), c.expect);
+    }
+}
+
+TEST(Raster, ChannelsRoundToTheNearestByteWithHalvesUp) {
+    // Halfway values and their neighbours, and what lies outside [0, 1].
+    std::vector<float> values = {0.f, 1.f, -0.25f, 3.f, std::numeric_limits<float>::quiet_NaN()};
+    for (int k : {0, 1, 63, 127, 200, 254}) {
+        const float half = (k + 0.5f) / 255.f;
+        values.insert(values.end(), {half, std::nextafter(half, 0.f), std::nextafter(half, 1.f), k / 255.f});
+    }
+    Raster r(int(values.size()), 1);
+    r.Draw([](Vec2) { return -1.f; },
+           [&](Vec2 p, float) {
+               const float v = values[size_t(p.x)];
+               return Color{v, v, v, 1};
+           });
+    const Image img = r.ToImage();
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        const float v = values[i];
+        const int expected = std::isnan(v) ? 0 : int(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+        EXPECT_EQ(Pixel(img, int(i), 0)[0], expected);
     }
 }
 
