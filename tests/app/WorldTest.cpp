@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/HeadlessHost.h"
+#include "app/core/Trace.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 
@@ -78,5 +81,32 @@ TEST(World, SnapshotsListTheSoundsStartedSinceTheLastOne) {
     EXPECT_EQ(hop.sounds[0].frame, 31);
     EXPECT_TRUE(host.world().Snapshot().sounds.empty());
     ASSERT_TRUE(hop.game.camera);
+    Engine::Log::SetEcho(true);
+}
+
+// The trace's final line carries the background colour and the decor that is up.
+TEST(World, SnapshotTextHasTheBackgroundAndTheActiveDecor) {
+    Engine::Log::SetEcho(false);
+    HeadlessHost host;
+    host.LoadGame();
+    host.Step(30);
+    const auto snap = host.world().Snapshot();
+    const auto f = nlohmann::json::parse(Skerrit::App::SnapshotJson(snap));
+    ASSERT_TRUE(snap.game.background);
+    // Numbers are written as the shortest text that reads back as the same float.
+    const Engine::Color bg = *snap.game.background;
+    ASSERT_EQ(f["background"].size(), 4u);
+    const float channels[] = {bg.r, bg.g, bg.b, bg.a};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(f["background"][i].get<float>(), channels[i]);
+    ASSERT_FALSE(snap.game.decor.empty());
+    ASSERT_EQ(f["decor"].size(), snap.game.decor.size());
+    for (size_t i = 0; i < snap.game.decor.size(); ++i) {
+        const auto& d = snap.game.decor[i];
+        const auto& e = f["decor"][i];
+        EXPECT_EQ(e["x"].get<float>(), d.position.x);
+        EXPECT_EQ(e["y"].get<float>(), d.position.y);
+        EXPECT_EQ(e["scale"].get<float>(), d.scale);
+        EXPECT_EQ(e["drawOrder"], d.drawOrder);
+    }
     Engine::Log::SetEcho(true);
 }

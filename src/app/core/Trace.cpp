@@ -125,6 +125,19 @@ std::string SnapshotJson(const WorldSnapshot& s) {
     }
     f["store"] = store;
     f["camera"] = OrNull(g.camera, Point);
+    f["background"] = OrNull(g.background, [](Engine::Color c) {
+        return ordered_json{FloatForJson(c.r), FloatForJson(c.g), FloatForJson(c.b), FloatForJson(c.a)};
+    });
+    ordered_json decor = ordered_json::array();
+    for (const auto& d : g.decor) {
+        ordered_json e;
+        e["x"] = FloatForJson(d.position.x);
+        e["y"] = FloatForJson(d.position.y);
+        e["scale"] = FloatForJson(d.scale);
+        e["drawOrder"] = d.drawOrder;
+        decor.push_back(e);
+    }
+    f["decor"] = decor;
     ordered_json sounds = ordered_json::array();
     for (const auto& snd : s.sounds) {
         ordered_json e;
@@ -150,16 +163,6 @@ std::string SnapshotJson(const WorldSnapshot& s) {
         ui.push_back(e);
     }
     f["ui"] = ui;
-    ordered_json ads;
-    ads["banner"] = g.ads.banner;
-    ads["fullScreen"] = g.ads.fullScreen;
-    ads["interstitials"] = g.ads.interstitials;
-    ads["videosShown"] = g.ads.videosShown;
-    ads["videosGranted"] = g.ads.videosGranted;
-    ads["dimPending"] = g.ads.dimPending;
-    ads["heartPending"] = g.ads.heartPending;
-    f["ads"] = ads;
-    f["links"] = s.links;
     return f.dump();
 }
 

@@ -8,5 +8,7 @@ namespace Corvala::Skerrit::FrameOrder {
 inline constexpr int kInput = -30;
 inline constexpr int kWall = -20;
 inline constexpr int kCamera = -10;
+// Backdrop strips follow the camera where the zoom and the glide have left it.
+inline constexpr int kBackdrop = 0;
 
 }  // namespace Corvala::Skerrit::FrameOrder

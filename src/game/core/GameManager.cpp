@@ -1,5 +1,7 @@
 #include "game/core/GameManager.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
@@ -8,10 +10,11 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/core/Time.h"
 #include "game/audio/SoundManager.h"
+#include "game/backdrop/ParallaxSprite.h"
 #include "game/core/SettingsKeys.h"
 #include "game/level/PlatformLogic.h"
-#include "game/monetisation/AdManager.h"
 #include "game/player/InputTouch.h"
+#include "game/player/PlayerManager.h"
 
 namespace Corvala::Skerrit {
 
@@ -42,6 +45,8 @@ void GameManager::OnCreate() {
     CreateListRectangle(kPoolSize);
     CreateListParallax(kPoolSize);
     DoSpawnStart();
+    // After the staircase, so its random draws stay as they were; decor shows from the first frame.
+    DoSpawnParallax();
 }
 
 Engine::HandlerTable GameManager::Handlers() const {
@@ -92,15 +97,6 @@ void GameManager::Resume() {
     Engine::Time::SetTimeScale(1);
     Engine::App::CollectMemory();
     Engine::App::SetTargetFrameRate(kTargetFrameRate);
-}
-
-// The flags stay as set when no video is ready: the next request overwrites them.
-void GameManager::ShowRewardAd(int n) {
-    AdManager* ads = AdManager::_AdInstance.get();
-    if (!ads) return;
-    ads->IsDimAdded = n == 1;
-    ads->IsHeartAdded = n != 1;
-    ads->showRewardVideo();
 }
 
 // ---- Counters ----
@@ -223,9 +219,87 @@ void GameManager::DoSpawn() {
     if (GetCount() < kActivePlatforms) DoSpawn();
 }
 
-// The decor pool: nothing to build until the scene supplies a decor template.
-void GameManager::CreateListParallax(int /*i*/) {
-    if (!paralaxSpriteTemplate) return;
+// ---- Decor ----
+
+namespace {
+constexpr int kSpawnDecor = 10;
+
+// The view's size in world units.
+Engine::Vec2 ViewSize(const Engine::Camera& c) {
+    const float h = 2 * c.halfHeight;
+    return {h * c.aspect(), h};
 }
+}  // namespace
+
+// Decor is optional: a scene without a template has none, and says nothing about it.
+void GameManager::CreateListParallax(int i) {
+    if (!paralaxSpriteTemplate) return;
+    for (int n = 0; n < i; ++n)
+        if (!CreateParallax()) return;
+}
+
+ParallaxSprite* GameManager::CreateParallax() {
+    const Engine::SceneObject* tmpl = paralaxSpriteTemplate.get();
+    if (!tmpl) return nullptr;
+    if (!tmpl->Get<ParallaxSprite>() || !tmpl->Get<ParallaxSprite>()->rend) {
+        Engine::Log::Error("GameManager: the decor template has no ParallaxSprite with a renderer");
+        return nullptr;
+    }
+    Engine::SceneObject* clone = object()->scene()->Clone(tmpl, object(), false);
+    clone->SetOwnActive(false);
+    auto* sprite = clone->Get<ParallaxSprite>();
+    paralaxSpriteList.emplace_back(sprite);
+    return sprite;
+}
+
+ParallaxSprite* GameManager::GetParallaxSprite() {
+    for (auto& entry : paralaxSpriteList)
+        if (ParallaxSprite* p = entry.get(); p && !p->object()->activeInTree()) return p;
+    return CreateParallax();
+}
+
+void GameManager::AddNewParallax() {
+    ParallaxSprite* p = GetParallaxSprite();
+    if (!p) return;
+    const Engine::Vec2 view = ViewSize(*cam());
+    const float s = Engine::Random::Between(1.f, 5.f);
+    Engine::Transform* t = p->transform();
+    t->SetLocalScale({s, s, 0});
+    const Engine::Vec3 player = playerManager()->transform()->position();
+    // The width is taken at the new scale, so a big sprite starts wholly past the right edge.
+    const float x = player.x + Engine::Random::Between(view.x / 2, view.x) + s * p->rend->bounds().size().x;
+    const float y = player.y + view.y * Engine::Random::Between(0.f, 0.5f);
+    t->SetPosition({x, y, transform()->position().z});
+    p->object()->SetOwnActive(true);
+}
+
+void GameManager::DoSpawnParallax() {
+    if (!paralaxSpriteTemplate) return;
+    Engine::Camera* c = cam();
+    const Engine::Vec2 view = ViewSize(*c);
+    const Engine::Vec3 centre = c->transform()->position();
+    for (int k = 0; k < kSpawnDecor; ++k) {
+        ParallaxSprite* p = GetParallaxSprite();
+        if (!p) return;
+        const float s = Engine::Random::Between(0.3f, 3.f);
+        Engine::Transform* t = p->transform();
+        t->SetLocalScale({s, s, 0});
+        // Large sprites in front of small ones: 1 or 2 above 1 (3 only at 3), 0 below (-1 at 1).
+        const int tenths = int(std::trunc(10 * s));
+        p->rend->drawOrder = s > 1 ? tenths / 10 : -tenths / 10;
+        const float r1 = Engine::Random::Between(0.f, 0.5f);
+        const float r2 = Engine::Random::Between(2.f, 4.f);
+        const float x = centre.x - view.x / 2 + float(k) * p->rend->bounds().size().x;
+        // Large ones climb from the lower half, small ones come down from the upper half.
+        const float y = s > 1 ? centre.y - view.y * r1 + r2 * float(k) : centre.y + view.y * r1 - r2 * float(k);
+        t->SetPosition({x, y, transform()->position().z});
+        p->object()->SetOwnActive(true);
+        if (!p->IsVisibleByCam()) {
+            p->object()->SetOwnActive(false);
+            return;
+        }
+    }
+}
+
 
 }  // namespace Corvala::Skerrit

@@ -60,9 +60,6 @@ public:
     void Pause();
     void Resume();
 
-    // The free-reward buttons: 1 asks the rewarded video for diamonds, anything else for lives.
-    void ShowRewardAd(int n);
-
     // Counters.
     int AddPoint(int p);
     int GetPoint() const;
@@ -84,8 +81,12 @@ public:
     void DoSpawnStart();
     void DoSpawn();
 
-    // Decor pool; does nothing until the scene supplies a decor template.
+    // Decor pool; stays empty in a scene without a decor template.
+    ParallaxSprite* CreateParallax();
     void CreateListParallax(int i);
+    ParallaxSprite* GetParallaxSprite();  // grows the pool when every sprite is in use
+    void AddNewParallax();                // one decor sprite ahead of the player
+    void DoSpawnParallax();               // up to ten decor sprites across the view
 };
 
 }  // namespace Corvala::Skerrit

@@ -1,15 +1,14 @@
 #include "game/port/GamePort.h"
 
-#include "engine/ads/Ads.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/store/SettingsStore.h"
+#include "game/backdrop/ParallaxSprite.h"
 #include "game/core/GameManager.h"
 #include "game/core/SettingsKeys.h"
 #include "game/level/ContinuousMove.h"
 #include "game/level/DiamondLogic.h"
 #include "game/level/PlatformLogic.h"
-#include "game/monetisation/AdManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/GameScene.h"
 
@@ -67,24 +66,18 @@ GameSnapshot GamePort::Snapshot(const Engine::Scene& scene) {
             e.last = p->lastScore && p->lastScore->ownActive();
             s.platforms.push_back(e);
         }
+        for (auto& ref : gm->paralaxSpriteList) {
+            ParallaxSprite* d = ref.get();
+            if (!d || !d->object()->activeInTree()) continue;
+            s.decor.push_back({d->transform()->position().xy(), d->smoothing(), d->rend ? d->rend->drawOrder : 0});
+        }
     }
     s.diamonds = Engine::Prefs::ReadInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
     if (auto* wall = scene.FindFirst<ContinuousMove>()) s.wallX = wall->transform()->position().x;
-    if (auto* service = Engine::Ads::AdService::Find()) {
-        const auto& c = service->counts();
-        s.ads.banner = c.bannersShown > 0;
-        s.ads.fullScreen = service->fullScreen();
-        s.ads.interstitials = c.interstitialsShown;
-        s.ads.videosShown = c.videosShown;
-        s.ads.videosGranted = c.videosRewarded;
-    }
-    if (AdManager* ads = AdManager::_AdInstance.get()) {
-        s.ads.dimPending = ads->IsDimAdded;
-        s.ads.heartPending = ads->IsHeartAdded;
-    }
     if (auto* cam = Engine::Camera::Main(scene)) {
         s.camera = cam->transform()->position().xy();
         s.cameraHalfHeight = cam->halfHeight;
+        s.background = cam->clearColor;
     }
     return s;
 }

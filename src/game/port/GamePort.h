@@ -18,6 +18,11 @@ struct GameSnapshot {
         bool best = false;     // it carries the best-score marker
         bool last = false;     // it carries the last-score marker
     };
+    struct Decor {
+        Engine::Vec2 position;
+        float scale = 0;
+        int drawOrder = 0;
+    };
     std::optional<Engine::Vec2> player;
     bool hopping = false;   // a hop is under way
     bool gameOver = false;  // the run has ended (a continue may follow)
@@ -33,15 +38,8 @@ struct GameSnapshot {
     std::optional<float> wallX;
     std::optional<Engine::Vec2> camera;
     std::optional<float> cameraHalfHeight;
-    struct AdState {
-        bool banner = false;      // the banner is up
-        bool fullScreen = false;  // an interstitial or a video is on screen
-        int interstitials = 0;    // shown so far
-        int videosShown = 0;
-        int videosGranted = 0;    // watched until the reward was earned
-        bool dimPending = false;  // the pending video is for diamonds
-        bool heartPending = false;  // ... for lives
-    } ads;
+    std::optional<Engine::Color> background;  // the main camera's clear colour
+    std::vector<Decor> decor;                 // the active decor sprites, in pool order
 };
 
 class GamePort {

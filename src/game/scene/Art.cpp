@@ -76,11 +76,15 @@ Image MakeDiamond() {
     return c.ToImage();
 }
 
-Image MakeSpike() {
-    Raster c(32, 48);
-    const Vec2 top{16, 1}, left{1, 47}, right{31, 47};
-    c.Fill([&](Vec2 p) { return Triangle(p, top, right, left); }, Grey(1));
-    c.Fill([&](Vec2 p) { return Triangle(p, top, right, Vec2{16, 47}); }, Grey(0.8f));
+Image MakeSpike(int teeth) {
+    teeth = std::max(teeth, 1);
+    Raster c(32 * teeth, 48);
+    for (int i = 0; i < teeth; ++i) {
+        const float x = 32.f * float(i);
+        const Vec2 top{x + 16, 1}, left{x + 1, 47}, right{x + 31, 47};
+        c.Fill([&](Vec2 p) { return Triangle(p, top, right, left); }, Grey(1));
+        c.Fill([&](Vec2 p) { return Triangle(p, top, right, Vec2{x + 16, 47}); }, Grey(0.8f));
+    }
     return c.ToImage();
 }
 
@@ -227,6 +231,15 @@ Image MakeDecor(int kind) {
             c.Draw([&](Vec2 p) { return RoundBox(Rotate(p - mid, 45) + mid, mid, {38, 38}, 14); }, paint, soft);
             break;
     }
+    return c.ToImage();
+}
+
+Image MakeGlow() {
+    Raster c(64, 64);
+    const Vec2 mid{32, 32};
+    // Brightest at the centre, falling off smoothly to nothing at the rim.
+    c.Draw([&](Vec2 p) { return Circle(p, mid, 32); },
+           [&](Vec2 p, float) { return Color(1, 1, 1, 1 - Smoothstep(0, 32, Vec2::Distance(p, mid))); });
     return c.ToImage();
 }
 

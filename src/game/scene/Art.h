@@ -10,7 +10,8 @@ Engine::Image MakeBlock();            // 64x64, tintable: rounded square, shaded
 Engine::Image MakeBlockShadow();      // 64x64: soft translucent black rounded square
 Engine::Image MakePlatform();         // 96x32, tintable: a step top with a light upper edge
 Engine::Image MakeDiamond();          // 32x32: a cut gem in cyan
-Engine::Image MakeSpike();            // 32x48, tintable: one upward spike, shaded on its right face
+// (32 x teeth)x48, tintable: upward spikes side by side, each shaded on its right face.
+Engine::Image MakeSpike(int teeth = 1);
 Engine::Image MakeMarker(bool best);  // 48x48: best, a gold star; last, a white flag on a pole
 
 // Masks, drawn over the block (64x64, transparent around the features). Index i in
@@ -24,6 +25,10 @@ Engine::Image MakeMask(int index);
 // circle, hexagon, ring, rounded diamond; others wrap round.
 constexpr int kDecorKinds = 4;
 Engine::Image MakeDecor(int kind);
+
+// A glow, 64x64, white: most opaque at the centre, clear at the edges, so it never shows an
+// edge however far it is stretched.
+Engine::Image MakeGlow();
 
 Engine::Image MakeSolid();                // 4x4 opaque white
 Engine::Image MakeGradientStrip();        // 4x256 white, transparent at the top to opaque at the bottom

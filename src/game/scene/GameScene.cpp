@@ -15,7 +15,7 @@
 #include "game/player/PlayerManager.h"
 #include "game/player/RotateShadow.h"
 #include "game/scene/Art.h"
-#include "game/scene/MonetisationScene.h"
+#include "game/scene/BackdropScene.h"
 #include "game/scene/ScreensScene.h"
 #include "game/scene/SoundBank.h"
 
@@ -25,8 +25,7 @@ using namespace Engine;
 
 namespace {
 
-// A flat palette: deep blue sky, pale steps, a coral block, a near-black wall.
-constexpr Color kSky = Color::Hex(0x3D5A80);
+// A flat palette: pale steps, a coral block, a near-black wall (the sky is the backdrop's).
 constexpr Color kStep = Color::Hex(0xE0FBFC);
 constexpr Color kBlock = Color::Hex(0xEE6C4D);
 constexpr Color kWall = Color::Hex(0x1B2230);
@@ -35,8 +34,11 @@ constexpr Color kSpike = Color::Hex(0x98C1D9);
 constexpr float kPlatformWidth = 2.4f;   // world units; steps are 3 apart
 constexpr float kPlatformHeight = 0.8f;
 
-// Draw orders: steps under the wall, the spike row (5..205) over them, the block on top.
-constexpr int kOrderStep = 1, kOrderDiamond = 2, kOrderMarker = 3, kOrderWallBody = 4;
+// Draw orders: the backdrop's decor (up to 3) under everything here; the steps, their
+// diamonds and markers and the wall's body share 4, where the hierarchy puts each step's
+// diamond and marker over it and the wall (made after the run controller) over every step;
+// the spike row (5..205) over them, the block on top.
+constexpr int kOrderStep = 4, kOrderDiamond = 4, kOrderMarker = 4, kOrderWallBody = 4;
 constexpr int kOrderShadow = 300, kOrderBlock = 301, kOrderMask = 302;
 
 std::shared_ptr<Sprite> MakeSprite(const char* name, Image img, float ppu, Vec2 pivot = {0.5f, 0.5f}) {
@@ -63,7 +65,9 @@ const SceneAssets& SceneAssets::Get() {
         // The step's top edge is its position: the block rests on it.
         a.platform = MakeSprite("platform", MakePlatform(), 96 / kPlatformWidth, {0.5f, 1.f});
         a.diamond = MakeSprite("diamond", MakeDiamond(), 32 / 0.6f);
-        a.spike = MakeSprite("spike", MakeSpike(), 1920, {0.5f, 0.f});
+        // Two teeth a spike: the row spreads its 201 spikes wide enough for the widest view
+        // and the teeth stay as fine as one a spike used to be.
+        a.spike = MakeSprite("spike", MakeSpike(2), 3840, {0.5f, 0.f});
         a.bestMarker = MakeSprite("best", MakeMarker(true), 60);
         a.lastMarker = MakeSprite("last", MakeMarker(false), 60);
         a.solid = MakeSprite("solid", MakeSolid(), 4);
@@ -87,7 +91,6 @@ void BuildGameScene(Scene& scene) {
     camObj->transform()->SetPosition({playerStart.x, playerStart.y - 3.5f, SceneLayout::kCameraZ});
     auto* cam = camObj->Add<Camera>();
     cam->halfHeight = SceneLayout::kCameraHalfHeight;
-    cam->clearColor = kSky;
     camObj->Add<MainCameraManager>();
 
     // Input and the screen layer.
@@ -158,7 +161,8 @@ void BuildGameScene(Scene& scene) {
     auto* gm = gmObj->Add<GameManager>();
     gm->obstacleRectangleTemplate = tpl;
     gm->lastPos = {first.x - 3, first.y - 2};  // one step before the first platform
-    BuildMonetisation(scene, gm);
+
+    BuildBackdrop(scene, camObj, gm);
 
     // The spike wall: a dark body, the row of spikes standing at its right edge, and a
     // trigger tall and wide enough that no frame carries it past the block.
@@ -168,16 +172,24 @@ void BuildGameScene(Scene& scene) {
     trigger->trigger = true;
     trigger->size = {8, 400};
     trigger->offset = {-3.6f, 0};
+    // At the widest zoom (a half-height of about 76) the wall stands up to 100 units right
+    // of the view's left edge on a 16:9 window and 140 on 21:9: the body reaches 400 left
+    // and 200 up and down.
     SceneObject* body = scene.CreateObject("Body", wall);
-    body->transform()->SetLocalPosition({-20.2f, 0, 0});
-    body->transform()->SetLocalScale({40, 400, 1});
+    body->transform()->SetLocalPosition({-200.2f, 0, 0});
+    body->transform()->SetLocalScale({400, 400, 1});
     AddRenderer(body, a.solid, kWall, kOrderWallBody);
-    SceneObject* spikes = scene.CreateObject("Spikes", wall);
-    // The row is built along local x: turned a quarter so it runs down the wall, spikes
-    // pointing right, and scaled so 201 of them cover any view.
-    spikes->transform()->SetLocalPosition({-0.2f, 0, 0});
-    spikes->transform()->SetLocalEuler({0, 0, -90});
-    spikes->transform()->SetLocalScale({30, 30, 1});
+    // The row is built along the local x of Spikes; its parent turns it a quarter (so it runs
+    // down the wall, spikes pointing right) and scales it, so that the spacing and the
+    // jiggle of two thirds of it are in the same units: 0.91 world units a spike, 201 spikes
+    // over 183 units. The wall's height lags below a climbing player, so the row stands 16
+    // above its middle: at the widest zoom the view's top reaches about 102 above the wall's
+    // height and its bottom 56 below (74 on 21:9, at the run's first zoom).
+    SceneObject* row = scene.CreateObject("SpikeRow", wall);
+    row->transform()->SetLocalPosition({-0.2f, 16, 0});
+    row->transform()->SetLocalEuler({0, 0, -90});
+    row->transform()->SetLocalScale({56, 56, 1});
+    SceneObject* spikes = scene.CreateObject("Spikes", row);
     SceneObject* spike = scene.CreateObject("Spike", spikes);
     AddRenderer(spike, a.spike, kSpike, 5);
     auto* cm = wall->Add<ContinuousMove>();
