@@ -163,6 +163,16 @@ std::string SnapshotJson(const WorldSnapshot& s) {
         ui.push_back(e);
     }
     f["ui"] = ui;
+    ordered_json ads;
+    ads["banner"] = g.ads.banner;
+    ads["fullScreen"] = g.ads.fullScreen;
+    ads["interstitials"] = g.ads.interstitials;
+    ads["videosShown"] = g.ads.videosShown;
+    ads["videosGranted"] = g.ads.videosGranted;
+    ads["dimPending"] = g.ads.dimPending;
+    ads["heartPending"] = g.ads.heartPending;
+    f["ads"] = ads;
+    f["links"] = s.links;
     return f.dump();
 }
 

@@ -13,6 +13,7 @@
 #include "game/backdrop/ParallaxSprite.h"
 #include "game/core/SettingsKeys.h"
 #include "game/level/PlatformLogic.h"
+#include "game/monetisation/AdManager.h"
 #include "game/player/InputTouch.h"
 #include "game/player/PlayerManager.h"
 
@@ -97,6 +98,15 @@ void GameManager::Resume() {
     Engine::Time::SetTimeScale(1);
     Engine::App::CollectMemory();
     Engine::App::SetTargetFrameRate(kTargetFrameRate);
+}
+
+// The flags stay as set when no video is ready: the next request overwrites them.
+void GameManager::ShowRewardAd(int n) {
+    AdManager* ads = AdManager::_AdInstance.get();
+    if (!ads) return;
+    ads->IsDimAdded = n == 1;
+    ads->IsHeartAdded = n != 1;
+    ads->showRewardVideo();
 }
 
 // ---- Counters ----

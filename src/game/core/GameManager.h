@@ -60,6 +60,9 @@ public:
     void Pause();
     void Resume();
 
+    // The free-reward buttons: 1 asks the rewarded video for diamonds, anything else for lives.
+    void ShowRewardAd(int n);
+
     // Counters.
     int AddPoint(int p);
     int GetPoint() const;

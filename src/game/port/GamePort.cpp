@@ -1,5 +1,6 @@
 #include "game/port/GamePort.h"
 
+#include "engine/ads/Ads.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/store/SettingsStore.h"
@@ -9,6 +10,7 @@
 #include "game/level/ContinuousMove.h"
 #include "game/level/DiamondLogic.h"
 #include "game/level/PlatformLogic.h"
+#include "game/monetisation/AdManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/GameScene.h"
 
@@ -74,6 +76,18 @@ GameSnapshot GamePort::Snapshot(const Engine::Scene& scene) {
     }
     s.diamonds = Engine::Prefs::ReadInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
     if (auto* wall = scene.FindFirst<ContinuousMove>()) s.wallX = wall->transform()->position().x;
+    if (auto* service = Engine::Ads::AdService::Find()) {
+        const auto& c = service->counts();
+        s.ads.banner = c.bannersShown > 0;
+        s.ads.fullScreen = service->fullScreen();
+        s.ads.interstitials = c.interstitialsShown;
+        s.ads.videosShown = c.videosShown;
+        s.ads.videosGranted = c.videosRewarded;
+    }
+    if (AdManager* ads = AdManager::_AdInstance.get()) {
+        s.ads.dimPending = ads->IsDimAdded;
+        s.ads.heartPending = ads->IsHeartAdded;
+    }
     if (auto* cam = Engine::Camera::Main(scene)) {
         s.camera = cam->transform()->position().xy();
         s.cameraHalfHeight = cam->halfHeight;

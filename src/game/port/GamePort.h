@@ -40,6 +40,15 @@ struct GameSnapshot {
     std::optional<float> cameraHalfHeight;
     std::optional<Engine::Color> background;  // the main camera's clear colour
     std::vector<Decor> decor;                 // the active decor sprites, in pool order
+    struct AdState {
+        bool banner = false;      // the banner is up
+        bool fullScreen = false;  // an interstitial or a video is on screen
+        int interstitials = 0;    // shown so far
+        int videosShown = 0;
+        int videosGranted = 0;    // watched until the reward was earned
+        bool dimPending = false;  // the pending video is for diamonds
+        bool heartPending = false;  // ... for lives
+    } ads;
 };
 
 class GamePort {

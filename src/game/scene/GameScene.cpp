@@ -16,6 +16,7 @@
 #include "game/player/RotateShadow.h"
 #include "game/scene/Art.h"
 #include "game/scene/BackdropScene.h"
+#include "game/scene/MonetisationScene.h"
 #include "game/scene/ScreensScene.h"
 #include "game/scene/SoundBank.h"
 
@@ -163,6 +164,7 @@ void BuildGameScene(Scene& scene) {
     gm->lastPos = {first.x - 3, first.y - 2};  // one step before the first platform
 
     BuildBackdrop(scene, camObj, gm);
+    BuildMonetisation(scene, gm);
 
     // The spike wall: a dark body, the row of spikes standing at its right edge, and a
     // trigger tall and wide enough that no frame carries it past the block.
