@@ -311,5 +311,4 @@ void GameManager::DoSpawnParallax() {
     }
 }
 
-
 }  // namespace Corvala::Skerrit

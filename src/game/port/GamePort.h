@@ -38,8 +38,6 @@ struct GameSnapshot {
     std::optional<float> wallX;
     std::optional<Engine::Vec2> camera;
     std::optional<float> cameraHalfHeight;
-    std::optional<Engine::Color> background;  // the main camera's clear colour
-    std::vector<Decor> decor;                 // the active decor sprites, in pool order
     struct AdState {
         bool banner = false;      // the banner is up
         bool fullScreen = false;  // an interstitial or a video is on screen
@@ -49,6 +47,8 @@ struct GameSnapshot {
         bool dimPending = false;  // the pending video is for diamonds
         bool heartPending = false;  // ... for lives
     } ads;
+    std::optional<Engine::Color> background;  // the main camera's clear colour
+    std::vector<Decor> decor;                 // the active decor sprites, in pool order
 };
 
 class GamePort {

@@ -162,9 +162,9 @@ void BuildGameScene(Scene& scene) {
     auto* gm = gmObj->Add<GameManager>();
     gm->obstacleRectangleTemplate = tpl;
     gm->lastPos = {first.x - 3, first.y - 2};  // one step before the first platform
+    BuildMonetisation(scene, gm);
 
     BuildBackdrop(scene, camObj, gm);
-    BuildMonetisation(scene, gm);
 
     // The spike wall: a dark body, the row of spikes standing at its right edge, and a
     // trigger tall and wide enough that no frame carries it past the block.
