@@ -218,6 +218,8 @@ void CanvasManager::CloseButtonMask() {
     });
     // Still blocking rays while it fades: nothing under it can be pressed.
     g->interactable = false;
+    // A purchase may have spent the diamonds a continue was offered for.
+    if (gameManager()->diamond() < 100) ActivateButton(buttonContinueWithDiamond.get(), false);
 }
 
 // ---- Rewards ----

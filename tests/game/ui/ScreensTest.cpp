@@ -322,6 +322,24 @@ TEST(MaskShop, OpensAtOnceForInputClosesBlockingAndItsCloseListenersPileUp) {
     EXPECT_EQ(shop->alpha, 0);
 }
 
+// Buying in the shop can leave too few diamonds for the continue that was offered: closing
+// the shop withdraws it, so a continue is never paid with diamonds the player no longer has.
+TEST(MaskShop, ClosingAfterSpendingWithdrawsTheDiamondContinue) {
+    Screens g;
+    g.DieAndShowScreen(150);
+    ASSERT_TRUE(g.cm->buttonContinueWithDiamond->interactable);
+    g.PressAndHandOn("ButtonMask");
+    g.world.StepSeconds(1);
+    g.gm->SetDiamond(50);  // what a 100-diamond mask leaves
+    g.Press("ButtonCloseMask");
+    g.world.StepSeconds(1.1f);
+    EXPECT_FALSE(g.cm->buttonContinueWithDiamond->interactable);
+    EXPECT_EQ(Opacity(g.cm->buttonContinueWithDiamond.get()), 0.5f);
+    g.PressAndHandOn("ButtonContinueWithDiamond");
+    EXPECT_EQ(g.gm->diamond(), 50) << "nothing paid";
+    EXPECT_TRUE(g.Over()->ownActive()) << "the run did not go on";
+}
+
 namespace {
 
 // Where the rows stand as the game-over screen is shown, before any tween moves them.
