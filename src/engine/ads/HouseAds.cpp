@@ -90,16 +90,20 @@ void HouseAds::Attach(Scene& scene, SceneObject* root) {
     SceneObject* card = scene.CreateObject("AdCard", root);
     card->Add<UiElement>()->Stretch();
     Picture(card, true);
-    SceneObject* panel = Element(scene, "AdPanel", card, {0.5f, 0.5f}, {0, 30}, {300, 330});
+    // The panel grows down from its top edge: its content hangs from the top, so a shorter
+    // panel (an interstitial's, with no progress bar) leaves no gap at the bottom.
+    SceneObject* panel = Element(scene, "AdPanel", card, {0.5f, 0.5f}, {0, 195}, {300, 330});
+    panel->Get<UiElement>()->pivot = {0.5f, 1};
     v_.panelImage = Picture(panel, true);
-    v_.picture = Element(scene, "AdPicture", panel, {0.5f, 0.5f}, {0, 80}, {100, 100});
+    const Vec2 top{0.5f, 1};
+    v_.picture = Element(scene, "AdPicture", panel, top, {0, -85}, {100, 100});
     Picture(v_.picture.get(), false);
     v_.overlay = scene.CreateObject("AdPictureOverlay", v_.picture.get());
     Picture(v_.overlay.get(), false);
-    v_.title = Label(scene, "AdTitle", panel, {0.5f, 0.5f}, {0, -8}, {280, 40}, 28);
-    v_.line = Label(scene, "AdLine", panel, {0.5f, 0.5f}, {0, -44}, {280, 28}, 15);
-    v_.countdown = Label(scene, "AdCountdown", panel, {0.5f, 0.5f}, {0, -88}, {280, 28}, 17);
-    v_.progressBack = Element(scene, "AdProgressBack", panel, {0.5f, 0.5f}, {0, -120}, {220, 10});
+    v_.title = Label(scene, "AdTitle", panel, top, {0, -173}, {280, 40}, 28);
+    v_.line = Label(scene, "AdLine", panel, top, {0, -209}, {280, 28}, 15);
+    v_.countdown = Label(scene, "AdCountdown", panel, top, {0, -253}, {280, 28}, 17);
+    v_.progressBack = Element(scene, "AdProgressBack", panel, top, {0, -285}, {220, 10});
     Picture(v_.progressBack.get(), false);
     SceneObject* bar = scene.CreateObject("AdProgress", v_.progressBack.get());
     bar->Add<UiElement>()->Stretch();
@@ -168,7 +172,7 @@ void HouseAds::ShowCardView() {
     v_.line->text = video ? look_.videoLine : look_.interstitialLine;
     v_.progressBack->SetOwnActive(video);
     // An interstitial has no progress bar to make room for.
-    v_.panelImage->Get<UiElement>()->sizeOffset.y = video ? 330.f : 280.f;
+    v_.panelImage->Get<UiElement>()->sizeOffset.y = video ? 330.f : 285.f;
     v_.card->SetOwnActive(true);
     UpdateCard();
 }
