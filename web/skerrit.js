@@ -93,6 +93,9 @@
       this.white = this.texture(1, 1, new Uint8Array([255, 255, 255, 255]));
       this.quads = 0;
       this.bound = null;
+      this.xy = new Float32Array(8);
+      this.uv = new Float32Array(8);
+      this.unitUv = new Float32Array([0, 0, 1, 0, 1, 1, 0, 1]);
     }
 
     texture(w, h, pixels) {
@@ -208,8 +211,7 @@
       gl.clearColor(((clear >> 16) & 255) / 255, ((clear >> 8) & 255) / 255, (clear & 255) / 255, 1);
       gl.clear(gl.COLOR_BUFFER_BIT);
       gl.bindBuffer(gl.ARRAY_BUFFER, this.vbo);
-      const xy = new Float32Array(8), uv = new Float32Array(8);
-      const unitUv = [0, 0, 1, 0, 1, 1, 0, 1];
+      const xy = this.xy, uv = this.uv;
       for (let i = 0; i < count; ++i) {
         const o = i * STRIDE, kind = rows[o], ref = rows[o + 1];
         const r = rows[o + 18], g = rows[o + 19], b = rows[o + 20], a = rows[o + 21];
@@ -221,9 +223,8 @@
           const w = t.w * scale, h = t.h * scale;
           const x0 = rows[o + 2], y0 = rows[o + 3], x1 = rows[o + 6], y1 = rows[o + 7];
           const x = align === 0 ? x0 : align === 2 ? x1 - w : (x0 + x1 - w) / 2, y = (y0 + y1 - h) / 2;
-          xy.set([x, y, x + w, y, x + w, y + h, x, y + h]);
-          uv.set(unitUv);
-          this.quad(t.tex, xy, uv, r, g, b, a);
+          xy[0] = x; xy[1] = y; xy[2] = x + w; xy[3] = y; xy[4] = x + w; xy[5] = y + h; xy[6] = x; xy[7] = y + h;
+          this.quad(t.tex, xy, this.unitUv, r, g, b, a);
           continue;
         }
         let tex = this.white;
@@ -412,6 +413,17 @@
     const work = new Float64Array(FRAME_SAMPLES), interval = new Float64Array(FRAME_SAMPLES);
     let frames = 0, firstFrameMs = -1, lastNow = -1;
     function frame(now) {
+      try {
+        step(now);
+      } catch (e) {
+        // The wasm cannot go on after a trap: say so rather than freeze.
+        say('Skerrit stopped. Reload the page to play again.');
+        console.error('Skerrit stopped: ' + (e && e.stack || e));
+        return;
+      }
+      requestAnimationFrame(frame);
+    }
+    function step(now) {
       const t0 = performance.now();
       if (lastNow >= 0) interval[(frames - 1) % FRAME_SAMPLES] = now - lastNow;
       lastNow = now;
@@ -430,7 +442,6 @@
         firstFrameMs = t1;
         loading.hidden = true;
       }
-      requestAnimationFrame(frame);
     }
     requestAnimationFrame(frame);
 
@@ -465,7 +476,7 @@
     skerritPage: page,
     print: (t) => console.info(t),
     printErr: (t) => console.warn(t),
-  }).then(start, (e) => {
+  }).then(start).catch((e) => {
     say('Skerrit could not start.');
     console.error('Skerrit could not start: ' + (e && e.message || e));
   });

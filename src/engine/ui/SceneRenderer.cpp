@@ -22,6 +22,7 @@ constexpr float kClipMargin = 256;
 
 // Depth first, then by place among the object's components.
 bool DrawnBefore(const Component* a, const Component* b) {
+    if (a == b) return false;  // a sort may hold an element against itself: never "before" it
     const SceneObject* oa = a->object();
     const SceneObject* ob = b->object();
     if (oa != ob) return HierarchyBefore(oa, ob);
