@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/Bot.h"
 #include "app/core/HeadlessHost.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/store/ThreadedStorage.h"
 #include "game/port/GamePort.h"
 #include "support/TempDir.h"
 
@@ -78,6 +80,38 @@ void BM_StoreFlushToDisk(benchmark::State& state) {
     state.counters["allocs_per_flush"] = double(allocs) / double(us.size());
 }
 BENCHMARK(BM_StoreFlushToDisk)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// The window's flush: handed to the writer thread, so the frame waits only for the copy.
+// Each pickup comes a frame apart, as in play, and the thread writes with fsync meanwhile.
+void BM_StoreFlushOnWriterThread(benchmark::State& state) {
+    Testing::TempDir tmp;
+    auto threaded = std::make_unique<Engine::ThreadedStorage>(std::make_unique<Engine::FileStorage>(BenchFolder(tmp)));
+    Engine::ThreadedStorage* writer = threaded.get();
+    Engine::SettingsStore store(std::move(threaded), "bench-settings");
+    FillLikeAGame(store);
+    store.Flush();
+    int diamonds = 250;
+    std::vector<double> us;
+    std::size_t allocs = 0;
+    for (auto _ : state) {
+        store.WriteInt("DIAMOND", ++diamonds);
+        const std::size_t a0 = g_allocations.load();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!store.Flush()) state.SkipWithError("flush failed");
+        const auto t1 = std::chrono::steady_clock::now();
+        allocs += g_allocations.load() - a0;
+        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        state.ResumeTiming();
+    }
+    std::string error;
+    writer->Wait(error);
+    state.counters["median_us"] = Percentile(us, 0.5);
+    state.counters["p99_us"] = Percentile(us, 0.99);
+    state.counters["allocs_per_flush"] = double(allocs) / double(us.size());
+}
+BENCHMARK(BM_StoreFlushOnWriterThread)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The same flush into memory: what the store itself costs, without the disk.
 void BM_StoreFlushToMemory(benchmark::State& state) {

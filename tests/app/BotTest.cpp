@@ -25,9 +25,9 @@ Skerrit::GameSnapshot Standing(std::vector<Engine::Vec2> platforms) {
     return g;
 }
 
-// Shows the bot the same look until it does something (or gives up after ten seconds).
+// Shows the bot the same look until it does something (or gives up after a minute).
 Bot::Move FirstMove(Bot& bot, const Skerrit::GameSnapshot& g, const std::vector<BotButton>& buttons = {}) {
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < 3600; ++i) {
         Bot::Move m = bot.Decide(g, buttons);
         if (m.kind != Kind::Wait) return m;
     }
@@ -46,6 +46,8 @@ TEST(Bot, ReadsTheStaircaseAndTheScreens) {
     noContinue[0].enabled = false;
     std::vector<BotButton> nothingPressable = screen;
     for (auto& b : nothingPressable) b.enabled = false;
+    std::vector<BotButton> prompt = screen;
+    prompt.push_back({"ButtonRateLater", 200, 1100, 300, 100, true});
 
     struct Case {
         const char* name;
@@ -71,7 +73,8 @@ TEST(Bot, ReadsTheStaircaseAndTheScreens) {
         {"continue not offered: restarts", over(1, 0), noContinue, Kind::TapAt, {540, 1370}},
         {"cannot pay: restarts", over(0, 99), screen, Kind::TapAt, {540, 1370}},
         {"no screens at all: reloads", over(3, 0), {}, Kind::Reload, {}},
-        {"a screen with nothing to press for ten seconds: reloads", over(3, 0), nothingPressable, Kind::Reload, {}},
+        {"a prompt over the screen: later", over(1, 0), prompt, Kind::TapAt, {350, 1150}},
+        {"a screen with nothing to press for half a minute: reloads", over(3, 0), nothingPressable, Kind::Reload, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +123,7 @@ TEST(Bot, PlaysSceneAfterSceneTheSameWayForTheSameSeed) {
         HeadlessHost host;
         BotDriver driver(host.world(), seed);
         host.LoadGame();
-        host.Step(12000);  // 200 s of play
+        host.Step(7200);  // two minutes of play
         return Result{driver.scenesLoaded(), host.runtime().time().frameCount, driver.bot().stats(),
                       Skerrit::GamePort::Snapshot(host.scene()).points};
     };

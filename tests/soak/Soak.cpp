@@ -20,6 +20,7 @@
 #include "app/core/HeadlessHost.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "game/backdrop/ParallaxSprite.h"
 #include "game/core/GameManager.h"
 #include "game/player/InputTouch.h"
 #include "game/player/PlayerManager.h"
@@ -99,7 +100,12 @@ Census Take(HeadlessHost& host) {
     add("OnSetLife", GM::OnSetLife.Count());
     add("OnPlayerJumpStarted", PM::OnPlayerJumpStarted.Count());
     add("OnPlayerJumpEnded", PM::OnPlayerJumpEnded.Count());
-    add("OnPlayerJump", PM::OnPlayerJump.Count());
+    // The decor that hears hops is a pool whose share on screen is drawn at random: count
+    // what hears hops beyond the decor that is shown.
+    long long decorShown = 0;
+    for (auto* d : host.scene().FindAll<Skerrit::ParallaxSprite>())
+        if (d->enabledAndActive()) ++decorShown;
+    add("OnPlayerJump beyond the decor shown", PM::OnPlayerJump.Count() - decorShown);
     add("OnTouchLeft", IT::OnTouchLeft.Count());
     add("OnTouchRight", IT::OnTouchRight.Count());
     add("OnTouchScreen", IT::OnTouchScreen.Count());
@@ -184,6 +190,7 @@ int main(int argc, char** argv) {
     if (double(scenesSeen) < needed)
         fail("only " + std::to_string(scenesSeen) + " scenes; at least " + std::to_string(int(needed)) + " expected");
     if (s.continues == 0) fail("the bot never continued");
+    if (s.stuck) fail(std::to_string(s.stuck) + " game-over screens took no press for half a minute");
     // Flat: after the second load nothing may grow by more than a few megabytes.
     constexpr double kSlackMb = 8;
     if (watchedBaseline > 0 && watchedMax > watchedBaseline + kSlackMb)

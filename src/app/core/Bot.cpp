@@ -114,6 +114,22 @@ Bot::Move Bot::AfterGameOver(const GameSnapshot& g, std::span<const BotButton> b
         --wait_;
         return {};
     }
+    const bool screens = std::any_of(buttons.begin(), buttons.end(), [](const BotButton& b) {
+        return NameHas(b.name, "restart") || NameHas(b.name, "continue");
+    });
+    // No game-over screen at all: load the scene again from the host. A screen that takes no
+    // press for half a minute is stuck: the same, counted, so that a soak can fail on it.
+    if (!screens || overFrames_ > 1800) {
+        ++stats_.restarts;
+        if (screens) ++stats_.stuck;
+        wait_ = 120;
+        return {Move::Kind::Reload, {}};
+    }
+    // A prompt over the screen (the rate prompt) is put off first, as a player would.
+    if (const BotButton* later = FindButton(buttons, "later")) {
+        wait_ = 60;
+        return {Move::Kind::TapAt, Centre(*later)};
+    }
     const bool canPay = g.lives > 0 || g.diamonds >= 100;
     const BotButton* next = canPay ? FindButton(buttons, "continue") : nullptr;
     const bool continuing = next != nullptr;
@@ -123,16 +139,6 @@ Bot::Move Bot::AfterGameOver(const GameSnapshot& g, std::span<const BotButton> b
         pressed_ = true;
         wait_ = 240;  // the screen takes a moment to close
         return {Move::Kind::TapAt, Centre(*next)};
-    }
-    // No game-over screen at all (or nothing to press on it after ten seconds): load the
-    // scene again from the host.
-    const bool screens = std::any_of(buttons.begin(), buttons.end(), [](const BotButton& b) {
-        return NameHas(b.name, "restart") || NameHas(b.name, "continue");
-    });
-    if (!screens || overFrames_ > 600) {
-        ++stats_.restarts;
-        wait_ = 120;
-        return {Move::Kind::Reload, {}};
     }
     return {};
 }

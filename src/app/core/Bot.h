@@ -2,7 +2,8 @@
 // snapshot: a short hop when the next step holds a platform, a long one otherwise, at a
 // rhythm that keeps ahead of the spike wall, now and then a daydream that lets the wall
 // catch it. After a game over it continues while it can pay and restarts otherwise, by the
-// screen's buttons when the host lists them, else by loading the scene again.
+// screen's buttons when the host lists them, else by loading the scene again; a prompt in
+// the way (the rate prompt) it puts off with "later".
 #pragma once
 #include <cstdint>
 #include <span>
@@ -32,6 +33,7 @@ public:
     };
     struct Stats {
         long long hops = 0, daydreams = 0, gameOvers = 0, continues = 0, restarts = 0;
+        long long stuck = 0;  // reloads forced because the screen took no press
     };
 
     // The same seed plays the same rhythm.

@@ -72,8 +72,10 @@ int RunGameApp(const CliOptions& o) {
     wo.seed = o.seed;
     wo.width = d.width;
     wo.height = d.height;
-    // A flush with fsync can take a whole frame or more: the window saves on a thread.
-    wo.storage = std::make_unique<Engine::ThreadedStorage>(MakeStorage(o.storeDir, false));
+    // A flush with fsync can take a whole frame or more: the window saves on a thread. The
+    // bot plays on saves of its own (in memory, unless --store names a folder): it would
+    // spend the player's lives and diamonds.
+    wo.storage = std::make_unique<Engine::ThreadedStorage>(MakeStorage(o.storeDir, o.bot));
     wo.ads = o.ads;
     World world(std::move(wo));
     world.runtime().openLink = OpenWithDesktop;
