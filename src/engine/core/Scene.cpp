@@ -270,10 +270,12 @@ SceneObject* Scene::Find(std::string_view n) const {
 
 void Scene::RunFirstFrames() {
     // Starts may enable more components; those start in the same step.
+    // The two lists trade places, so both keep their room: pooled objects that wake for the
+    // first time late in a run cost no allocation.
     for (int guard = 0; guard < 64 && !pendingFirstFrame_.empty(); ++guard) {
-        auto batch = std::move(pendingFirstFrame_);
-        pendingFirstFrame_.clear();
-        for (auto& r : batch) {
+        firstFrameBatch_.clear();
+        firstFrameBatch_.swap(pendingFirstFrame_);
+        for (auto& r : firstFrameBatch_) {
             Component* c = r.get();
             if (!c) continue;
             c->firstFrameQueued_ = false;
@@ -283,6 +285,7 @@ void Scene::RunFirstFrames() {
             c->OnFirstFrame();
         }
     }
+    firstFrameBatch_.clear();
 }
 
 void Scene::RunFrames() {

@@ -102,6 +102,7 @@ private:
     std::map<int, std::vector<Component*>> everyFrame_;
     std::vector<std::pair<std::vector<Component*>*, size_t>> frameWalk_;  // scratch
     std::vector<Ref<Component>> pendingFirstFrame_;  // enabled, not started yet
+    std::vector<Ref<Component>> firstFrameBatch_;    // the ones being started now
     struct RegistryBase {
         virtual ~RegistryBase() = default;
     };
