@@ -34,11 +34,11 @@ void OnPngWarning(png_structp png, png_const_charp message) {
 }
 
 void WriteRows(png_structp png, png_infop info, const uint8_t* rgba, png_uint_32 width, png_uint_32 height) {
-    // Fast rather than small: the screenshot is waited for, and flat colours under the "up"
-    // filter pack well even at the lowest level (a third larger than the defaults, a quarter
-    // of the time).
+    // Fast rather than small: the screenshot is waited for, and runs of flat colour pack well
+    // even unfiltered at the lowest level (under twice the bytes of the defaults, a sixth of
+    // the time).
     png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/PngFile.h"
@@ -305,7 +306,10 @@ int RunDesktop(const DesktopOptions& options, World& world, const std::function<
 
 bool RenderToImage(const Engine::RenderList& list, Engine::Image& out, const std::string& fontPath) {
     int w = std::max(1, list.width), h = std::max(1, list.height);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // The software renderer draws straight into the image's pixels: no second buffer of the
+    // screen's size to fill and read back.
+    Engine::Image img(w, h);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         Engine::Log::Error(std::string("cannot make an offscreen surface: ") + SDL_GetError());
         return false;
@@ -316,18 +320,15 @@ bool RenderToImage(const Engine::RenderList& list, Engine::Image& out, const std
         SDL_FreeSurface(surface);
         return false;
     }
-    bool ok;
     {
         SdlRenderBackend backend(r, fontPath);
         backend.Submit(list);
         SDL_RenderFlush(r);
-        out = Engine::Image(w, h);
-        ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
-        if (!ok) Engine::Log::Error(std::string("cannot read the offscreen pixels: ") + SDL_GetError());
     }
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(surface);
-    return ok;
+    out = std::move(img);
+    return true;
 }
 
 int RenderScreenshot(const std::string& pngPath, int frames, World& world, const std::string& fontPath) {
