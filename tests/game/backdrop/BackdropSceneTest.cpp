@@ -14,6 +14,7 @@
 #include "game/backdrop/ColorManager.h"
 #include "game/backdrop/ParallaxSprite.h"
 #include "game/level/DiamondLogic.h"
+#include "game/ui/CanvasManager.h"
 #include "game/support/LiveGame.h"
 #include "support/TempDir.h"
 
@@ -239,4 +240,25 @@ TEST(BackdropScene, ANewLaunchOpensInTheColourLastShown) {
     o.storage = std::make_unique<FileStorage>(dir.Path());
     LiveGame next(std::move(o));
     EXPECT_EQ(MainCamera(next)->clearColor, shown);
+}
+
+// Restart stops every tween at the press, so a fade stops halfway; the next scene opens in
+// that in-between colour, not in the one the fade was heading for.
+TEST(BackdropScene, ARestartOpensInTheColourShownAtThePress) {
+    LiveGame g;
+    MainCamera(g)->clearColor = Color(0.5f, 0.2f, 0.1f);  // off the palette: the fade is visible
+    g.world.Step(30);
+    g.world.TapLeft();
+    g.world.StepSeconds(11.5f);  // halfway through the first fade (the wall has long ended the run)
+    const Color atPress = MainCamera(g)->clearColor;
+    const auto& palette = g.world.scene().FindFirst<ColorManager>()->colors;
+    ASSERT_EQ(std::find(palette.begin(), palette.end(), atPress), palette.end());
+    ASSERT_NE(atPress, Color(0.5f, 0.2f, 0.1f));
+    g.world.scene().FindFirst<CanvasManager>()->OnClickedRestart();
+    g.world.Step(1);
+    EXPECT_EQ(MainCamera(g)->clearColor, atPress) << "frozen";
+    const auto loads = g.events.Count("OnAnimationTransitionOutStart");
+    for (int f = 0; f < 600 && g.events.Count("OnAnimationTransitionOutStart") == loads; ++f) g.world.Step(1);
+    ASSERT_GT(g.events.Count("OnAnimationTransitionOutStart"), loads) << "the scene was loaded again";
+    EXPECT_EQ(MainCamera(g)->clearColor, atPress);
 }
