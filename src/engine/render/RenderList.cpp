@@ -83,7 +83,7 @@ bool ClipQuad(DrawItem& q, const Rect2& view, float margin, int texW, int texH) 
     // A parallelogram: corner(s, t) = c0 + s * e1 + t * e2, corners 0..3 at (0,0) (1,0) (1,1) (0,1).
     const Vec2 c[4] = {q.corners[0], q.corners[1], q.corners[2], q.corners[3]};
     const Vec2 e1 = c[1] - c[0], e2 = c[3] - c[0];
-    float s0, s1, t0, t1;
+    float s0 = 0, s1 = 0, t0 = 0, t1 = 0;  // set by Range below; g++ cannot see that
     switch (AxesOf(c)) {
         case Axes::SAlongX:
             Range(c[0].x, e1.x, keep.min.x, keep.max.x, s0, s1);
