@@ -18,6 +18,7 @@
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/RateUsManager.h"
 #include "game/scene/Art.h"
+#include "game/scene/SceneColours.h"
 #include "game/scene/GameScene.h"
 #include "game/ui/ButtonAnimation.h"
 #include "game/ui/CanvasManager.h"
@@ -32,16 +33,10 @@ using namespace Engine;
 
 namespace {
 
+using namespace SceneColours;
+
 using SpriteP = std::shared_ptr<const Sprite>;
 
-constexpr Color kInk = Color::Hex(0x1E1F26);
-constexpr Color kWhite = Color::White();
-constexpr Color kSoftWhite = Color(1, 1, 1, 0.8f);
-constexpr Color kCoral = Color::Hex(0xEE6C4D);
-constexpr Color kGold = Color::Hex(0xFFC83D);
-constexpr Color kPale = Color::Hex(0xE0FBFC);
-constexpr Color kNight = Color::Hex(0x1B2230);
-constexpr Color kGreen = Color::Hex(0x4CAF6A);
 
 // Canvas units of the screens' canvas (1080 x 1920 reference).
 constexpr Vec2 kNoteSize{760, 110};

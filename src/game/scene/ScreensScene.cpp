@@ -11,6 +11,7 @@
 #include "engine/ui/UiElement.h"
 #include "engine/ui/UiImage.h"
 #include "game/scene/Art.h"
+#include "game/scene/SceneColours.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/ShopScene.h"
 #include "game/ui/AnimButtonHierarchy.h"
@@ -27,17 +28,10 @@ using namespace Engine;
 
 namespace {
 
+using namespace SceneColours;
+
 using SpriteP = std::shared_ptr<const Sprite>;
 
-constexpr Color kInk = Color::Hex(0x1E1F26);
-constexpr Color kWhite = Color::White();
-constexpr Color kSoftWhite = Color(1, 1, 1, 0.8f);
-constexpr Color kCoral = Color::Hex(0xEE6C4D);
-constexpr Color kOcean = Color::Hex(0x168FC4);
-constexpr Color kGreen = Color::Hex(0x4CAF6A);
-constexpr Color kGold = Color::Hex(0xFFC83D);
-constexpr Color kPale = Color::Hex(0xE0FBFC);
-constexpr Color kNight = Color::Hex(0x1B2230);
 
 // Button sizes in canvas units; each face is drawn at its own size so its ends stay round.
 constexpr Vec2 kContinueSize{600, 170};

@@ -8,6 +8,7 @@
 #include "engine/ui/UiElement.h"
 #include "engine/ui/UiImage.h"
 #include "game/scene/Art.h"
+#include "game/scene/SceneColours.h"
 #include "game/scene/GameScene.h"
 #include "game/shop/MaskIcon.h"
 #include "game/shop/SelectMaskLogic.h"
@@ -18,13 +19,12 @@ using namespace Engine;
 
 namespace {
 
+using namespace SceneColours;
+
 using SpriteP = std::shared_ptr<const Sprite>;
 
 constexpr Color kBlock = Color::Hex(0xEE6C4D);  // the block's own coral
 constexpr Color kCardTint = Color::Hex(0x2E3A50);
-constexpr Color kGold = Color::Hex(0xFFC83D);
-constexpr Color kPale = Color::Hex(0xE0FBFC);
-constexpr Color kInk = Color::Hex(0x1E1F26);
 
 // Canvas units. An icon at full size, and the slot spacing that leaves a gap between the
 // centre icon and its half-size neighbours.
