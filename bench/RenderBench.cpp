@@ -138,6 +138,15 @@ void BM_BuildAndSoftwareRender(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndSoftwareRender)->Unit(benchmark::kMillisecond);
 
+// One frame drawn, out of line so that bench/instructions.sh can count it ('DrawOnce').
+[[gnu::noinline]] void DrawOnce(Corvala::Engine::SceneRenderer& renderer, const Corvala::Engine::Scene& scene, int w,
+                                int h, Corvala::Engine::RenderList& list, Corvala::Skerrit::App::SdlRenderBackend& backend,
+                                SDL_Renderer* r) {
+    renderer.Build(scene, w, h, list);
+    backend.Submit(list);
+    SDL_RenderFlush(r);
+}
+
 // The game's frame drawn as the window's software renderer draws it (into a surface of the
 // window's size). peak_growth_MB: the most memory the drawing held above what was resident
 // before the first frame.
@@ -160,9 +169,7 @@ void BM_GameSoftwareDraw(benchmark::State& state) {
             state.PauseTiming();
             g.Next();
             state.ResumeTiming();
-            renderer.Build(g.host.scene(), w, h, list);
-            backend.Submit(list);
-            SDL_RenderFlush(r);
+            DrawOnce(renderer, g.host.scene(), w, h, list, backend, r);
         }
     }
     SDL_DestroyRenderer(r);
