@@ -339,9 +339,11 @@
     if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
 
     // ?seed=N replays one staircase (tests, bug reports); otherwise every visit differs.
-    const asked = new URLSearchParams(window.location.search).get('seed');
+    // ?hold-wall keeps the spike wall still, for tests driven slower than a player taps.
+    const query = new URLSearchParams(window.location.search), asked = query.get('seed');
     const seed = /^[0-9]{1,15}$/.test(asked || '') ? Number(asked) : Math.floor(Math.random() * 4294967295) + 1;
     core._sk_start(seed, width, height);
+    if (query.has('hold-wall')) core._sk_hold_wall(1);
 
     canvas.addEventListener('webglcontextlost', (e) => {
       e.preventDefault();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/Trace.h"
+#include "game/port/GamePort.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -18,6 +19,7 @@ void WebHost::Frame(double nowMs, int audioQueued) {
     float dt = kFirstFrame;
     if (lastMs_ >= 0) dt = float(std::max(0.0, nowMs - lastMs_) / 1000.0);
     lastMs_ = nowMs;
+    if (holdWall_) GamePort::HoldWall(world_.scene(), true);
     world_.Frame(dt);  // the runtime caps a stall, as on the desktop
 
     Engine::AudioMixer& mixer = world_.mixer();

@@ -43,6 +43,9 @@ public:
     bool hidden() const { return hidden_; }
     // The page is going away (or may be frozen): write the saves now.
     void Flush();
+    // Keeps the spike wall still, also across scene loads: for tests that tap at the pace of
+    // a browser driven from outside rather than a player's.
+    void HoldWall(bool hold) { holdWall_ = hold; }
 
     std::string SnapshotJson();
 
@@ -58,6 +61,7 @@ private:
     std::vector<int> fingers_;  // browser id per engine id - 1; -1 for a free slot
     double lastMs_ = -1;
     bool hidden_ = false;
+    bool holdWall_ = false;
 };
 
 }  // namespace Corvala::Skerrit::App

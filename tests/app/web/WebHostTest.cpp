@@ -125,6 +125,26 @@ TEST(WebHost, SoundIsMixedAheadOnlyOnceThereIsAnOutput) {
     EXPECT_TRUE(h.host->audio().empty());
 }
 
+TEST(WebHost, AHeldWallStaysStillAcrossSceneLoads) {
+    Host h;
+    h.host->HoldWall(true);
+    h.Frames(30);
+    h.host->Pointer(Kind::Down, 1, 900, 1200);  // the run starts
+    h.host->Pointer(Kind::Up, 1, 900, 1200);
+    h.Frames(2);
+    auto wall = h.host->world().Snapshot().game.wallX;
+    ASSERT_TRUE(wall.has_value());
+    h.Frames(240);
+    EXPECT_EQ(h.host->world().Snapshot().game.wallX, wall);
+    h.rt().RequestReload();
+    h.Frames(2);
+    wall = h.host->world().Snapshot().game.wallX;
+    h.host->Pointer(Kind::Down, 2, 900, 1200);
+    h.host->Pointer(Kind::Up, 2, 900, 1200);
+    h.Frames(240);
+    EXPECT_EQ(h.host->world().Snapshot().game.wallX, wall) << "held in the new scene too";
+}
+
 TEST(WebHost, SnapshotIsTheTracesFinalState) {
     Host h;
     h.Frames(12);

@@ -149,6 +149,9 @@ EMSCRIPTEN_KEEPALIVE void sk_hidden(int hidden) {
 EMSCRIPTEN_KEEPALIVE void sk_flush() {
     if (host) host->Flush();
 }
+EMSCRIPTEN_KEEPALIVE void sk_hold_wall(int hold) {
+    if (host) host->HoldWall(hold != 0);
+}
 EMSCRIPTEN_KEEPALIVE void sk_pictures_lost() {
     if (host) host->draw().Forget();
 }
