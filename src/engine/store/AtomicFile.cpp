@@ -59,7 +59,10 @@ AtomicFileWriter::AtomicFileWriter(fs::path path) : path_(std::move(path)), dir_
 void AtomicFileWriter::NameTemp(int attempt) {
     // The pid in the name lets a later reader tell a killed writer's leftovers from a live one's.
     temp_ = path_.string() + ".tmp-" + std::to_string(pid_);
-    if (attempt > 0) temp_ += "-" + std::to_string(attempt);
+    if (attempt > 0) {
+        temp_ += '-';  // one append at a time: g++ 12 misreads "-" + to_string as an overlapping copy
+        temp_ += std::to_string(attempt);
+    }
 }
 
 bool AtomicFileWriter::Write(std::string_view data, std::string& errorOut) {

@@ -261,7 +261,7 @@ private:
             default: {
                 const char c = PeekChar();
                 if (c != '-' && !(c >= '0' && c <= '9')) return Fail("not a JSON value");
-                Number kind;
+                Number kind = Number::NotInteger;
                 std::int32_t ignored;
                 return ReadNumber(kind, ignored);
             }
@@ -333,7 +333,7 @@ ParsedSettings ParseSettings(const std::string& text, const std::string& formatT
             if (!r.ReadString(f.text)) return false;
             f.isText = true;
         } else if (r.PeekChar() == '-' || (r.PeekChar() >= '0' && r.PeekChar() <= '9')) {
-            Reader::Number kind;
+            Reader::Number kind = Reader::Number::NotInteger;
             if (!r.ReadNumber(kind, f.integer)) return false;
             f.isInteger = kind != Reader::Number::NotInteger;
             f.inRange = kind == Reader::Number::Int32;
@@ -366,7 +366,7 @@ ParsedSettings ParseSettings(const std::string& text, const std::string& formatT
                 if (!r.ReadString(value)) return false;
                 out.values.insert_or_assign(key, SettingsValue(std::move(value)));
             } else if (r.PeekChar() == '-' || (r.PeekChar() >= '0' && r.PeekChar() <= '9')) {
-                Reader::Number kind;
+                Reader::Number kind = Reader::Number::NotInteger;
                 std::int32_t i = 0;
                 if (!r.ReadNumber(kind, i)) return false;
                 if (kind == Reader::Number::Int32) out.values.insert_or_assign(key, SettingsValue(i));

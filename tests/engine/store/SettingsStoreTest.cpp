@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsStore, HoldsAsManyValuesAsAFileMayAndWritesNoFileItCouldNotRead) {
     TempDir tmp;
     auto store = FileStore(tmp.Path());
-    for (std::size_t i = 0; i < kMaxSettingsValues; ++i) store->WriteInt("K" + std::to_string(i), int(i));
+    for (std::size_t i = 0; i < kMaxSettingsValues; ++i) store->WriteInt(std::string(1, 'K') + std::to_string(i), int(i));
     ASSERT_TRUE(store->Flush());
     EXPECT_EQ(FileStore(tmp.Path())->Entries().size(), kMaxSettingsValues);
     // One more, or a text too long for a file: the flush fails and the good file stays.
