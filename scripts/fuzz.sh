@@ -21,9 +21,9 @@ if [ "$MODE" = ci ]; then
   exec ctest --test-dir "$BUILD_DIR" -L fuzz --output-on-failure
 fi
 status=0
-for spec in store:300000 colour:256 cli:4096; do
-  name=${spec%%:*}
-  maxlen=${spec##*:}
+for target in store:300000 colour:256 cli:4096; do
+  name=${target%%:*}
+  maxlen=${target##*:}
   work="$BUILD_DIR/fuzz-long/$name"
   mkdir -p "$work"
   start=$(date +%s)

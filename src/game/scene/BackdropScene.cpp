@@ -10,6 +10,7 @@
 #include "game/backdrop/ResizeBackgroundSize.h"
 #include "game/core/GameManager.h"
 #include "game/scene/Art.h"
+#include "game/scene/SceneBuild.h"
 
 namespace Corvala::Skerrit {
 
@@ -56,13 +57,7 @@ struct BackdropArt {
     }
 };
 
-SpriteDrawer* AddDrawer(SceneObject* o, const std::shared_ptr<const Sprite>& sprite, Color color, int order) {
-    auto* r = o->Add<SpriteDrawer>();
-    r->sprite = sprite;
-    r->color = color;
-    r->drawOrder = order;
-    return r;
-}
+using SceneBuild::AddDrawer;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "game/player/PlayerManager.h"
 #include "game/player/RotateShadow.h"
 #include "game/scene/Art.h"
+#include "game/scene/SceneBuild.h"
 #include "game/scene/BackdropScene.h"
 #include "game/scene/MonetisationScene.h"
 #include "game/scene/ScreensScene.h"
@@ -48,13 +49,6 @@ std::shared_ptr<Sprite> MakeSprite(const char* name, Image img, float ppu, Vec2 
     return s;
 }
 
-SpriteDrawer* AddRenderer(SceneObject* o, const SceneAssets::SpriteP& sprite, Color color, int order) {
-    auto* r = o->Add<SpriteDrawer>();
-    r->sprite = sprite;
-    r->color = color;
-    r->drawOrder = order;
-    return r;
-}
 
 }  // namespace
 
@@ -115,20 +109,20 @@ void BuildGameScene(Scene& scene) {
     // Platform template: kept inactive, cloned into the pool.
     SceneObject* tpl = scene.CreateObject("Platform");
     tpl->SetOwnActive(false);
-    AddRenderer(tpl, a.platform, kStep, kOrderStep);
+    SceneBuild::AddDrawer(tpl, a.platform, kStep, kOrderStep);
     auto* box = tpl->Add<BoxCollider>();
     box->size = {kPlatformWidth, kPlatformHeight};
     box->offset = {0, -kPlatformHeight * 0.5f};
     SceneObject* diamondObj = scene.CreateObject("Diamond", tpl);
     diamondObj->transform()->SetLocalPosition({0, SceneLayout::kRestHeight, 0});  // where the block rests
-    AddRenderer(diamondObj, a.diamond, Color::White(), kOrderDiamond);
+    SceneBuild::AddDrawer(diamondObj, a.diamond, Color::White(), kOrderDiamond);
     auto* diamond = diamondObj->Add<DiamondLogic>();
     SceneObject* best = scene.CreateObject("best", tpl);
     best->transform()->SetLocalPosition({0, 1.7f, 0});
-    AddRenderer(best, a.bestMarker, Color::White(), kOrderMarker);
+    SceneBuild::AddDrawer(best, a.bestMarker, Color::White(), kOrderMarker);
     SceneObject* last = scene.CreateObject("last", tpl);
     last->transform()->SetLocalPosition({0, 1.7f, 0});
-    AddRenderer(last, a.lastMarker, Color::White(), kOrderMarker);
+    SceneBuild::AddDrawer(last, a.lastMarker, Color::White(), kOrderMarker);
     auto* platform = tpl->Add<PlatformLogic>();
     platform->diamond = diamond;
     platform->lastScore = last;
@@ -141,11 +135,11 @@ void BuildGameScene(Scene& scene) {
     playerBox->size = {0.9f, 0.9f};
     SceneObject* shadow = scene.CreateObject("Shadow", player);
     shadow->transform()->SetLocalPosition({0.14f, -0.14f, 0});
-    auto* shadowR = AddRenderer(shadow, a.shadow, Color{0, 0, 0, 0.35f}, kOrderShadow);
+    auto* shadowR = SceneBuild::AddDrawer(shadow, a.shadow, Color{0, 0, 0, 0.35f}, kOrderShadow);
     SceneObject* picture = scene.CreateObject("Sprite", player);
-    auto* pictureR = AddRenderer(picture, a.block, kBlock, kOrderBlock);
+    auto* pictureR = SceneBuild::AddDrawer(picture, a.block, kBlock, kOrderBlock);
     SceneObject* maskObj = scene.CreateObject("Mask", picture);
-    auto* maskR = AddRenderer(maskObj, nullptr, Color::White(), kOrderMask);
+    auto* maskR = SceneBuild::AddDrawer(maskObj, nullptr, Color::White(), kOrderMask);
     auto* rotate = shadow->Add<RotateShadow>();
     rotate->playerTransform = player->transform();
     auto* fix = player->Add<FixeSpritePlayerSize>();
@@ -180,7 +174,7 @@ void BuildGameScene(Scene& scene) {
     SceneObject* body = scene.CreateObject("Body", wall);
     body->transform()->SetLocalPosition({-200.2f, 0, 0});
     body->transform()->SetLocalScale({400, 400, 1});
-    AddRenderer(body, a.solid, kWall, kOrderWallBody);
+    SceneBuild::AddDrawer(body, a.solid, kWall, kOrderWallBody);
     // The row is built along the local x of Spikes; its parent turns it a quarter (so it runs
     // down the wall, spikes pointing right) and scales it, so that the spacing and the
     // jiggle of two thirds of it are in the same units: 0.91 world units a spike, 201 spikes
@@ -193,7 +187,7 @@ void BuildGameScene(Scene& scene) {
     row->transform()->SetLocalScale({56, 56, 1});
     SceneObject* spikes = scene.CreateObject("Spikes", row);
     SceneObject* spike = scene.CreateObject("Spike", spikes);
-    AddRenderer(spike, a.spike, kSpike, 5);
+    SceneBuild::AddDrawer(spike, a.spike, kSpike, 5);
     auto* cm = wall->Add<ContinuousMove>();
     cm->spikes = spikes->transform();
     cm->spikeToClone = spike->transform();

@@ -19,6 +19,7 @@
 #include "game/monetisation/RateUsManager.h"
 #include "game/scene/Art.h"
 #include "game/scene/SceneColours.h"
+#include "game/scene/SceneBuild.h"
 #include "game/scene/GameScene.h"
 #include "game/ui/ButtonAnimation.h"
 #include "game/ui/CanvasManager.h"
@@ -67,17 +68,8 @@ struct MonetisationArt {
     }
 };
 
-SceneObject* Element(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 at, Vec2 size) {
-    SceneObject* o = s.CreateObject(name, parent);
-    o->Add<UiElement>()->Place(anchor, at, size);
-    return o;
-}
-
-SceneObject* Stretched(Scene& s, const char* name, SceneObject* parent) {
-    SceneObject* o = s.CreateObject(name, parent);
-    o->Add<UiElement>()->Stretch();
-    return o;
-}
+using SceneBuild::Element;
+using SceneBuild::Stretched;
 
 Text* Label(Scene& s, const char* name, SceneObject* parent, Vec2 at, Vec2 size, float fontSize, std::string text,
             Color color) {

@@ -12,6 +12,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/scene/Art.h"
 #include "game/scene/SceneColours.h"
+#include "game/scene/SceneBuild.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/ShopScene.h"
 #include "game/ui/AnimButtonHierarchy.h"
@@ -63,17 +64,8 @@ struct ScreenArt {
 
 // ---- Small builders ----
 
-SceneObject* Element(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 at, Vec2 size) {
-    SceneObject* o = s.CreateObject(name, parent);
-    o->Add<UiElement>()->Place(anchor, at, size);
-    return o;
-}
-
-SceneObject* Stretched(Scene& s, const char* name, SceneObject* parent) {
-    SceneObject* o = s.CreateObject(name, parent);
-    o->Add<UiElement>()->Stretch();
-    return o;
-}
+using SceneBuild::Element;
+using SceneBuild::Stretched;
 
 Text* Label(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 at, Vec2 size, float fontSize,
             std::string text, Color color = kWhite, TextAlign align = TextAlign::Center) {

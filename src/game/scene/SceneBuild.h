@@ -1,0 +1,32 @@
+// Small builders the scene's parts share: a laid-out UI element, one stretched over its parent,
+// and a sprite drawer.
+#pragma once
+#include "engine/core/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/UiElement.h"
+
+namespace Corvala::Skerrit::SceneBuild {
+
+inline Engine::SceneObject* Element(Engine::Scene& s, const char* name, Engine::SceneObject* parent, Engine::Vec2 anchor,
+                                    Engine::Vec2 at, Engine::Vec2 size) {
+    Engine::SceneObject* o = s.CreateObject(name, parent);
+    o->Add<Engine::UiElement>()->Place(anchor, at, size);
+    return o;
+}
+
+inline Engine::SceneObject* Stretched(Engine::Scene& s, const char* name, Engine::SceneObject* parent) {
+    Engine::SceneObject* o = s.CreateObject(name, parent);
+    o->Add<Engine::UiElement>()->Stretch();
+    return o;
+}
+
+inline Engine::SpriteDrawer* AddDrawer(Engine::SceneObject* o, const std::shared_ptr<const Engine::Sprite>& sprite,
+                                       Engine::Color color, int order) {
+    auto* r = o->Add<Engine::SpriteDrawer>();
+    r->sprite = sprite;
+    r->color = color;
+    r->drawOrder = order;
+    return r;
+}
+
+}  // namespace Corvala::Skerrit::SceneBuild
