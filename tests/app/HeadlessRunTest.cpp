@@ -139,12 +139,37 @@ TEST(CliTest, BadInputIsOneClearError) {
         {{"--screenshot", "shot.png", "--trace", "-"}, "--trace goes with --headless"},
         {{"--headless", "--script", "/nonexistent/taps.txt"}, "cannot read tap script"},
         {{"--help", "--headless"}, "choose one mode"},
+        // A flag where a value belongs is not the value: no folder "--headless", no file "--bot".
+        {{"--store", "--headless"}, "--store needs a value"},
+        {{"--headless", "--trace", "--bot"}, "--trace needs a value"},
+        {{"--screenshot", "--bot"}, "--screenshot needs a value"},
+        {{"--headless", "--store", ""}, "--store needs a value"},
+        {{"--headless", "--bot=0"}, "--bot takes no value"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(ParseCommandLine(c.args, error).has_value()) << c.contains;
         EXPECT_NE(error.find(c.contains), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CliTest, ValuesFollowOrJoinTheirFlagAndNumbersAreDecimal) {
+    struct Case {
+        std::vector<std::string> args;
+        unsigned long long seed;
+        std::string trace;
+    };
+    const Case cases[] = {
+        {{"--headless", "--seed=7"}, 7, ""},
+        {{"--headless", "--seed", "010"}, 10, ""},  // not octal
+        {{"--headless", "--trace", "-", "--seed", "3"}, 3, "-"},
+        {{"--headless", "--seed", "1", "--seed", "2"}, 2, ""},  // the last one counts
+    };
+    for (const auto& c : cases) {
+        CliOptions o = Parse(c.args);
+        EXPECT_EQ(o.seed, c.seed) << c.args[1];
+        EXPECT_EQ(o.tracePath, c.trace) << c.args[1];
     }
 }
 

@@ -1,7 +1,9 @@
 #include "app/core/Cli.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "engine/store/AtomicFile.h"
@@ -83,6 +85,48 @@ bool ReadTapScript(const std::string& path, std::vector<ScriptedTap>& out, std::
 }
 
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    // CLI11 splits the words into flags and values (both "--seed 5" and "--seed=5"); the
+    // values are checked here, in the order given. Its own number reading is not used: it
+    // takes "010" as octal, "0x10" as hex and "-1" as a huge unsigned number.
+    CLI::App app("skerrit");
+    app.set_help_flag();  // --help is a mode of ours, with our text
+    app.allow_extras();   // reported below as one line, in our words
+    // Each option takes at most one word, and never one that is itself a flag: "--store
+    // --headless" leaves --store without a value instead of making a folder "--headless".
+    auto valued = [&](const char* name) {
+        return app.add_option(name)->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    };
+    auto flag = [&](const char* name) {
+        return app.add_flag(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    };
+    CLI::Option* help = flag("-h,--help");
+    CLI::Option* version = flag("--version");
+    CLI::Option* headless = flag("--headless");
+    CLI::Option* botFlag = flag("--bot");
+    CLI::Option* screenshot = valued("--screenshot");
+    CLI::Option* seed = valued("--seed");
+    CLI::Option* frames = valued("--frames");
+    CLI::Option* size = valued("--size");
+    CLI::Option* store = valued("--store");
+    CLI::Option* tap = valued("--tap");
+    CLI::Option* script = valued("--script");
+    CLI::Option* trace = valued("--trace");
+    CLI::Option* font = valued("--font");
+    CLI::Option* ads = valued("--ads");
+    CLI::Option* botSeed = valued("--bot-seed");
+    try {
+        // CLI11 takes the words last first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::Error& e) {
+        error = Shown(e.what());
+        return std::nullopt;
+    }
+    if (auto extras = app.remaining(); !extras.empty()) {
+        error = "unknown option '" + Shown(extras.front()) + "' (see --help)";
+        return std::nullopt;
+    }
+
     CliOptions o;
     bool modeSet = false, botSeedGiven = false, adsGiven = false;
     auto setMode = [&](CliOptions::Mode m) {
@@ -94,68 +138,60 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
         modeSet = true;
         return true;
     };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = Shown(a) + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
+    std::map<const CLI::Option*, std::size_t> uses;
+    for (const CLI::Option* opt : app.get_options()) uses[opt] = 0;
+    for (const CLI::Option* a : app.parse_order()) {
+        const std::string& v = a->results().at(uses[a]++);
+        if (a->get_expected_max() > 0 && v.empty()) {
+            error = a->get_name() + " needs a value";
+            return std::nullopt;
+        }
+        if (a->get_expected_max() == 0 && v != "true") {  // "--bot=0"
+            error = a->get_name() + " takes no value";
+            return std::nullopt;
+        }
+        if (a == help) {
             if (!setMode(CliOptions::Mode::Help)) return std::nullopt;
-        } else if (a == "--version") {
+        } else if (a == version) {
             if (!setMode(CliOptions::Mode::Version)) return std::nullopt;
-        } else if (a == "--headless") {
+        } else if (a == headless) {
             if (!setMode(CliOptions::Mode::Headless)) return std::nullopt;
-        } else if (a == "--screenshot") {
-            if (!setMode(CliOptions::Mode::Screenshot) || !value(o.screenshotPath)) return std::nullopt;
-        } else if (a == "--seed") {
-            if (!value(v)) return std::nullopt;
+        } else if (a == screenshot) {
+            if (!setMode(CliOptions::Mode::Screenshot)) return std::nullopt;
+            o.screenshotPath = v;
+        } else if (a == seed) {
             if (!ParseNumber(v, o.seed)) {
                 error = "bad --seed value '" + Shown(v) + "': expected a non-negative integer";
                 return std::nullopt;
             }
             o.seedGiven = true;
-        } else if (a == "--frames") {
-            if (!value(v)) return std::nullopt;
+        } else if (a == frames) {
             if (!ParseNumber(v, o.frames) || o.frames < 1 || o.frames > 100000000) {
                 error = "bad --frames value '" + Shown(v) + "': expected a whole number from 1";
                 return std::nullopt;
             }
-        } else if (a == "--size") {
-            if (!value(v)) return std::nullopt;
+        } else if (a == size) {
             if (!ParseSize(v, o.width, o.height)) {
                 error = "bad --size value '" + Shown(v) + "': expected WxH from 16 to " + std::to_string(kMaxScreenSide) +
                         " a side, for example 1080x1920";
                 return std::nullopt;
             }
-        } else if (a == "--store") {
-            if (!value(o.storeDir)) return std::nullopt;
-            if (o.storeDir.empty()) {
-                error = "--store needs a directory";
-                return std::nullopt;
-            }
-        } else if (a == "--tap") {
-            if (!value(v)) return std::nullopt;
+        } else if (a == store) {
+            o.storeDir = v;
+        } else if (a == tap) {
             ScriptedTap t;
             if (!ParseTap(v, t)) {
                 error = "bad --tap value '" + Shown(v) + "': expected F:left, F:right or F:X,Y";
                 return std::nullopt;
             }
             o.taps.push_back(t);
-        } else if (a == "--script") {
-            if (!value(v)) return std::nullopt;
+        } else if (a == script) {
             if (!ReadTapScript(v, o.taps, error)) return std::nullopt;
-        } else if (a == "--trace") {
-            if (!value(o.tracePath)) return std::nullopt;
-        } else if (a == "--font") {
-            if (!value(o.fontPath)) return std::nullopt;
-        } else if (a == "--ads") {
-            if (!value(v)) return std::nullopt;
+        } else if (a == trace) {
+            o.tracePath = v;
+        } else if (a == font) {
+            o.fontPath = v;
+        } else if (a == ads) {
             auto fill = Engine::Ads::ParseFill(v);
             if (!fill) {
                 error = "bad --ads value '" + Shown(v) + "': expected fill, none or fail";
@@ -163,18 +199,14 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
             }
             o.ads = *fill;
             adsGiven = true;
-        } else if (a == "--bot") {
+        } else if (a == botFlag) {
             o.bot = true;
-        } else if (a == "--bot-seed") {
-            if (!value(v)) return std::nullopt;
+        } else if (a == botSeed) {
             if (!ParseNumber(v, o.botSeed)) {
                 error = "bad --bot-seed value '" + Shown(v) + "': expected a non-negative integer";
                 return std::nullopt;
             }
             botSeedGiven = true;
-        } else {
-            error = "unknown option '" + Shown(a) + "' (see --help)";
-            return std::nullopt;
         }
     }
     // A screenshot may show any moment of play, so it takes taps too; only a run traces.
