@@ -8,7 +8,6 @@
   const RATE = 44100;  // the mixer's output rate
   const KIND_SOLID = 0, KIND_PICTURE = 1, KIND_TEXT = 2;
   const POINTER_DOWN = 0, POINTER_MOVE = 1, POINTER_UP = 2, POINTER_CANCEL = 3;
-  const TALLEST = 3 / 4;  // wider than this (width / height) and the game is letterboxed
   const FRAME_SAMPLES = 600;
 
   const canvas = document.getElementById('game');
@@ -319,9 +318,10 @@
 
     let width = 0, height = 0;
     function fit() {
-      // The stage is the safe area; the game takes all of it up to a portrait shape.
+      // The stage is the safe area and the canvas takes all of it: the game letterboxes a
+      // wide one itself, with bands in its own colours.
       const box = stage.getBoundingClientRect();
-      const cssH = Math.max(1, box.height), cssW = Math.max(1, Math.min(box.width, cssH * TALLEST));
+      const cssH = Math.max(1, box.height), cssW = Math.max(1, box.width);
       canvas.style.width = cssW + 'px';
       canvas.style.height = cssH + 'px';
       const dpr = window.devicePixelRatio || 1;

@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "app/core/Cli.h"
 #include "app/core/HeadlessRun.h"
+#include "app/core/World.h"
 
 using namespace Corvala::Skerrit::App;
 using Corvala::Testing::TempDir;
@@ -182,7 +183,8 @@ TEST(CliTest, TapsFromFlagsAndScriptsAndHelpListsEveryFlag) {
     EXPECT_EQ(o.taps[0].where, ScriptedTap::Where::Point);
     EXPECT_EQ(o.taps[2].where, ScriptedTap::Where::Right);
     EXPECT_EQ(o.taps[3].y, 200);
-    TapPoint p = ResolveTap(o.taps[1], 1080, 1920);
+    World world;  // 1080 x 1920
+    TapPoint p = ResolveTap(o.taps[1], world);
     EXPECT_FLOAT_EQ(p.x, 270);
     std::ofstream(script) << "7 sideways\n";
     std::string error;

@@ -110,3 +110,65 @@ TEST(World, SnapshotTextHasTheBackgroundAndTheActiveDecor) {
     }
     Engine::Log::SetEcho(true);
 }
+
+// A window wider than 3:4 shows the game in a centred column of that shape: the runtime's
+// screen is the column, presses beside it count as its nearer half, the UI's rectangles are
+// window pixels, and the frame is the column's drawing between two darkened bands.
+TEST(World, AWideWindowShowsTheGameInAPortraitColumn) {
+    Engine::Log::SetEcho(false);
+    struct Case {
+        int w, h;
+        float columnX, columnW;
+    };
+    for (const Case c : {Case{1080, 1920, 0, 1080}, Case{1200, 1600, 0, 1200}, Case{1920, 1080, 555, 810},
+                         Case{2560, 1080, 875, 810}, Case{1201, 1600, 0, 1200}, Case{999, 1000, 124, 750}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        HeadlessHost::Options o;
+        o.width = c.w;
+        o.height = c.h;
+        HeadlessHost host(std::move(o));
+        Skerrit::App::World& world = host.world();
+        EXPECT_EQ(world.column().min.x, c.columnX);
+        EXPECT_EQ(world.column().max.x - world.column().min.x, c.columnW);
+        EXPECT_EQ(host.runtime().screenWidth(), int(c.columnW));
+        EXPECT_EQ(host.runtime().screenHeight(), c.h);
+        host.LoadGame();
+        host.Step(60);
+        // A press in each band hops as a press on that half would.
+        Names events;
+        host.runtime().SetEventObserver(&events);
+        host.TapAt({c.columnX > 0 ? c.columnX * 0.5f : 1.f, float(c.h) * 0.5f});
+        host.Step(20);
+        host.TapAt({c.columnX > 0 ? float(c.w) - c.columnX * 0.5f : float(c.w) - 1.f, float(c.h) * 0.5f});
+        host.Step(20);
+        std::vector<std::string> sides;
+        for (const auto& n : events.seen)
+            if (n == "OnTouchLeft" || n == "OnTouchRight") sides.push_back(n);
+        EXPECT_EQ(sides, (std::vector<std::string>{"OnTouchLeft", "OnTouchRight"}));
+        host.runtime().SetEventObserver(nullptr);
+
+        for (const auto& item : world.UiItems()) {
+            if (item.name == "ScoreText") {
+                EXPECT_NEAR(item.rect.center().x, c.columnX + c.columnW / 2, 0.5f);
+            }
+        }
+        Engine::RenderList list;
+        world.Draw(list);
+        EXPECT_EQ(list.width, c.w);
+        EXPECT_EQ(list.height, c.h);
+        ASSERT_GE(list.items.size(), 2u);
+        if (c.columnX == 0) continue;
+        const Engine::DrawItem& left = list.items[list.items.size() - 2];
+        const Engine::DrawItem& right = list.items.back();
+        EXPECT_EQ(left.corners[0].x, 0);
+        EXPECT_EQ(left.corners[2].x, c.columnX);
+        EXPECT_EQ(right.corners[0].x, c.columnX + c.columnW);
+        EXPECT_EQ(right.corners[2].x, c.w);
+        EXPECT_EQ(right.corners[2].y, c.h);
+        EXPECT_EQ(left.color.a, 1);
+        EXPECT_LT(left.color.r + left.color.g + left.color.b, list.clear.r + list.clear.g + list.clear.b)
+            << "the bands are the background, darker";
+        EXPECT_EQ(right.color, left.color);
+    }
+    Engine::Log::SetEcho(true);
+}

@@ -179,12 +179,11 @@ void BotDriver::AfterFrame() {
                                 item.rect.max.y - item.rect.min.y, item.clickable && item.active && item.opacity > 0.5f});
     }
     const Bot::Move m = bot_.Decide(g, buttons_);
-    const float w = float(rt.screenWidth()), h = float(rt.screenHeight());
     switch (m.kind) {
         case Bot::Move::Kind::Wait: return;
         case Bot::Move::Kind::Reload: rt.RequestReload(); return;
-        case Bot::Move::Kind::TapLeft: fingerAt_ = {w * 0.25f, h * 0.5f}; break;
-        case Bot::Move::Kind::TapRight: fingerAt_ = {w * 0.75f, h * 0.5f}; break;
+        case Bot::Move::Kind::TapLeft: fingerAt_ = world_.HalfPoint(false); break;
+        case Bot::Move::Kind::TapRight: fingerAt_ = world_.HalfPoint(true); break;
         case Bot::Move::Kind::TapAt: fingerAt_ = m.at; break;
     }
     rt.input().PointerDown(kBotFinger, fingerAt_);

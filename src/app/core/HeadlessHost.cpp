@@ -28,13 +28,7 @@ void HeadlessHost::TapAt(Engine::Vec2 p) {
     liftNext_.push_back({id, p});
 }
 
-void HeadlessHost::TapLeft() {
-    auto& rt = world_.runtime();
-    TapAt({rt.screenWidth() * 0.25f, rt.screenHeight() * 0.5f});
-}
-void HeadlessHost::TapRight() {
-    auto& rt = world_.runtime();
-    TapAt({rt.screenWidth() * 0.75f, rt.screenHeight() * 0.5f});
-}
+void HeadlessHost::TapLeft() { TapAt(world_.HalfPoint(false)); }
+void HeadlessHost::TapRight() { TapAt(world_.HalfPoint(true)); }
 
 }  // namespace Corvala::Skerrit::App

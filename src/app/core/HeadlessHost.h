@@ -31,8 +31,8 @@ public:
     void Load(std::function<void(Engine::Scene&)> builder) { world_.Load(std::move(builder)); }
     void Step(int frames = 1);
     void StepSeconds(float seconds);  // whole frames, rounded up
-    // A finger comes down at the next step and lifts at the one after.
-    void TapAt(Engine::Vec2 screen);
+    // A finger comes down at the next step and lifts at the one after (window pixels).
+    void TapAt(Engine::Vec2 window);
     void TapLeft();
     void TapRight();
     void Quit() { world_.Quit(); }

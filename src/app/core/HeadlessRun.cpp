@@ -14,13 +14,10 @@
 
 namespace Corvala::Skerrit::App {
 
-TapPoint ResolveTap(const ScriptedTap& t, int w, int h) {
-    switch (t.where) {
-        case ScriptedTap::Where::Left: return {w * 0.25f, h * 0.5f};
-        case ScriptedTap::Where::Right: return {w * 0.75f, h * 0.5f};
-        case ScriptedTap::Where::Point: return {t.x, t.y};
-    }
-    return {0, 0};
+TapPoint ResolveTap(const ScriptedTap& t, const World& world) {
+    if (t.where == ScriptedTap::Where::Point) return {t.x, t.y};
+    const Engine::Vec2 p = world.HalfPoint(t.where == ScriptedTap::Where::Right);
+    return {p.x, p.y};
 }
 
 int RunHeadless(const CliOptions& o) {
@@ -73,7 +70,7 @@ int RunHeadless(const CliOptions& o) {
         size_t next = 0;
         for (long long f = 1; f <= frames; ++f) {
             while (next < taps.size() && taps[next].frame == f) {
-                TapPoint p = ResolveTap(taps[next], world.runtime().screenWidth(), world.runtime().screenHeight());
+                TapPoint p = ResolveTap(taps[next], world.world());
                 world.TapAt({p.x, p.y});
                 ++next;
             }

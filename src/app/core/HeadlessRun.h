@@ -7,10 +7,13 @@ namespace Corvala::Skerrit::App {
 // Returns the process exit code.
 int RunHeadless(const CliOptions& options);
 
-// Builds the game into a runtime: the tap rule for one tap of a script.
+class World;
+
+// Where one tap of a script presses, in window pixels: a side is the middle of that half of
+// the game's column.
 struct TapPoint {
     float x, y;
 };
-TapPoint ResolveTap(const ScriptedTap& tap, int width, int height);
+TapPoint ResolveTap(const ScriptedTap& tap, const World& world);
 
 }  // namespace Corvala::Skerrit::App

@@ -28,7 +28,7 @@ void TapPlayer::PutDown(long long frame) {
     Engine::Runtime& rt = world_.runtime();
     while (next_ < taps_.size() && taps_[next_].frame < frame) ++next_;  // already past
     for (; next_ < taps_.size() && taps_[next_].frame == frame; ++next_) {
-        TapPoint p = ResolveTap(taps_[next_], rt.screenWidth(), rt.screenHeight());
+        TapPoint p = ResolveTap(taps_[next_], world_);
         Finger f{nextFinger_++, {p.x, p.y}};
         rt.input().PointerDown(f.id, f.at);
         down_.push_back(f);

@@ -10,18 +10,18 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PanelGroup.h"
 #include "engine/ui/PointerDispatch.h"
+#include "engine/ui/SceneRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiElement.h"
 #include "tween/Shortcuts.h"
 
 namespace Corvala::Skerrit::App {
 
-World::World(WorldOptions o) {
+World::World(WorldOptions o) : renderer_(std::make_unique<Engine::SceneRenderer>()) {
     Engine::RuntimeConfig cfg;
-    cfg.screenWidth = o.width;
-    cfg.screenHeight = o.height;
     cfg.seed = o.seed;
     runtime_ = std::make_unique<Engine::Runtime>(cfg);
+    SetWindowSize(o.width, o.height);
     if (!o.storage) o.storage = std::make_unique<Engine::MemoryStorage>();
     store_ = &runtime_->Install<Engine::SettingsStore>(std::move(o.storage), kSettingsFormat);
     store_->Load();
@@ -37,6 +37,62 @@ World::~World() {
 }
 
 Tweening::TweenManager& World::tweens() { return Tweening::InstallTweens(*runtime_).manager(); }
+
+namespace {
+// The widest the game's column gets, width / height, as 3 : 4.
+constexpr int kColumnW = 3, kColumnH = 4;
+// The bands beside the column: the background colour at this brightness.
+constexpr float kBandShade = 0.55f;
+}  // namespace
+
+void World::SetWindowSize(int width, int height) {
+    windowW_ = std::max(1, width);
+    windowH_ = std::max(1, height);
+    PlaceColumn();
+}
+
+void World::PlaceColumn() {
+    int w = windowW_;
+    if (int64_t(windowW_) * kColumnH > int64_t(windowH_) * kColumnW)
+        w = std::max(1, int((int64_t(windowH_) * kColumnW * 2 + kColumnH) / (kColumnH * 2)));  // rounded
+    const float x = float((windowW_ - w) / 2);
+    column_ = {{x, 0}, {x + float(w), float(windowH_)}};
+    runtime_->SetScreenSize(w, windowH_);
+    runtime_->input().SetScreenArea(column_);
+}
+
+Engine::Vec2 World::HalfPoint(bool right) const {
+    const float w = column_.max.x - column_.min.x;
+    return {column_.min.x + w * (right ? 0.75f : 0.25f), float(windowH_) * 0.5f};
+}
+
+void World::Draw(Engine::RenderList& out) {
+    renderer_->Build(scene(), runtime_->screenWidth(), runtime_->screenHeight(), out);
+    out.width = windowW_;
+    out.height = windowH_;
+    const float x0 = column_.min.x, x1 = column_.max.x;
+    if (x0 <= 0 && x1 >= float(windowW_)) return;
+    for (Engine::DrawItem& item : out.items)
+        for (Engine::Vec2& c : item.corners) c.x += x0;
+    // Drawn last, the bands also cover whatever of the scene reaches past the column.
+    Engine::Color band = out.clear;
+    band.r *= kBandShade;
+    band.g *= kBandShade;
+    band.b *= kBandShade;
+    band.a = 1;
+    auto fill = [&](float from, float to) {
+        Engine::DrawItem d;
+        d.kind = Engine::DrawItem::Kind::Rect;
+        d.corners[0] = {from, 0};
+        d.corners[1] = {to, 0};
+        d.corners[2] = {to, float(windowH_)};
+        d.corners[3] = {from, float(windowH_)};
+        d.color = band;
+        out.items.push_back(d);
+    };
+    fill(0, x0);
+    fill(x1, float(windowW_));
+}
 
 void World::LoadGame() { Load(GamePort::BuildScene); }
 
@@ -155,6 +211,10 @@ std::vector<UiItem> World::UiItems() {
         float opacity = 1;
         if (auto* g = root->Get<Engine::PanelGroup>(); g && g->enabled()) opacity = Engine::Scalar::Clamp01(g->alpha);
         UiWalk{*canvas, w, h, out}.Children(root, {}, {{0, 0}, canvas->Size(w, h)}, opacity);
+    }
+    for (UiItem& item : out) {
+        item.rect.min = item.rect.min + column_.min;
+        item.rect.max = item.rect.max + column_.min;
     }
     return out;
 }

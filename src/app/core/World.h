@@ -13,15 +13,20 @@
 #include "engine/ads/AdFill.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/RenderList.h"
 #include "engine/store/SettingsStore.h"
 #include "game/port/GamePort.h"
 #include "tween/Tween.h"
+
+namespace Corvala::Engine {
+class SceneRenderer;
+}
 
 namespace Corvala::Skerrit::App {
 
 struct WorldOptions {
     uint64_t seed = 1;
-    int width = 1080;
+    int width = 1080;  // the window, in pixels
     int height = 1920;
     std::unique_ptr<Engine::IStorageBackend> storage;  // in memory when empty
     // House ads. A world made in code serves none unless asked, so that tests and benches of
@@ -40,7 +45,7 @@ struct SoundStart {
 // A button or a text label of a canvas, as laid out now.
 struct UiItem {
     std::string name;
-    Engine::Rect2 rect;  // screen pixels, origin top-left: min is the top-left corner
+    Engine::Rect2 rect;  // window pixels, origin top-left: min is the top-left corner
     bool active = false;     // active in the hierarchy
     bool clickable = false;  // a button that would take a click now
     float opacity = 1;       // the product of its panel groups
@@ -70,6 +75,20 @@ public:
     Engine::AudioMixer& mixer() { return *mixer_; }
     Tweening::TweenManager& tweens();
 
+    // The window, and the game's column in it. A window wider than 3:4 (width / height)
+    // shows the game in a centred column of that shape at full height, with a band either
+    // side; the runtime's screen, the camera and every canvas are the column. Pointer
+    // positions handed to the runtime's input are window pixels.
+    void SetWindowSize(int width, int height);
+    int windowWidth() const { return windowW_; }
+    int windowHeight() const { return windowH_; }
+    const Engine::Rect2& column() const { return column_; }
+    // The middle of the column's left or right half, in window pixels: where a key or a
+    // scripted tap of that side presses.
+    Engine::Vec2 HalfPoint(bool right) const;
+    // The frame to show, in window pixels: the scene drawn into the column, then the bands.
+    void Draw(Engine::RenderList& out);
+
     // Builds the game's scene (again on every reload) and wakes it; nothing has started yet.
     void LoadGame();
     // Another scene instead (tests of single components).
@@ -97,6 +116,7 @@ public:
 
 private:
     void NoteSounds();
+    void PlaceColumn();
 
     std::unique_ptr<Engine::Runtime> runtime_;
     Engine::SettingsStore* store_ = nullptr;
@@ -104,6 +124,9 @@ private:
     size_t soundsSeen_ = 0;
     int sceneLoads_ = 0;
     std::vector<SoundStart> sounds_;
+    int windowW_ = 1, windowH_ = 1;
+    Engine::Rect2 column_;
+    std::unique_ptr<Engine::SceneRenderer> renderer_;
 };
 
 }  // namespace Corvala::Skerrit::App

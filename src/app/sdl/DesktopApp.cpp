@@ -14,7 +14,6 @@
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/ui/SceneRenderer.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -89,7 +88,6 @@ struct DesktopApp::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderBackend> backend;
-    Engine::SceneRenderer renderer;
     Engine::RenderList list;
     SdlAudioOutput audio;
     uint64_t lastCounter = 0;
@@ -142,7 +140,7 @@ struct DesktopApp::Impl {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     OutputSize(dw, dh);
-                    rt.SetScreenSize(dw, dh);
+                    world->SetWindowSize(dw, dh);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     SetPause(keyPaused, true);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -222,7 +220,7 @@ struct DesktopApp::Impl {
         keyDown[side] = down;
         // A key is a finger in the middle of its half of the screen.
         Engine::Runtime& rt = world->runtime();
-        Engine::Vec2 p{rt.screenWidth() * (side == 0 ? 0.25f : 0.75f), rt.screenHeight() * 0.5f};
+        const Engine::Vec2 p = world->HalfPoint(side == 1);
         int id = kKeyPointer + side;
         if (down)
             rt.input().PointerDown(id, p);
@@ -262,7 +260,7 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world) : impl_(std::make_
     m.audio.Open();
     int w = 1, h = 1;
     m.OutputSize(w, h);
-    world.runtime().SetScreenSize(w, h);
+    world.SetWindowSize(w, h);
     m.lastCounter = SDL_GetPerformanceCounter();
 }
 
@@ -287,7 +285,7 @@ bool DesktopApp::Frame() {
     m.audio.Pump(world.mixer(), std::min(dt, rt.config().maxFrameTime));
     if (rt.quitRequested()) return false;
 
-    m.renderer.Build(rt.scene(), rt.screenWidth(), rt.screenHeight(), m.list);
+    world.Draw(m.list);
     if (m.keyPaused) AddPausedOverlay(m.list);
     m.backend->Submit(m.list);
     SDL_RenderPresent(m.sdlRenderer);
@@ -338,8 +336,7 @@ int RenderScreenshot(const std::string& pngPath, int frames, World& world, const
         world.mixer().Advance(kFrame);
     }
     Engine::RenderList list;
-    Engine::Runtime& rt = world.runtime();
-    Engine::SceneRenderer().Build(rt.scene(), rt.screenWidth(), rt.screenHeight(), list);
+    world.Draw(list);
     Engine::Image img;
     if (!RenderToImage(list, img, fontPath)) return 1;
     std::string err;

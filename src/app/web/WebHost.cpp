@@ -34,8 +34,7 @@ void WebHost::Frame(double nowMs, int audioQueued) {
         }
     }
 
-    Engine::Runtime& rt = world_.runtime();
-    renderer_.Build(rt.scene(), rt.screenWidth(), rt.screenHeight(), list_);
+    world_.Draw(list_);
     draw_.Encode(list_);
 }
 
@@ -81,7 +80,7 @@ void WebHost::LiftAll() {
         }
 }
 
-void WebHost::Resize(int width, int height) { world_.runtime().SetScreenSize(std::max(1, width), std::max(1, height)); }
+void WebHost::Resize(int width, int height) { world_.SetWindowSize(width, height); }
 
 void WebHost::SetHidden(bool hidden) {
     if (hidden == hidden_) return;

@@ -9,7 +9,7 @@
 
 #include "app/core/World.h"
 #include "app/web/WebDraw.h"
-#include "engine/ui/SceneRenderer.h"
+#include "engine/render/RenderList.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -37,6 +37,7 @@ public:
 
     // Pointer events in canvas pixels; browser pointer ids become the engine's small ids.
     void Pointer(PointerKind kind, int browserId, float x, float y);
+    // The whole canvas: the World letterboxes a wide one.
     void Resize(int width, int height);
     // Hidden: the game pauses as on a lost focus, held fingers lift and the saves are written.
     void SetHidden(bool hidden);
@@ -54,7 +55,6 @@ private:
     void LiftAll();
 
     World world_;
-    Engine::SceneRenderer renderer_;
     Engine::RenderList list_;
     WebDrawEncoder draw_;
     std::vector<int16_t> audio_;

@@ -6,9 +6,19 @@
 
 namespace Corvala::Engine {
 
-void InputState::PointerDown(int id, Vec2 pos) { queue_.push_back({Event::Down, id, pos}); }
-void InputState::PointerMove(int id, Vec2 pos) { queue_.push_back({Event::Move, id, pos}); }
-void InputState::PointerUp(int id, Vec2 pos) { queue_.push_back({Event::Up, id, pos}); }
+Vec2 InputState::ToScreen(Vec2 p) const {
+    if (area_.max.x < area_.min.x) return p;
+    const float w = area_.max.x - area_.min.x, h = area_.max.y - area_.min.y;
+    Vec2 s{p.x - area_.min.x, p.y - area_.min.y};
+    // Beside the screen counts as its nearer edge, so a press there is on that half. A point
+    // above or below (a lift sent far away, so that it clicks nothing) stays where it is.
+    if (s.y >= 0 && s.y <= h) s.x = std::clamp(s.x, 0.f, w);
+    return s;
+}
+
+void InputState::PointerDown(int id, Vec2 pos) { queue_.push_back({Event::Down, id, ToScreen(pos)}); }
+void InputState::PointerMove(int id, Vec2 pos) { queue_.push_back({Event::Move, id, ToScreen(pos)}); }
+void InputState::PointerUp(int id, Vec2 pos) { queue_.push_back({Event::Up, id, ToScreen(pos)}); }
 
 void InputState::BeginFrame() {
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });

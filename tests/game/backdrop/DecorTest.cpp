@@ -223,12 +223,12 @@ TEST(DecorSpawn, FillsTheViewFromItsLeftEdgeUntilTheFirstUnseenSprite) {
 
 TEST(ResizeBackground, StretchesEachAxisToTheView) {
     HeadlessHost::Options o;
-    o.width = 1600;
-    o.height = 900;
+    o.width = 900;
+    o.height = 1600;
     HeadlessHost w(std::move(o));
     Transform *stretched = nullptr, *bare = nullptr;
     w.Load([&](Scene& s) {
-        s.CreateObject("Camera")->Add<Camera>()->halfHeight = 2.8125f;  // a view of 10 x 5.625
+        s.CreateObject("Camera")->Add<Camera>()->halfHeight = 2.8125f;  // a view of 3.1640625 x 5.625
         SceneObject* bg = s.CreateObject("Background");
         bg->transform()->SetLocalScale({3, 3, 3});
         bg->Add<SpriteDrawer>()->sprite = Sprite::Make("two by one", Image(2, 1), 1);
@@ -240,7 +240,7 @@ TEST(ResizeBackground, StretchesEachAxisToTheView) {
         bare = none->transform();
     });
     w.Step(1);
-    EXPECT_NEAR(stretched->localScale().x, 5, 1e-5f);
+    EXPECT_NEAR(stretched->localScale().x, 1.58203125f, 1e-5f);
     EXPECT_NEAR(stretched->localScale().y, 5.625f, 1e-5f);
     EXPECT_EQ(stretched->localScale().z, 1);
     EXPECT_EQ(bare->localScale(), Vec3(3, 3, 3)) << "no sprite renderer, nothing to do";
