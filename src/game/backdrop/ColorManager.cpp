@@ -60,15 +60,9 @@ void ColorManager::ChangeColor() {
 
 void ColorManager::ApplyStoredColor() {
     if (!HasPalette()) return;
-    Color stored = colors.front();
-    // A stored value that cannot be read would come back as transparent black (and could
-    // show whatever lies behind the window): the palette's first colour serves instead, until
-    // the next fade writes a good one.
-    if (Engine::Prefs::Has(Key())) {
-        const std::vector<float> f = PlayerPrefsX::GetFloatArray(Key());
-        if (f.size() >= 4) stored = {f[0], f[1], f[2], f[3]};
-    }
-    cam()->clearColor = stored;
+    // The palette's first colour only when nothing is stored: a damaged value reads as
+    // transparent black, which every host shows as black, until the first fade.
+    cam()->clearColor = PlayerPrefsX::GetColor(Key(), colors.front());
 }
 
 bool ColorManager::HasPalette() {

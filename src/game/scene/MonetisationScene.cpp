@@ -166,18 +166,22 @@ void BuildRatePopup(Scene& scene) {
         WordButton(scene, "ButtonRateNever", card, {165, -280}, kSmallSize, art.smallFace, kPale, "never", 50);
 }
 
-// The free rewards' buttons start the rewarded video: 1 asks for diamonds, 0 for lives.
+// The free rewards' buttons start the rewarded video: 1 asks for diamonds, 0 for lives. Like
+// every other button of their screen they take no press while their group slides them in or
+// out (their press animation is locked then).
 void WireRewardButtons(Scene& scene, GameManager* gm) {
     Ref<GameManager> runController(gm);
+    auto wire = [&runController](Button* b, int n) {
+        if (!b) return;
+        Ref<ButtonAnimation> press(b->object()->Get<ButtonAnimation>());
+        b->clicked.Add([runController, press, n] {
+            if (press && !press->interactable) return;
+            if (GameManager* g = runController.get()) g->ShowRewardAd(n);
+        });
+    };
     for (CanvasManager* cm : scene.FindAll<CanvasManager>(true)) {
-        if (Button* b = cm->buttonGetFreeDiamonds.get())
-            b->clicked.Add([runController] {
-                if (GameManager* g = runController.get()) g->ShowRewardAd(1);
-            });
-        if (Button* b = cm->buttonGetFreeLife.get())
-            b->clicked.Add([runController] {
-                if (GameManager* g = runController.get()) g->ShowRewardAd(0);
-            });
+        wire(cm->buttonGetFreeDiamonds.get(), 1);
+        wire(cm->buttonGetFreeLife.get(), 0);
     }
 }
 

@@ -1,5 +1,6 @@
 // The tutorial hints, one for each half of the screen: they fly in when the opening wipe
-// starts, pulse when their side is tapped, and fly out 2 s after the first tap.
+// starts, pulse when their side is tapped, and fly out 2 s after the first tap, or at once
+// when the run ends before that.
 #pragma once
 #include "engine/ui/UiElement.h"
 #include "game/core/BehaviorHelper.h"
@@ -23,6 +24,7 @@ public:
     void OnTouchLeft();
     void OnTouchRight();
     void OnTouch();
+    void OnGameOverStarted();
     void DoAnimIn();
     void DoAnimOut();
 

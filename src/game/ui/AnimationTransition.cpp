@@ -12,8 +12,11 @@ using Tweening::Ease;
 
 float AnimationTransition::OpenX() const { return ratio * float(Engine::Screen::width()) / divide; }
 
+// As the screen shows the background: every host draws the clear colour opaque, so a
+// transparent one (a damaged stored colour) still gives panels that cover.
 void AnimationTransition::TakeBackgroundColor() {
-    const Engine::Color c = cam()->clearColor;
+    Engine::Color c = cam()->clearColor;
+    c.a = 1;
     leftImage->color = c;
     rightImage->color = c;
 }

@@ -7,18 +7,17 @@
 
 namespace Corvala::Skerrit {
 
-// Each step scales from where the button stands now, not from a rest size: a second press
-// mid-squeeze squeezes further and the button ends smaller than it began.
+// Both steps aim at the rest size, not at where the button stands now: a second press
+// mid-squeeze or mid-spring-back squeezes to the same half and springs back to the same whole.
 void ButtonAnimation::OnClick(const Engine::PointerInfo&) {
     if (!interactable) return;
-    const float s = transform()->localScale().x;
-    DoScale(s * 0.5f, animTime, [this] { OnSqueezed(); });
+    if (!restScale_) restScale_ = transform()->localScale().x;
+    DoScale(*restScale_ * 0.5f, animTime, [this] { OnSqueezed(); });
 }
 
 void ButtonAnimation::OnSqueezed() {
     if (auto* canvas = object()->scene()->FindFirst<CanvasManager>()) canvas->OnClickedButton(object());
-    const float s2 = transform()->localScale().x;
-    DoScale(s2 * 2, animTime, nullptr);
+    DoScale(*restScale_, animTime, [this] { restScale_.reset(); });
 }
 
 void ButtonAnimation::DoScale(float toS, float duration, Tweening::Fn<void()> OnCompete) {

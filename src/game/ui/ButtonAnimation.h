@@ -1,6 +1,8 @@
 // A button's press: it squeezes to half its size, hands the press to the screen layer once
-// the squeeze is over, and springs back to twice the size it then has.
+// the squeeze is over, and springs back to the size it had before it was first pressed.
 #pragma once
+#include <optional>
+
 #include "engine/core/Component.h"
 #include "engine/ui/PointerEvents.h"
 #include "tween/Tween.h"
@@ -17,6 +19,10 @@ public:
 
 private:
     void OnSqueezed();
+
+    // The size the button rests at, remembered by the press that finds it at rest and kept
+    // until a spring-back reaches it: presses that come faster than the squeeze all aim at it.
+    std::optional<float> restScale_;
 };
 
 }  // namespace Corvala::Skerrit

@@ -78,6 +78,7 @@ void CanvasManager::ShowLife() { lifeText->text = Count(gameManager()->GetLife()
 void CanvasManager::OnGameOverEnded() {
     ButtonLogic();
     Engine::PanelGroup* g = canvasGroupGameOver.get();
+    g->interactable = true;  // locked since the last continue
     g->alpha = 0;
     g->object()->SetOwnActive(true);
     FadeTo(g, 1, timeAlphaAnim).OnDone([this] { AddButtonListener(); });
@@ -124,7 +125,8 @@ void CanvasManager::SetCanvasGroupGameOverAlpha(float fromA, float toA) {
 
 void CanvasManager::OnClickedButton(Engine::SceneObject* b) {
     auto* button = b ? b->Get<Engine::Button>() : nullptr;
-    if (!button || !button->interactable) return;
+    // A squeeze that began before its screen was locked is handed on after: the lock holds.
+    if (!button || !button->IsInteractable()) return;
     // First match wins: a name holding both "GameOver" and "ButtonMask" restarts.
     const std::string_view name = b->name;
     auto has = [name](std::string_view part) { return name.find(part) != std::string_view::npos; };
@@ -142,7 +144,12 @@ void CanvasManager::OnClickedButton(Engine::SceneObject* b) {
     }
 }
 
+// Once the player has chosen, the screen takes no press until it is shown again: a tap
+// during its fade-out hops, and must not open the shop or start a video as well.
+void CanvasManager::LockGameOverScreen() { canvasGroupGameOver->interactable = false; }
+
 void CanvasManager::OnClickedContinueWithLife() {
+    LockGameOverScreen();
     RemoveListener();
     SetCanvasGroupGameOverAlpha(1, 0);
     gameManager()->AddLife(-1);
@@ -151,6 +158,7 @@ void CanvasManager::OnClickedContinueWithLife() {
 }
 
 void CanvasManager::OnClickedContinueWithDiamond() {
+    LockGameOverScreen();
     RemoveListener();
     SetCanvasGroupGameOverAlpha(1, 0);
     GameManager* gm = gameManager();
@@ -159,6 +167,7 @@ void CanvasManager::OnClickedContinueWithDiamond() {
 }
 
 void CanvasManager::OnClickedRestart() {
+    LockGameOverScreen();
     // The groups' slide-outs are stopped at once with every other tween: they stay where
     // they are, locked, under the closing wipe.
     for (AnimButtonHierarchy* group : object()->scene()->FindAll<AnimButtonHierarchy>()) group->DoAnimOut();
@@ -224,15 +233,19 @@ void CanvasManager::CloseButtonMask() {
 
 // ---- Rewards ----
 
+// A reward can make a continue affordable: the buttons follow the new counts as they do at a
+// game over.
 void CanvasManager::SetLife() {
     gameManager()->AddLife(3);
     ShowLife();
+    ButtonLogic();
 }
 
 void CanvasManager::SetDim() {
     GameManager* gm = gameManager();
     gm->SetDiamond(gm->diamond() + 20);
     diamondText->text = Count(gm->diamond());
+    ButtonLogic();
 }
 
 // ---- Transition events ----

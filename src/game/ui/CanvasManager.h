@@ -93,6 +93,7 @@ public:
 
 private:
     void ShowLife();
+    void LockGameOverScreen();
     void OnRestartWipeClosed();
 };
 

@@ -77,7 +77,7 @@ MemoryStorage& Backend(App::HeadlessHost& w) { return static_cast<MemoryStorage&
 
 }  // namespace
 
-TEST(BackgroundColour, OpensInTheStoredColourElseTheFirstOfThePalette) {
+TEST(BackgroundColour, OpensInTheStoredColourTheFirstOfThePaletteWhenNoneAndTransparentBlackWhenDamaged) {
     struct Case {
         const char* what;
         std::optional<std::string> stored;  // text under the key before the scene loads
@@ -87,9 +87,9 @@ TEST(BackgroundColour, OpensInTheStoredColourElseTheFirstOfThePalette) {
     const Case cases[] = {
         {"fresh install", std::nullopt, kTeal, 0},
         {"a colour not in the palette, as stored", Base64::Encode(StoredBytes(kStoredColour)), kStoredColour, 0},
-        // Read as it stands, a damaged value would be transparent black.
-        {"too short to hold four floats", Base64::Encode(std::vector<std::uint8_t>(16, 0)), kTeal, 2},
-        {"not Base64 at all", std::string("#2B4162"), kTeal, 2},
+        // The palette's colour is for a missing value only; the hosts draw this one black.
+        {"too short to hold four floats", Base64::Encode(std::vector<std::uint8_t>(16, 0)), Color(0, 0, 0, 0), 2},
+        {"not Base64 at all", std::string("#2B4162"), Color(0, 0, 0, 0), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include "engine/ads/HouseAds.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "game/level/DiamondLogic.h"
 #include "game/monetisation/AdManager.h"
 #include "game/scene/GameScene.h"
 #include "game/support/LiveGame.h"
@@ -36,8 +37,10 @@ struct AdGame {
         o.ads = fill;
         return o;
     }
-    explicit AdGame(Fill fill) : world(With(fill)), events(world.runtime()) {
+    explicit AdGame(Fill fill, std::initializer_list<std::pair<const char*, int>> saves = {})
+        : world(With(fill)), events(world.runtime()) {
         Engine::Log::SetEcho(false);
+        for (const auto& [key, value] : saves) world.store().WriteInt(key, value);
         world.LoadGame();
         Find();
         world.Step(1);  // the ad front's start-up loads
@@ -126,21 +129,28 @@ TEST(AdFront, ARestartKeepsTheFirstInstanceAndItsBannerAndTheNewScenesButtonsRea
     EXPECT_EQ(g.cm->diamondText->text, "x 20") << "the new scene's screens show the reward";
 }
 
-TEST(AdFront, EachButtonsWatchedVideoGrantsItsRewardOnceWithOneLogLine) {
+// A reward that makes a continue affordable makes it pressable at once (the mended fault:
+// it stayed greyed until the next game over).
+TEST(AdFront, EachButtonsWatchedVideoGrantsItsRewardOnceWithOneLogLineAndOffersTheContinueItPaysFor) {
     struct Case {
         const char* button;
+        int diamondsBefore, livesBefore;
         int diamonds, lives;
         const char* diamondText;
         const char* lifeText;
+        const char* continueButton;  // offered once the reward is in
     };
     const Case cases[] = {
-        {"ButtonGet300Diamonds", 20, 3, "x 20", "x 3"},
-        {"ButtonGet3Life", 0, 6, "x 0", "x 6"},
+        {"ButtonGet300Diamonds", 80, 3, 100, 3, "x 100", "x 3", "ButtonContinueWithDiamond"},
+        {"ButtonGet3Life", 0, 0, 0, 3, "x 0", "x 3", "ButtonContinueWithLife"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        AdGame g(Fill::Fill);
+        AdGame g(Fill::Fill, {{"DIAMOND", c.diamondsBefore}, {"LIFE", c.livesBefore}});
+        for (auto* d : g.world.scene().FindAll<Skerrit::DiamondLogic>()) d->object()->SetOwnActive(false);  // none picked up
         g.DieAndShowScreen();
+        Engine::Button* offered = g.world.scene().Find(c.continueButton)->Get<Engine::Button>();
+        ASSERT_FALSE(offered->interactable) << "not affordable before the video";
         g.Watch(c.button, HouseAds::kVideoSeconds);
         g.world.Step(1);
         EXPECT_EQ(g.gm->diamond(), c.diamonds);
@@ -151,6 +161,12 @@ TEST(AdFront, EachButtonsWatchedVideoGrantsItsRewardOnceWithOneLogLine) {
         EXPECT_FALSE(g.ads().IsDimAdded);
         EXPECT_FALSE(g.ads().IsHeartAdded);
         EXPECT_EQ(Engine::Time::timeScale(), 1);
+
+        EXPECT_TRUE(offered->interactable);
+        EXPECT_EQ(offered->object()->Get<Engine::PanelGroup>()->alpha, 1);
+        g.Press(c.continueButton);
+        g.world.StepSeconds(0.3f);
+        EXPECT_FALSE(g.player->isGameOver) << "the run goes on";
     }
 }
 

@@ -3,13 +3,17 @@
 // and the score's entrance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "game/backdrop/ColorManager.h"
+#include "game/core/Base64.h"
 #include "game/core/PlayerPrefsX.h"
 #include "game/level/DiamondLogic.h"
+#include "game/monetisation/AdManager.h"
 #include "game/scene/GameScene.h"
 #include "game/support/LiveGame.h"
 #include "game/ui/AnimationTextTuto.h"
@@ -81,6 +85,13 @@ struct Screens {
 };
 
 float Opacity(Engine::Button* b) { return b->object()->Get<Engine::PanelGroup>()->alpha; }
+
+// A rewarded video asked for by a free-reward button (with none loaded, the ask still sets
+// its flag).
+bool RewardAsked() {
+    AdManager* ads = AdManager::_AdInstance.get();
+    return ads && (ads->IsDimAdded || ads->IsHeartAdded);
+}
 
 }  // namespace
 
@@ -216,6 +227,7 @@ TEST(GameOverScreen, AContinueEndsWithRestartClickableBeforeTheNextScreenFadesIn
     EXPECT_FALSE(g.Over()->ownActive());
     EXPECT_EQ(g.cm->canvasGroupGameOver->alpha, 0);
     EXPECT_TRUE(g.cm->buttonRestart->interactable) << "the fade-out's end makes them available again";
+    EXPECT_FALSE(g.cm->buttonRestart->IsInteractable()) << "though the hidden screen takes no press";
 
     // The next death: the screen starts fading in with restart already clickable.
     g.world.TapLeft();
@@ -225,7 +237,50 @@ TEST(GameOverScreen, AContinueEndsWithRestartClickableBeforeTheNextScreenFadesIn
     ASSERT_TRUE(g.Over()->activeInTree());
     EXPECT_LT(g.cm->canvasGroupGameOver->alpha, 0.1f);
     EXPECT_TRUE(g.cm->buttonRestart->interactable);
+    EXPECT_TRUE(g.cm->buttonRestart->IsInteractable()) << "shown again, the screen takes presses again";
     EXPECT_EQ(g.events.Count("OnGameOverEnded"), 2);
+    g.world.StepSeconds(1.05f);
+    g.PressAndHandOn("ButtonMask");
+    EXPECT_TRUE(g.cm->canvasGroupMaskShop->object()->activeInTree());
+}
+
+// The mended fault: once a continue or the restart is chosen, no other button of the screen
+// takes a press, whether the finger comes while the choice squeezes or while the screen
+// fades out or is wiped away. A tap after a continue still hops: the run goes on.
+TEST(GameOverScreen, AfterAContinueOrTheRestartNoButtonOfTheScreenTakesAPress) {
+    struct Case {
+        const char* choice;
+        const char* then;
+        bool whileSqueezing;  // else once the choice has been handed on
+    };
+    const Case cases[] = {
+        {"ButtonContinueWithLife", "ButtonMask", false},
+        {"ButtonContinueWithLife", "ButtonMask", true},
+        {"ButtonContinueWithDiamond", "ButtonGet3Life", false},
+        {"ButtonGameOverRestart", "ButtonGet300Diamonds", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + " then " + c.then + (c.whileSqueezing ? " at once" : " later"));
+        Screens g;
+        g.DieAndShowScreen(100);
+        const bool continues = std::string(c.choice) != "ButtonGameOverRestart";
+        if (c.whileSqueezing) {
+            g.Press(c.choice);
+            g.Press(c.then);
+        } else {
+            g.PressAndHandOn(c.choice);
+            ASSERT_TRUE(g.Over()->activeInTree()) << "still fading out, or under the closing wipe";
+            const int hops = g.events.Count("OnPlayerJumpStarted");
+            g.Press(c.then);
+            if (continues) {
+                EXPECT_EQ(g.events.Count("OnPlayerJumpStarted"), hops + 1) << "the tap hops";
+            }
+        }
+        g.world.StepSeconds(0.5f);
+        EXPECT_EQ(!g.player->isGameOver, continues);
+        EXPECT_FALSE(g.cm->canvasGroupMaskShop->object()->activeInTree()) << "no shop over the game";
+        EXPECT_FALSE(RewardAsked()) << "no video asked for";
+    }
 }
 
 TEST(GameOverScreen, RestartFreezesTheButtonsUnderTheWipeAndReloadsInTheColourOfThatMoment) {
@@ -359,47 +414,76 @@ public:
 
 }  // namespace
 
+// The free-reward buttons are locked like the others (the mended fault: they asked for a
+// video while still sliding in).
 TEST(ButtonPress, APressDuringTheSlideInDoesNothingAtAll) {
-    Screens g;
-    auto* rows = g.world.scene().CreateObject("probe")->Add<RowsProbe>();
-    g.world.Step(5);
-    g.player->LaunchGameOver();
-    g.world.StepSeconds(1 + kDt);
-    ASSERT_TRUE(g.Over()->activeInTree());
-    EXPECT_EQ(rows->x, (std::vector<float>{2160, -2160, 2160, -2160})) << "off screen, from alternate sides";
-    g.world.StepSeconds(0.7f);  // nearly home, still arriving
-    auto* press = g.Obj("ButtonContinueWithLife")->Get<Skerrit::ButtonAnimation>();
-    ASSERT_FALSE(press->interactable);
-    g.Press("ButtonContinueWithLife");
-    g.world.Step(3);
-    EXPECT_EQ(press->transform()->localScale().x, 1) << "no squeeze";
-    g.world.StepSeconds(0.5f);
-    EXPECT_TRUE(press->interactable) << "unlocked on arrival";
-    EXPECT_EQ(g.gm->GetLife(), 3);
-    EXPECT_TRUE(g.player->isGameOver);
+    for (const char* name : {"ButtonContinueWithLife", "ButtonGet3Life", "ButtonGet300Diamonds"}) {
+        SCOPED_TRACE(name);
+        Screens g;
+        auto* rows = g.world.scene().CreateObject("probe")->Add<RowsProbe>();
+        g.world.Step(5);
+        g.player->LaunchGameOver();
+        g.world.StepSeconds(1 + kDt);
+        ASSERT_TRUE(g.Over()->activeInTree());
+        EXPECT_EQ(rows->x, (std::vector<float>{2160, -2160, 2160, -2160})) << "off screen, from alternate sides";
+        g.world.StepSeconds(0.7f);  // nearly home, still arriving
+        auto* press = g.Obj(name)->Get<Skerrit::ButtonAnimation>();
+        ASSERT_FALSE(press->interactable);
+        g.Press(name);
+        g.world.Step(3);
+        EXPECT_EQ(press->transform()->localScale().x, 1) << "no squeeze";
+        g.world.StepSeconds(0.5f);
+        EXPECT_TRUE(press->interactable) << "unlocked on arrival";
+        EXPECT_EQ(g.gm->GetLife(), 3);
+        EXPECT_TRUE(g.player->isGameOver);
+        EXPECT_FALSE(RewardAsked());
+    }
 }
 
-TEST(ButtonPress, ASecondPressMidSqueezeHandsOnOnceAndTheButtonEndsSmaller) {
-    Screens g;
-    g.DieAndShowScreen();
-    auto* press = g.Obj("ButtonMask")->Get<Skerrit::ButtonAnimation>();
-    Engine::Transform* t = press->transform();
-    press->OnClick({});
-    g.world.Step(6);
-    const float mid = t->localScale().x;
-    ASSERT_LT(mid, 1);
-    ASSERT_GT(mid, 0.5f);
-    press->OnClick({});
-    g.world.StepSeconds(0.5f);
-    EXPECT_EQ(g.cm->buttonCloseMask->clicked.Count(), 1) << "handed on once";
-    EXPECT_FLOAT_EQ(t->localScale().x, mid) << "sprang back to twice the smaller squeeze";
-    EXPECT_FLOAT_EQ(t->localScale().y, mid);
+// The mended fault: presses faster than the animation left the button smaller (two quick
+// ones at 67%). However they come, it springs back to the size it rested at; a press hands
+// on once its own squeeze completes, and one that interrupts a squeeze takes its place.
+TEST(ButtonPress, QuickPressesHandOnOnceASqueezeAndTheButtonSpringsBackToItsRestSize) {
+    struct Case {
+        const char* what;
+        float rest;
+        std::vector<int> pressAt;  // frames after the first press
+        int handedOn;
+    };
+    const Case cases[] = {
+        {"one press", 1, {0}, 1},
+        {"a second mid-squeeze", 1, {0, 6}, 1},
+        {"three mid-squeeze", 1, {0, 3, 6}, 1},
+        {"a second mid-spring-back", 1, {0, 18}, 2},
+        {"a button resting at 0.8", 0.8f, {0, 6, 24}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screens g;
+        g.DieAndShowScreen();
+        auto* press = g.Obj("ButtonMask")->Get<Skerrit::ButtonAnimation>();
+        Engine::Transform* t = press->transform();
+        t->SetLocalScale({c.rest, c.rest, c.rest});
+        int frame = 0;
+        for (int at : c.pressAt) {
+            g.world.Step(at - frame);
+            frame = at;
+            press->OnClick({});
+        }
+        g.world.StepSeconds(0.5f);
+        // Each hand-on opens the shop, which adds its close listener once more.
+        EXPECT_EQ(g.cm->buttonCloseMask->clicked.Count(), c.handedOn);
+        EXPECT_EQ(t->localScale(), (Vec3{c.rest, c.rest, c.rest}));
+    }
 }
 
 TEST(Hints, APulseAlwaysEndsAtOneOneZeroAndTheFirstTapSendsThemOut2sLater) {
     Screens g;
     auto* tuto = g.world.scene().FindFirst<Skerrit::AnimationTextTuto>();
     ASSERT_NE(tuto, nullptr);
+    // The run must outlast the hints' stay: a game over would send them off at once.
+    g.world.scene().FindFirst<Skerrit::ContinuousMove>()->SetEnabled(false);
+    g.player->canJump = false;
     g.world.StepSeconds(1.5f);  // flown in
     Engine::Transform* left = tuto->textLeft->transform();
     Engine::Transform* right = tuto->textRight->transform();
@@ -433,6 +517,41 @@ TEST(Hints, APulseAlwaysEndsAtOneOneZeroAndTheFirstTapSendsThemOut2sLater) {
     EXPECT_EQ(tuto->textLeft->transform()->localPosition().x, 0);
 }
 
+// The mended fault: a run that ended within 2 s of its first tap brought the game-over
+// buttons up under the hints. Now the hints leave at the game over and are gone before any
+// button of the screen takes a press, and a run that ends before any tap sends them off too.
+TEST(Hints, AreGoneBeforeAnyGameOverButtonTakesAPress) {
+    for (bool tapped : {true, false}) {
+        SCOPED_TRACE(tapped ? "a fast death after the first tap" : "a game over before any tap");
+        Screens g;
+        auto* tuto = g.world.scene().FindFirst<Skerrit::AnimationTextTuto>();
+        g.world.StepSeconds(1.5f);  // flown in
+        if (tapped) {
+            g.world.TapLeft();
+            g.world.Step(20);
+        }
+        g.player->LaunchGameOver();
+        std::vector<Engine::Button*> buttons;
+        for (auto* b : g.Over()->FindAllInTree<Skerrit::ButtonAnimation>(true))
+            buttons.push_back(b->object()->Get<Engine::Button>());
+        ASSERT_FALSE(buttons.empty());
+        bool pressable = false;
+        for (int frame = 0; frame < 4 * 60 && !pressable; ++frame) {
+            g.world.Step(1);
+            for (Engine::Button* b : buttons)
+                pressable = pressable || (b->IsInteractable() && b->object()->Get<Skerrit::ButtonAnimation>()->interactable);
+            if (pressable) {
+                EXPECT_FALSE(tuto->object()->activeInTree()) << "frame " << frame;
+            }
+        }
+        EXPECT_TRUE(pressable);
+        g.world.TapLeft();
+        g.world.StepSeconds(3.5f);
+        EXPECT_FALSE(tuto->object()->activeInTree()) << "a tap on the screen brings nothing back";
+        EXPECT_EQ(tuto->textLeft->transform()->localPosition().x, 0) << "home again, hidden";
+    }
+}
+
 TEST(ScoreEntrance, TheLabelDropsInFromAboveAsTheWipeOpens) {
     Screens g;
     g.world.Step(1);
@@ -462,6 +581,30 @@ public:
 };
 
 }  // namespace
+
+// A damaged stored colour reads as transparent black, which the hosts draw as black; the
+// wipe's panels wear it opaque so that they still cover, and the first fade brings a palette
+// colour back.
+TEST(Wipe, ADamagedStoredColourOpensInTransparentBlackUnderPanelsThatCover) {
+    Skerrit::App::HeadlessHost world;
+    Engine::Log::SetEcho(false);
+    world.store().WriteText("BACKGROUND_COLOR", Skerrit::Base64::Encode(std::vector<std::uint8_t>(16, 0)));
+    world.Load(Skerrit::BuildGameScene);
+    Engine::Camera* cam = Engine::Camera::Main(world.scene());
+    auto* cm = world.scene().FindFirst<CanvasManager>();
+    EXPECT_EQ(cam->clearColor, Engine::Color(0, 0, 0, 0));
+    world.Step(1);
+    auto* wipe = cm->m_animationTransition.get();
+    EXPECT_EQ(wipe->leftImage->color, Engine::Color(0, 0, 0, 1));
+    EXPECT_EQ(wipe->rightImage->color, Engine::Color(0, 0, 0, 1));
+
+    world.TapLeft();
+    world.StepSeconds(10 + 3 + 0.1f);
+    auto* colours = world.scene().FindFirst<Skerrit::ColorManager>();
+    EXPECT_NE(std::find(colours->colors.begin(), colours->colors.end(), cam->clearColor), colours->colors.end());
+    EXPECT_EQ(Skerrit::PlayerPrefsX::GetColor("BACKGROUND_COLOR"), cam->clearColor) << "and stores it";
+    Engine::Log::SetEcho(true);
+}
 
 TEST(Wipe, OpensToHalfTheScreenAndClosesWithAPauseInRealTime) {
     for (int width : {1080, 1200}) {
