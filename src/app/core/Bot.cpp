@@ -167,7 +167,7 @@ BotDriver::~BotDriver() {
 void BotDriver::AfterFrame() {
     Engine::Runtime& rt = world_.runtime();
     if (fingerDown_) {
-        rt.input().PointerUp(kBotFinger, fingerAt_);
+        world_.PointerUp(kBotFinger, fingerAt_);
         fingerDown_ = false;
     }
     const GameSnapshot g = GamePort::Snapshot(world_.scene());
@@ -181,12 +181,12 @@ void BotDriver::AfterFrame() {
     const Bot::Move m = bot_.Decide(g, buttons_);
     switch (m.kind) {
         case Bot::Move::Kind::Wait: return;
-        case Bot::Move::Kind::Reload: rt.RequestReload(); return;
+        case Bot::Move::Kind::Reload: world_.RequestReload(); return;
         case Bot::Move::Kind::TapLeft: fingerAt_ = world_.HalfPoint(false); break;
         case Bot::Move::Kind::TapRight: fingerAt_ = world_.HalfPoint(true); break;
         case Bot::Move::Kind::TapAt: fingerAt_ = m.at; break;
     }
-    rt.input().PointerDown(kBotFinger, fingerAt_);
+    world_.PointerDown(kBotFinger, fingerAt_);
     fingerDown_ = true;
 }
 

@@ -111,6 +111,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     CLI::Option* tap = valued("--tap");
     CLI::Option* script = valued("--script");
     CLI::Option* trace = valued("--trace");
+    CLI::Option* record = valued("--record");
+    CLI::Option* replay = valued("--replay");
     CLI::Option* font = valued("--font");
     CLI::Option* ads = valued("--ads");
     CLI::Option* botSeed = valued("--bot-seed");
@@ -189,6 +191,10 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
             if (!ReadTapScript(v, o.taps, error)) return std::nullopt;
         } else if (a == trace) {
             o.tracePath = v;
+        } else if (a == record) {
+            o.recordPath = v;
+        } else if (a == replay) {
+            o.replayPath = v;
         } else if (a == font) {
             o.fontPath = v;
         } else if (a == ads) {
@@ -218,6 +224,26 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     if (!o.tracePath.empty() && o.mode != CliOptions::Mode::Headless) {
         error = "--trace goes with --headless";
         return std::nullopt;
+    }
+    if (!o.recordPath.empty() && !runs && o.mode != CliOptions::Mode::Play) {
+        error = "--record goes with --headless, --screenshot or the window";
+        return std::nullopt;
+    }
+    if (!o.replayPath.empty()) {
+        // The replay brings the run's seed, screen, ads and every input.
+        if (o.mode != CliOptions::Mode::Headless && o.mode != CliOptions::Mode::Play) {
+            error = "--replay goes with --headless or the window";
+            return std::nullopt;
+        }
+        if (!o.taps.empty() || o.bot || o.seedGiven || o.width > 0 || adsGiven || o.frames > 0 || !o.storeDir.empty()) {
+            error = "--replay brings its own input, seed, size, ads, saves and frames: drop --tap, --script, --bot, "
+                    "--seed, --size, --ads, --store and --frames";
+            return std::nullopt;
+        }
+        if (o.replayPath == o.recordPath) {
+            error = "--record would overwrite the replay being played";
+            return std::nullopt;
+        }
     }
     if (botSeedGiven && !o.bot) {
         error = "--bot-seed goes with --bot";
@@ -264,6 +290,11 @@ std::string HelpText() {
            "                         'F X Y'; # comments)\n"
            "  --trace FILE           headless: write a JSON Lines trace of events, log lines and the\n"
            "                         final state ('-' for standard output)\n"
+           "  --record FILE          write the run's replay to FILE, every scene appended as it ends\n"
+           "                         (headless, screenshot and the window)\n"
+           "  --replay FILE          play a replay: headless, as fast as it goes (with --trace as any\n"
+           "                         run); in the window, at the speed it was played, with saves in\n"
+           "                         memory\n"
            "  --font FILE            a TrueType font to use instead of the system's DejaVu Sans\n"
            "  --bot                  a bot plays: it hops, now and then lets the wall catch it, and\n"
            "                         starts again after every game over; its saves stay in memory\n"

@@ -24,6 +24,8 @@ struct CliOptions {
     std::string storeDir;   // empty: the mode's default
     std::vector<ScriptedTap> taps;
     std::string tracePath;  // "-" is standard output
+    std::string recordPath;  // every scene's replay, appended as each ends
+    std::string replayPath;  // play this replay instead of taking input
     std::string screenshotPath;
     std::string fontPath;
     bool bot = false;  // the bot plays (any mode that runs the game)

@@ -15,7 +15,7 @@ void HeadlessHost::Step(int frames) {
     for (int i = 0; i < frames && !world_.quitRequested(); ++i) {
         world_.Frame(kFrameTime);
         world_.mixer().Advance(kFrameTime);
-        for (auto& [id, pos] : liftNext_) world_.runtime().input().PointerUp(id, pos);
+        for (auto& [id, pos] : liftNext_) world_.PointerUp(id, pos);
         liftNext_.clear();
     }
 }
@@ -24,7 +24,7 @@ void HeadlessHost::StepSeconds(float seconds) { Step(int(std::ceil(seconds / kFr
 
 void HeadlessHost::TapAt(Engine::Vec2 p) {
     int id = nextFinger_++;
-    world_.runtime().input().PointerDown(id, p);
+    world_.PointerDown(id, p);
     liftNext_.push_back({id, p});
 }
 

@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/core/Bot.h"
 #include "app/core/HeadlessHost.h"
+#include "app/core/Replay.h"
+#include "app/core/Version.h"
 #include "app/core/Trace.h"
 #include "engine/core/Log.h"
+#include "engine/store/Utf8.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -21,13 +25,38 @@ TapPoint ResolveTap(const ScriptedTap& t, const World& world) {
 }
 
 int RunHeadless(const CliOptions& o) {
+    // A replay brings the world it started in; a file that is not one is refused before anything runs.
+    std::optional<Replay> replay;
+    if (!o.replayPath.empty()) {
+        std::string error;
+        replay = ReadReplayFile(o.replayPath, error);
+        if (!replay) {
+            std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+            return 2;
+        }
+        if (replay->scenes.front().start.gameVersion != Version())
+            std::fprintf(stderr, "skerrit: the replay was recorded by skerrit %s, this is %s: it may play differently\n",
+                         Engine::PrintableLine(replay->scenes.front().start.gameVersion, 40).c_str(), Version());
+    }
     HeadlessHost::Options wo;
-    wo.seed = o.seed;
-    wo.width = o.width > 0 ? o.width : 1080;
-    wo.height = o.height > 0 ? o.height : 1920;
+    if (replay) {
+        wo = ReplayPlayer::OptionsFor(*replay);
+    } else {
+        wo.seed = o.seed;
+        wo.width = o.width > 0 ? o.width : 1080;
+        wo.height = o.height > 0 ? o.height : 1920;
+        wo.ads = o.ads;
+    }
     if (!o.storeDir.empty()) wo.storage = std::make_unique<Engine::FileStorage>(o.storeDir);
-    wo.ads = o.ads;
     long long frames = o.frames > 0 ? o.frames : kHeadlessDefaultFrames;
+    ReplayFileWriter recordFile;
+    if (!o.recordPath.empty()) {
+        std::string error;
+        if (!recordFile.Open(o.recordPath, error)) {
+            std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     std::FILE* out = nullptr;
     bool closeOut = false;
@@ -62,9 +91,30 @@ int RunHeadless(const CliOptions& o) {
             for (const auto& line : early) Engine::Log::Write(line.level, line.text);
             Engine::Log::SetEcho(out != stdout);
         }
+        std::unique_ptr<ReplayRecorder> recorder;
+        if (!o.recordPath.empty()) {
+            recorder = std::make_unique<ReplayRecorder>(world.world());
+            recordFile.Attach(*recorder);
+        }
         std::unique_ptr<BotDriver> bot;
         if (o.bot) bot = std::make_unique<BotDriver>(world.world(), o.botSeed);
-        world.LoadGame();
+        if (replay) {
+            ReplayPlayer player(world.world(), *replay);
+            player.Begin();
+            std::string error;
+            while (!player.Done()) {
+                const float dt = player.NextDt();
+                if (!player.Step(error)) {
+                    std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+                    code = 2;
+                    break;
+                }
+                world.audio().Advance(std::min(dt, world.runtime().config().maxFrameTime));
+            }
+            frames = 0;  // the replay's frames were the run
+        } else {
+            world.LoadGame();
+        }
         auto taps = o.taps;
         std::stable_sort(taps.begin(), taps.end(), [](const ScriptedTap& a, const ScriptedTap& b) { return a.frame < b.frame; });
         size_t next = 0;
@@ -78,6 +128,7 @@ int RunHeadless(const CliOptions& o) {
             if (world.runtime().quitRequested()) break;
         }
         world.Quit();
+        recorder.reset();
         if (trace) trace->WriteFinal();
         if (!out) {
             std::fprintf(stdout, "headless run: %lld frames, seed %llu\n", world.runtime().time().frameCount, o.seed);
@@ -91,6 +142,10 @@ int RunHeadless(const CliOptions& o) {
         bot.reset();
     }
     Engine::Log::SetEcho(true);
+    if (std::string error; !recordFile.Close(error)) {
+        std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+        if (code == 0) code = 1;
+    }
     // A trace that did not reach its file is a failed run, not a quiet success.
     if (out) {
         errno = 0;

@@ -19,7 +19,7 @@ TapPlayer::~TapPlayer() { world_.runtime().afterFrame = std::move(previousAfterF
 void TapPlayer::AfterFrame() {
     if (previousAfterFrame_) previousAfterFrame_();
     Engine::Runtime& rt = world_.runtime();
-    for (const Finger& f : down_) rt.input().PointerUp(f.id, f.at);
+    for (const Finger& f : down_) world_.PointerUp(f.id, f.at);
     down_.clear();
     PutDown(rt.time().frameCount + 1);
 }
@@ -30,7 +30,7 @@ void TapPlayer::PutDown(long long frame) {
     for (; next_ < taps_.size() && taps_[next_].frame == frame; ++next_) {
         TapPoint p = ResolveTap(taps_[next_], world_);
         Finger f{nextFinger_++, {p.x, p.y}};
-        rt.input().PointerDown(f.id, f.at);
+        world_.PointerDown(f.id, f.at);
         down_.push_back(f);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/AppIdentity.h"
+#include "app/core/Replay.h"
 #include "engine/ads/HouseAds.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/Prefs.h"
@@ -49,6 +50,7 @@ void World::SetWindowSize(int width, int height) {
     windowW_ = std::max(1, width);
     windowH_ = std::max(1, height);
     PlaceColumn();
+    if (recorder_) recorder_->Resized(windowW_, windowH_);
 }
 
 void World::PlaceColumn() {
@@ -100,6 +102,7 @@ void World::Load(std::function<void(Engine::Scene&)> builder) {
     // Counted on every build, the reloads the game asks for included.
     runtime_->SetSceneBuilder([this, build = std::move(builder)](Engine::Scene& scene) {
         ++sceneLoads_;
+        if (recorder_) recorder_->SceneStarted(*this);
         if (sceneLoaded) sceneLoaded(sceneLoads_);
         if (build) build(scene);
     });
@@ -109,8 +112,34 @@ void World::Load(std::function<void(Engine::Scene&)> builder) {
 
 void World::Frame(float realDt) {
     if (runtime_->quitRequested()) return;
+    if (recorder_) recorder_->BeforeFrame(*this);
+    if (holdWall_) GamePort::HoldWall(scene(), true);
     runtime_->Step(realDt);
+    if (recorder_) recorder_->AfterFrame(*this, realDt);
     NoteSounds();
+}
+
+void World::PointerDown(int id, Engine::Vec2 at) {
+    if (recorder_) recorder_->Pointer(ReplayEvent::Down, id, at);
+    runtime_->input().PointerDown(id, at);
+}
+void World::PointerMove(int id, Engine::Vec2 at) {
+    if (recorder_) recorder_->Pointer(ReplayEvent::Move, id, at);
+    runtime_->input().PointerMove(id, at);
+}
+void World::PointerUp(int id, Engine::Vec2 at) {
+    if (recorder_) recorder_->Pointer(ReplayEvent::Up, id, at);
+    runtime_->input().PointerUp(id, at);
+}
+
+void World::RequestReload() {
+    if (recorder_) recorder_->Simple(ReplayEvent::Reload);
+    runtime_->RequestReload();
+}
+
+void World::SetHoldWall(bool hold) {
+    if (recorder_ && hold != holdWall_) recorder_->Simple(hold ? ReplayEvent::HoldWall : ReplayEvent::FreeWall);
+    holdWall_ = hold;
 }
 
 void World::NoteSounds() {
@@ -122,9 +151,20 @@ void World::NoteSounds() {
     }
 }
 
-void World::FocusLost() { GamePort::FocusLost(scene()); }
-void World::FocusGained() { GamePort::FocusGained(scene()); }
-void World::Quit() { runtime_->Quit(); }
+void World::FocusLost() {
+    if (recorder_) recorder_->Simple(ReplayEvent::FocusLost);
+    GamePort::FocusLost(scene());
+}
+void World::FocusGained() {
+    if (recorder_) recorder_->Simple(ReplayEvent::FocusGained);
+    GamePort::FocusGained(scene());
+}
+void World::Quit() {
+    if (runtime_->quitRequested()) return;
+    if (recorder_) recorder_->Simple(ReplayEvent::Quit);
+    runtime_->Quit();
+    if (recorder_) recorder_->Quitted(*this);
+}
 
 Engine::Ads::Fill World::adFill() {
     Engine::Ads::HouseAds* house = runtime_->Find<Engine::Ads::AdService>()->house();
@@ -132,6 +172,7 @@ Engine::Ads::Fill World::adFill() {
 }
 
 void World::SetAdFill(Engine::Ads::Fill fill) {
+    if (recorder_) recorder_->Filled(fill);
     if (Engine::Ads::HouseAds* house = runtime_->Find<Engine::Ads::AdService>()->house()) house->SetFill(fill);
 }
 

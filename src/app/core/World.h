@@ -24,6 +24,8 @@ class SceneRenderer;
 
 namespace Corvala::Skerrit::App {
 
+class ReplayRecorder;
+
 struct WorldOptions {
     uint64_t seed = 1;
     int width = 1080;  // the window, in pixels
@@ -97,11 +99,23 @@ public:
     // One frame of `realDt` seconds. The host moves the mixer on (output or Advance).
     void Frame(float realDt);
 
+    // Everything a host gives the world between frames goes through these, so that a replay
+    // sees it all: pointers (window pixels, applied at the next frame's input step), the
+    // window's size, focus, the ads' fill, the held wall, reloads and the quit.
+    void PointerDown(int id, Engine::Vec2 at);
+    void PointerMove(int id, Engine::Vec2 at);
+    void PointerUp(int id, Engine::Vec2 at);
     void FocusLost();
     void FocusGained();
     // The house ads' fill, switchable while the game runs (the window's N key).
     Engine::Ads::Fill adFill();
     void SetAdFill(Engine::Ads::Fill fill);
+    // The scene loads again at the start of the next frame, as the game's restart does.
+    void RequestReload();
+    // Keeps the spike wall still in every frame from now on, across scene loads too (tests
+    // and bots that tap at a pace slower than a player's).
+    void SetHoldWall(bool hold);
+    bool holdWall() const { return holdWall_; }
     // Every quit step runs (the game flushes its saves); Frame does nothing afterwards.
     void Quit();
     bool quitRequested() const { return runtime_->quitRequested(); }
@@ -113,6 +127,10 @@ public:
     int sceneLoads() const { return sceneLoads_; }
     // Told each time the scene is about to be built, with the new count.
     std::function<void(int)> sceneLoaded;
+
+    // Sees everything given to the world (not owned; null to stop).
+    void SetRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
+    ReplayRecorder* recorder() const { return recorder_; }
 
 private:
     void NoteSounds();
@@ -127,6 +145,8 @@ private:
     int windowW_ = 1, windowH_ = 1;
     Engine::Rect2 column_;
     std::unique_ptr<Engine::SceneRenderer> renderer_;
+    ReplayRecorder* recorder_ = nullptr;
+    bool holdWall_ = false;
 };
 
 }  // namespace Corvala::Skerrit::App

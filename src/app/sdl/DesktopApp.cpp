@@ -132,11 +132,9 @@ struct DesktopApp::Impl {
     }
 
     void Handle(const SDL_Event& e) {
-        Engine::Runtime& rt = world->runtime();
-        auto& in = rt.input();
         int dw = 1, dh = 1;
         switch (e.type) {
-            case SDL_QUIT: rt.Quit(); break;
+            case SDL_QUIT: world->Quit(); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     OutputSize(dw, dh);
@@ -154,16 +152,16 @@ struct DesktopApp::Impl {
                 if (keyPaused) break;
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                     mouseDown = true;
-                    in.PointerDown(kMouseId, FromWindow(e.button.x, e.button.y));
+                    world->PointerDown(kMouseId, FromWindow(e.button.x, e.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown) in.PointerMove(kMouseId, FromWindow(e.motion.x, e.motion.y));
+                if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown) world->PointerMove(kMouseId, FromWindow(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
-                    in.PointerUp(kMouseId, FromWindow(e.button.x, e.button.y));
+                    world->PointerUp(kMouseId, FromWindow(e.button.x, e.button.y));
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -174,10 +172,10 @@ struct DesktopApp::Impl {
                 Engine::Vec2 p{e.tfinger.x * float(dw), e.tfinger.y * float(dh)};  // normalised by SDL
                 int id = FingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                 if (id < 0) break;
-                if (e.type == SDL_FINGERDOWN) in.PointerDown(id, p);
-                if (e.type == SDL_FINGERMOTION) in.PointerMove(id, p);
+                if (e.type == SDL_FINGERDOWN) world->PointerDown(id, p);
+                if (e.type == SDL_FINGERMOTION) world->PointerMove(id, p);
                 if (e.type == SDL_FINGERUP) {
-                    in.PointerUp(id, p);
+                    world->PointerUp(id, p);
                     ReleaseFinger(e.tfinger.fingerId);
                 }
                 break;
@@ -219,13 +217,12 @@ struct DesktopApp::Impl {
         if (side < 0 || keyDown[side] == down || (down && keyPaused)) return;
         keyDown[side] = down;
         // A key is a finger in the middle of its half of the screen.
-        Engine::Runtime& rt = world->runtime();
         const Engine::Vec2 p = world->HalfPoint(side == 1);
         int id = kKeyPointer + side;
         if (down)
-            rt.input().PointerDown(id, p);
+            world->PointerDown(id, p);
         else
-            rt.input().PointerUp(id, p);
+            world->PointerUp(id, p);
     }
 };
 

@@ -19,7 +19,6 @@ void WebHost::Frame(double nowMs, int audioQueued) {
     float dt = kFirstFrame;
     if (lastMs_ >= 0) dt = float(std::max(0.0, nowMs - lastMs_) / 1000.0);
     lastMs_ = nowMs;
-    if (holdWall_) GamePort::HoldWall(world_.scene(), true);
     world_.Frame(dt);  // the runtime caps a stall, as on the desktop
 
     Engine::AudioMixer& mixer = world_.mixer();
@@ -53,29 +52,27 @@ int WebHost::EngineId(int browserId, bool create) {
 
 void WebHost::Pointer(PointerKind kind, int browserId, float x, float y) {
     if (browserId < 0) return;
-    auto& in = world_.runtime().input();
-    Engine::Vec2 p{x, y};
+        Engine::Vec2 p{x, y};
     if (kind == PointerKind::Down) {
         if (hidden_) return;
         if (EngineId(browserId, false) > 0) return;  // already down: a repeated event
-        in.PointerDown(EngineId(browserId, true), p);
+        world_.PointerDown(EngineId(browserId, true), p);
         return;
     }
     int id = EngineId(browserId, false);
     if (id < 0) return;
     if (kind == PointerKind::Move) {
-        in.PointerMove(id, p);
+        world_.PointerMove(id, p);
         return;
     }
-    in.PointerUp(id, kind == PointerKind::Cancel ? kNowhere : p);
+    world_.PointerUp(id, kind == PointerKind::Cancel ? kNowhere : p);
     fingers_[size_t(id - 1)] = -1;
 }
 
 void WebHost::LiftAll() {
-    auto& in = world_.runtime().input();
-    for (size_t i = 0; i < fingers_.size(); ++i)
+        for (size_t i = 0; i < fingers_.size(); ++i)
         if (fingers_[i] != -1) {
-            in.PointerUp(int(i) + 1, kNowhere);
+            world_.PointerUp(int(i) + 1, kNowhere);
             fingers_[i] = -1;
         }
 }

@@ -46,7 +46,7 @@ public:
     void Flush();
     // Keeps the spike wall still, also across scene loads: for tests that tap at the pace of
     // a browser driven from outside rather than a player's.
-    void HoldWall(bool hold) { holdWall_ = hold; }
+    void HoldWall(bool hold) { world_.SetHoldWall(hold); }
 
     std::string SnapshotJson();
 
@@ -61,7 +61,6 @@ private:
     std::vector<int> fingers_;  // browser id per engine id - 1; -1 for a free slot
     double lastMs_ = -1;
     bool hidden_ = false;
-    bool holdWall_ = false;
 };
 
 }  // namespace Corvala::Skerrit::App

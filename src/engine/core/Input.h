@@ -6,6 +6,7 @@
 // frame it lifts and gone the frame after. Down and up within one frame are spread over two
 // frames, so no tap is lost.
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -20,8 +21,17 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// A raw pointer event not yet applied to the touches.
+struct PointerEvent {
+    enum Kind { Down, Move, Up } kind;
+    int id;
+    Vec2 pos;
+};
+
 class InputState {
 public:
+    using Event = PointerEvent;
+
     // Raw pointer events from the platform, in window pixels, applied at the next frame's
     // input step.
     void PointerDown(int id, Vec2 pos);
@@ -32,14 +42,17 @@ public:
     // Where the screen lies in the window; the whole window until set.
     void SetScreenArea(const Rect2& area) { area_ = area; }
 
+    // What carries over to the next frame: the events waiting and the touches held. A replay
+    // of one scene starts from them as the recording found them.
+    const std::vector<Event>& queued() const { return queue_; }
+    void Restore(std::vector<Event> queued, std::vector<Touch> touches) {
+        queue_ = std::move(queued);
+        touches_ = std::move(touches);
+    }
+
 private:
     Vec2 ToScreen(Vec2 windowPos) const;
 
-    struct Event {
-        enum Kind { Down, Move, Up } kind;
-        int id;
-        Vec2 pos;
-    };
     std::vector<Event> queue_;
     std::vector<Event> later_;    // scratch: ups held back one frame
     std::vector<int> begunNow_;   // scratch: fingers that came down this frame

@@ -16,6 +16,14 @@ public:
     float Range(float lo, float hi);       // [lo, hi]
     Vec3 InUnitSphere();
 
+    // The whole state, to carry a run over to another runtime (replays of one scene).
+    uint64_t state() const { return state_; }
+    uint64_t increment() const { return inc_; }
+    void Restore(uint64_t state, uint64_t increment) {
+        state_ = state;
+        inc_ = increment | 1u;  // PCG's stream is always odd
+    }
+
 private:
     uint64_t state_ = 0;
     uint64_t inc_ = 0;

@@ -1,0 +1,700 @@
+#include "app/core/Replay.h"
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "app/core/Cli.h"
+#include "app/core/Version.h"
+#include "app/core/World.h"
+#include "engine/core/Runtime.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/store/AtomicFile.h"
+#include "engine/store/Utf8.h"
+
+namespace Corvala::Skerrit::App {
+
+namespace {
+
+constexpr char kMagic[4] = {'S', 'K', 'R', 'P'};
+constexpr uint8_t kSceneTag = 'S';
+constexpr uint8_t kFrameDtChanged = 0x40;
+constexpr uint8_t kFrameCountMask = 0x3f;  // 63: the count follows
+constexpr uint8_t kRunTag = 0x80;
+constexpr uint8_t kEndTag = 0x81;
+constexpr uint8_t kTrailingTag = 0x82;
+const uint32_t kFirstDtBits = std::bit_cast<uint32_t>(1.f / 60.f);
+
+void PutVar(std::vector<uint8_t>& o, uint64_t v) {
+    while (v >= 0x80) {
+        o.push_back(uint8_t(v) | 0x80);
+        v >>= 7;
+    }
+    o.push_back(uint8_t(v));
+}
+uint64_t ZigZag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
+int64_t UnZigZag(uint64_t v) { return int64_t(v >> 1) ^ -int64_t(v & 1); }
+void PutU32(std::vector<uint8_t>& o, uint32_t v) {
+    for (int i = 0; i < 4; ++i) o.push_back(uint8_t(v >> (8 * i)));
+}
+void PutU64(std::vector<uint8_t>& o, uint64_t v) {
+    for (int i = 0; i < 8; ++i) o.push_back(uint8_t(v >> (8 * i)));
+}
+void PutFloat(std::vector<uint8_t>& o, float f) { PutU32(o, std::bit_cast<uint32_t>(f)); }
+void PutDouble(std::vector<uint8_t>& o, double d) { PutU64(o, std::bit_cast<uint64_t>(d)); }
+void PutString(std::vector<uint8_t>& o, const std::string& s) {
+    PutVar(o, s.size());
+    o.insert(o.end(), s.begin(), s.end());
+}
+void PutPointer(std::vector<uint8_t>& o, uint8_t kind, int id, Engine::Vec2 at) {
+    o.push_back(kind);
+    PutVar(o, ZigZag(id));
+    PutFloat(o, at.x);
+    PutFloat(o, at.y);
+}
+
+// FNV-1a over the store's entries in key order.
+uint64_t StoreHash(const std::map<std::string, Engine::SettingsValue>& entries) {
+    uint64_t h = 1469598103934665603ULL;
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+    };
+    for (const auto& [key, value] : entries) {
+        mix(key.data(), key.size() + 1);  // with its terminating zero
+        if (const int* i = std::get_if<int>(&value)) {
+            mix("i", 1);
+            mix(i, sizeof *i);
+        } else {
+            const std::string& s = std::get<std::string>(value);
+            mix("t", 1);
+            mix(s.data(), s.size() + 1);
+        }
+    }
+    return h;
+}
+
+void PutCheck(std::vector<uint8_t>& o, const ReplayCheck& c) {
+    o.push_back(kEndTag);
+    PutVar(o, uint64_t(c.frame));
+    PutU64(o, c.randomState);
+    PutU64(o, c.randomIncrement);
+    PutU64(o, c.storeHash);
+}
+
+// Reads a file's bytes, saying whether it ran out (truncated) or held nonsense (damaged).
+struct Reader {
+    const std::vector<uint8_t>& b;
+    size_t pos = 0;
+    std::string error;
+
+    bool Short() {
+        if (error.empty()) error = "the replay is truncated";
+        return false;
+    }
+    bool Bad(const std::string& why) {
+        if (error.empty()) error = "the replay is damaged (" + why + ")";
+        return false;
+    }
+    size_t left() const { return b.size() - pos; }
+    bool U8(uint8_t& v) {
+        if (pos >= b.size()) return Short();
+        v = b[pos++];
+        return true;
+    }
+    bool Var(uint64_t& v) {
+        v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            uint8_t byte;
+            if (!U8(byte)) return false;
+            v |= uint64_t(byte & 0x7f) << shift;
+            if (!(byte & 0x80)) return true;
+        }
+        return Bad("a number too long");
+    }
+    bool Int(int& v, long long lo, long long hi, const char* what) {
+        uint64_t raw;
+        if (!Var(raw)) return false;
+        if (raw > uint64_t(hi) || (long long)raw < lo) return Bad(std::string("bad ") + what);
+        v = int(raw);
+        return true;
+    }
+    bool U32(uint32_t& v) {
+        if (left() < 4) {
+            pos = b.size();
+            return Short();
+        }
+        v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(b[pos++]) << (8 * i);
+        return true;
+    }
+    bool U64(uint64_t& v) {
+        if (left() < 8) {
+            pos = b.size();
+            return Short();
+        }
+        v = 0;
+        for (int i = 0; i < 8; ++i) v |= uint64_t(b[pos++]) << (8 * i);
+        return true;
+    }
+    bool Float(float& f) {
+        uint32_t bits;
+        if (!U32(bits)) return false;
+        f = std::bit_cast<float>(bits);
+        return std::isfinite(f) || Bad("a number that is not finite");
+    }
+    bool Double(double& d) {
+        uint64_t bits;
+        if (!U64(bits)) return false;
+        d = std::bit_cast<double>(bits);
+        return std::isfinite(d) || Bad("a number that is not finite");
+    }
+    bool Count(uint64_t& n, size_t minBytesEach) {
+        if (!Var(n)) return false;
+        // Each item takes at least a byte: a count beyond what is left is never met.
+        if (n > left() / minBytesEach) return left() == 0 && n > 0 ? Short() : Bad("a count beyond the file");
+        return true;
+    }
+    bool Text(std::string& s) {
+        uint64_t n;
+        if (!Var(n)) return false;
+        if (n > left()) {
+            pos = b.size();
+            return Short();
+        }
+        s.assign(reinterpret_cast<const char*>(b.data() + pos), size_t(n));
+        pos += size_t(n);
+        return Engine::IsValidUtf8(s) || Bad("text that is not UTF-8");
+    }
+    bool Id(int& id) {
+        uint64_t raw;
+        if (!Var(raw)) return false;
+        int64_t v = UnZigZag(raw);
+        if (v < INT32_MIN || v > INT32_MAX) return Bad("a pointer id out of range");
+        id = int(v);
+        return true;
+    }
+    bool Size(int& w, int& h) {
+        return Int(w, 1, kMaxScreenSide, "screen size") && Int(h, 1, kMaxScreenSide, "screen size");
+    }
+    bool Fill(Engine::Ads::Fill& f) {
+        uint8_t v;
+        if (!U8(v)) return false;
+        if (v > uint8_t(Engine::Ads::Fill::Fail)) return Bad("an unknown ad fill");
+        f = Engine::Ads::Fill(v);
+        return true;
+    }
+    bool Event(ReplayEvent& e) {
+        uint8_t kind;
+        if (!U8(kind)) return false;
+        if (kind > ReplayEvent::Quit) return Bad("an unknown event");
+        e = {};
+        e.kind = ReplayEvent::Kind(kind);
+        switch (e.kind) {
+            case ReplayEvent::Down:
+            case ReplayEvent::Move:
+            case ReplayEvent::Up: return Id(e.id) && Float(e.x) && Float(e.y);
+            case ReplayEvent::AdFill: return Fill(e.fill);
+            case ReplayEvent::Resize: return Size(e.width, e.height);
+            default: return true;
+        }
+    }
+    bool Events(uint64_t n, std::vector<ReplayEvent>& out) {
+        for (uint64_t i = 0; i < n; ++i) {
+            ReplayEvent e;
+            if (!Event(e)) return false;
+            out.push_back(e);
+        }
+        return true;
+    }
+
+    bool Start(ReplaySceneStart& s) {
+        uint64_t seed, frame, n;
+        uint8_t flags;
+        if (!Text(s.gameVersion) || !Var(seed) || !U64(s.randomState) || !U64(s.randomIncrement) || !Var(frame) ||
+            !Double(s.gameTime) || !Double(s.realTime) || !Float(s.gameDelta) || !Float(s.realDelta) ||
+            !Float(s.timeScale) || !Size(s.width, s.height) || !Fill(s.fill) || !U8(flags))
+            return false;
+        if (frame > uint64_t(kMaxReplayFrames) * 100) return Bad("a frame count out of range");
+        s.seed = seed;
+        s.frame = (long long)frame;
+        s.holdWall = flags & 1;
+        if (!Count(n, 3)) return false;
+        for (uint64_t i = 0; i < n; ++i) {
+            std::string key;
+            uint8_t type;
+            if (!Text(key) || !U8(type)) return false;
+            if (type == 0) {
+                uint64_t raw;
+                if (!Var(raw)) return false;
+                int64_t v = UnZigZag(raw);
+                if (v < INT32_MIN || v > INT32_MAX) return Bad("a stored number out of range");
+                s.store.emplace_back(std::move(key), int(v));
+            } else if (type == 1) {
+                std::string text;
+                if (!Text(text)) return false;
+                s.store.emplace_back(std::move(key), std::move(text));
+            } else {
+                return Bad("an unknown stored value");
+            }
+        }
+        if (!Count(n, 10)) return false;
+        for (uint64_t i = 0; i < n; ++i) {
+            ReplayEvent e;
+            if (!Event(e)) return false;
+            if (e.kind > ReplayEvent::Up) return Bad("a waiting event that is not a pointer's");
+            s.queued.push_back({Engine::PointerEvent::Kind(e.kind), e.id, {e.x, e.y}});
+        }
+        if (!Count(n, 10)) return false;
+        for (uint64_t i = 0; i < n; ++i) {
+            Engine::Touch t;
+            uint8_t phase;
+            if (!Id(t.id) || !Float(t.position.x) || !Float(t.position.y) || !U8(phase)) return false;
+            if (phase > uint8_t(Engine::TouchPhase::Canceled)) return Bad("an unknown touch phase");
+            t.phase = Engine::TouchPhase(phase);
+            s.touches.push_back(t);
+        }
+        return true;
+    }
+
+    bool Scene(ReplayScene& sc, long long& total) {
+        if (!Start(sc.start)) return false;
+        uint32_t lastDt = kFirstDtBits;
+        for (;;) {
+            uint8_t tag;
+            if (!U8(tag)) return false;
+            if (tag < kRunTag) {
+                ReplayFrame f;
+                if (tag & kFrameDtChanged) {
+                    uint64_t raw;
+                    if (!Var(raw)) return false;
+                    lastDt = uint32_t(int64_t(lastDt) + UnZigZag(raw));
+                }
+                f.dt = std::bit_cast<float>(lastDt);
+                if (!std::isfinite(f.dt)) return Bad("a time step that is not finite");
+                uint64_t n = tag & kFrameCountMask;
+                if (n == kFrameCountMask && !Count(n, 1)) return false;
+                f.firstEvent = uint32_t(sc.events.size());
+                f.eventCount = uint32_t(n);
+                if (!Events(n, sc.events)) return false;
+                sc.frames.push_back(f);
+                ++total;
+            } else if (tag == kRunTag) {
+                uint64_t n;
+                if (!Var(n)) return false;
+                if (n == 0 || n > uint64_t(kMaxReplayFrames)) return Bad("a bad run of frames");
+                ReplayFrame f;
+                f.dt = std::bit_cast<float>(lastDt);
+                f.repeat = uint32_t(n);
+                f.firstEvent = uint32_t(sc.events.size());
+                sc.frames.push_back(f);
+                total += (long long)n;
+            } else if (tag == kTrailingTag) {
+                uint64_t n;
+                if (!Count(n, 1)) return false;
+                sc.trailingFirst = uint32_t(sc.events.size());
+                sc.trailingCount = uint32_t(n);
+                if (!Events(n, sc.events)) return false;
+                if (pos < b.size() && b[pos] != kEndTag) return Bad("events after the last frame not followed by the end");
+            } else if (tag == kEndTag) {
+                uint64_t frame;
+                if (!Var(frame) || !U64(sc.end.randomState) || !U64(sc.end.randomIncrement) || !U64(sc.end.storeHash))
+                    return false;
+                sc.end.frame = (long long)frame;
+                return true;
+            } else {
+                return Bad("an unknown record");
+            }
+            if (total > kMaxReplayFrames) return Bad("more frames than any run");
+        }
+    }
+};
+
+}  // namespace
+
+long long ReplayScene::frameCount() const {
+    long long n = 0;
+    for (const ReplayFrame& f : frames) n += f.repeat;
+    return n;
+}
+
+long long Replay::frameCount() const {
+    long long n = 0;
+    for (const ReplayScene& s : scenes) n += s.frameCount();
+    return n;
+}
+
+std::vector<uint8_t> ReplayFileHeader() {
+    std::vector<uint8_t> o(kMagic, kMagic + 4);
+    PutVar(o, kReplayFormat);
+    return o;
+}
+
+std::optional<Replay> ParseReplay(const std::vector<uint8_t>& bytes, std::string& error) {
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) {
+        error = bytes.empty() ? "the replay is empty" : "not a replay file";
+        return std::nullopt;
+    }
+    Reader r{bytes, 4};
+    uint64_t format;
+    Replay replay;
+    if (r.Var(format)) {
+        if (format > uint64_t(kReplayFormat)) {
+            error = "the replay is of format " + std::to_string(format) + ", newer than this game reads (" +
+                    std::to_string(kReplayFormat) + ")";
+            return std::nullopt;
+        }
+        if (format == 0) r.Bad("format 0");
+        replay.format = int(format);
+    }
+    long long total = 0;
+    while (r.error.empty() && r.pos < bytes.size()) {
+        uint8_t tag = 0;
+        if (!r.U8(tag)) break;
+        if (tag != kSceneTag) {
+            r.Bad("a record outside a scene");
+            break;
+        }
+        replay.scenes.emplace_back();
+        if (!r.Scene(replay.scenes.back(), total)) break;
+    }
+    if (r.error.empty() && replay.scenes.empty()) r.error = "the replay holds no scene";
+    if (!r.error.empty()) {
+        error = r.error;
+        return std::nullopt;
+    }
+    return replay;
+}
+
+std::optional<Replay> ReadReplayFile(const std::string& path, std::string& error) {
+    std::string why;
+    std::optional<std::string> text = Engine::ReadWholeFile(path, kMaxReplayBytes, why);
+    if (!text) {
+        error = "cannot read replay " + Engine::PrintableLine(path, 120) + " (" + (why.empty() ? "no such file" : why) + ")";
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(text->begin(), text->end());
+    std::optional<Replay> replay = ParseReplay(bytes, error);
+    if (!replay) error = Engine::PrintableLine(path, 120) + ": " + error;
+    return replay;
+}
+
+ReplayCheck CheckWorld(World& world) {
+    Engine::Runtime& rt = world.runtime();
+    return {rt.time().frameCount, rt.random().state(), rt.random().increment(), StoreHash(world.store().Entries())};
+}
+
+// ---- Recording ----
+
+ReplayRecorder::ReplayRecorder(World& world) : world_(world) {
+    // Room for a long scene up front: recording allocates nothing while a scene is played.
+    scene_.reserve(256 << 10);
+    pending_.reserve(4096);
+    thisFrame_.reserve(4096);
+    world_.SetRecorder(this);
+}
+
+ReplayRecorder::~ReplayRecorder() {
+    if (inScene_) EndScene(world_);
+    if (world_.recorder() == this) world_.SetRecorder(nullptr);
+}
+
+void ReplayRecorder::SceneStarted(World& world) {
+    if (inScene_) EndScene(world);
+    // What was given before the load is in the start below: the screen, the fill, the wall,
+    // the pointer events waiting.
+    pending_.clear();
+    pendingCount_ = 0;
+    thisFrame_.clear();
+    thisFrameCount_ = 0;
+    Engine::Runtime& rt = world.runtime();
+    const Engine::TimeState& t = rt.time();
+    std::vector<uint8_t>& o = scene_;
+    o.clear();
+    o.push_back(kSceneTag);
+    PutString(o, Version());
+    PutVar(o, rt.config().seed);
+    PutU64(o, rt.random().state());
+    PutU64(o, rt.random().increment());
+    PutVar(o, uint64_t(t.frameCount));
+    PutDouble(o, t.gameTime);
+    PutDouble(o, t.realTime);
+    PutFloat(o, t.gameDelta);
+    PutFloat(o, t.realDelta);
+    PutFloat(o, t.timeScale);
+    PutVar(o, uint64_t(world.windowWidth()));  // the column follows from it
+    PutVar(o, uint64_t(world.windowHeight()));
+    o.push_back(uint8_t(world.adFill()));
+    o.push_back(world.holdWall() ? 1 : 0);
+    const auto& entries = world.store().Entries();
+    PutVar(o, entries.size());
+    for (const auto& [key, value] : entries) {
+        PutString(o, key);
+        if (const int* i = std::get_if<int>(&value)) {
+            o.push_back(0);
+            PutVar(o, ZigZag(*i));
+        } else {
+            o.push_back(1);
+            PutString(o, std::get<std::string>(value));
+        }
+    }
+    const auto& queued = rt.input().queued();
+    PutVar(o, queued.size());
+    for (const Engine::PointerEvent& e : queued) PutPointer(o, uint8_t(e.kind), e.id, e.pos);
+    const auto& touches = rt.input().touches();
+    PutVar(o, touches.size());
+    for (const Engine::Touch& touch : touches) {
+        PutVar(o, ZigZag(touch.id));
+        PutFloat(o, touch.position.x);
+        PutFloat(o, touch.position.y);
+        o.push_back(uint8_t(touch.phase));
+    }
+    lastDtBits_ = kFirstDtBits;
+    run_ = 0;
+    inScene_ = true;
+    ending_ = false;
+}
+
+void ReplayRecorder::BeforeFrame(World& world) {
+    if (ending_ && inScene_) {
+        EndScene(world);  // the load comes first in this frame: what came since belongs to the old scene
+        return;
+    }
+    std::swap(pending_, thisFrame_);
+    thisFrameCount_ = pendingCount_;
+    pending_.clear();
+    pendingCount_ = 0;
+}
+
+void ReplayRecorder::AfterFrame(World& world, float dt) {
+    if (!inScene_) return;
+    const uint32_t bits = std::bit_cast<uint32_t>(dt);
+    if (thisFrameCount_ == 0 && bits == lastDtBits_) {
+        ++run_;  // the common frame costs no byte
+    } else {
+        FlushRun();
+        uint8_t tag = uint8_t(thisFrameCount_ < kFrameCountMask ? thisFrameCount_ : kFrameCountMask);
+        if (bits != lastDtBits_) tag |= kFrameDtChanged;
+        scene_.push_back(tag);
+        if (bits != lastDtBits_) PutVar(scene_, ZigZag(int64_t(bits) - int64_t(lastDtBits_)));
+        if (thisFrameCount_ >= kFrameCountMask) PutVar(scene_, thisFrameCount_);
+        scene_.insert(scene_.end(), thisFrame_.begin(), thisFrame_.end());
+        lastDtBits_ = bits;
+    }
+    thisFrame_.clear();
+    thisFrameCount_ = 0;
+    if (world.quitRequested())
+        EndScene(world);
+    else if (world.runtime().reloadPending())
+        ending_ = true;
+}
+
+void ReplayRecorder::Quitted(World& world) {
+    if (inScene_) EndScene(world);
+}
+
+void ReplayRecorder::FlushRun() {
+    if (!run_) return;
+    scene_.push_back(kRunTag);
+    PutVar(scene_, run_);
+    run_ = 0;
+}
+
+void ReplayRecorder::EndScene(World& world) {
+    FlushRun();
+    if (pendingCount_) {
+        scene_.push_back(kTrailingTag);
+        PutVar(scene_, pendingCount_);
+        scene_.insert(scene_.end(), pending_.begin(), pending_.end());
+    }
+    PutCheck(scene_, CheckWorld(world));
+    pending_.clear();
+    pendingCount_ = 0;
+    thisFrame_.clear();
+    thisFrameCount_ = 0;
+    inScene_ = false;
+    ending_ = false;
+    ++scenesEnded_;
+    if (sceneEnded) sceneEnded(scene_);
+}
+
+std::vector<uint8_t> ReplayRecorder::SceneSoFar() {
+    if (!inScene_) return {};
+    std::vector<uint8_t> out = ReplayFileHeader();
+    out.insert(out.end(), scene_.begin(), scene_.end());
+    if (run_) {
+        out.push_back(kRunTag);
+        PutVar(out, run_);
+    }
+    PutCheck(out, CheckWorld(world_));
+    return out;
+}
+
+void ReplayRecorder::Pointer(ReplayEvent::Kind kind, int id, Engine::Vec2 at) {
+    PutPointer(pending_, kind, id, at);
+    ++pendingCount_;
+}
+
+void ReplayRecorder::Resized(int width, int height) {
+    pending_.push_back(ReplayEvent::Resize);
+    PutVar(pending_, uint64_t(width));
+    PutVar(pending_, uint64_t(height));
+    ++pendingCount_;
+}
+
+void ReplayRecorder::Filled(Engine::Ads::Fill fill) {
+    pending_.push_back(ReplayEvent::AdFill);
+    pending_.push_back(uint8_t(fill));
+    ++pendingCount_;
+}
+
+void ReplayRecorder::Simple(ReplayEvent::Kind kind) {
+    pending_.push_back(kind);
+    ++pendingCount_;
+}
+
+// ---- The --record file ----
+
+ReplayFileWriter::~ReplayFileWriter() {
+    if (file_) std::fclose(file_);
+}
+
+bool ReplayFileWriter::Open(const std::string& path, std::string& error) {
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        error = "cannot write replay file " + Engine::PrintableLine(path, 120) + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    Write(ReplayFileHeader());
+    return true;
+}
+
+void ReplayFileWriter::Attach(ReplayRecorder& recorder) {
+    recorder.sceneEnded = [this](const std::vector<uint8_t>& block) { Write(block); };
+}
+
+void ReplayFileWriter::Write(const std::vector<uint8_t>& bytes) {
+    if (!file_ || failed_) return;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0) {
+        failed_ = true;
+        errno_ = errno ? errno : EIO;
+    }
+}
+
+bool ReplayFileWriter::Close(std::string& error) {
+    if (!file_) return !failed_;
+    errno = 0;
+    if (std::fclose(file_) != 0 && !failed_) {
+        failed_ = true;
+        errno_ = errno ? errno : EIO;
+    }
+    file_ = nullptr;
+    if (failed_) error = "cannot write the replay to " + Engine::PrintableLine(path_, 120) + ": " + std::strerror(errno_);
+    return !failed_;
+}
+
+// ---- Playing ----
+
+ReplayPlayer::ReplayPlayer(World& world, const Replay& replay) : world_(world), replay_(replay) {
+    done_ = replay_.scenes.empty();
+}
+
+WorldOptions ReplayPlayer::OptionsFor(const Replay& replay) {
+    WorldOptions o;
+    if (replay.scenes.empty()) return o;
+    const ReplaySceneStart& s = replay.scenes.front().start;
+    o.seed = s.seed;
+    o.width = s.width;
+    o.height = s.height;
+    o.ads = s.fill;
+    return o;
+}
+
+void ReplayPlayer::Begin() {
+    if (done_) return;
+    const ReplaySceneStart& s = replay_.scenes.front().start;
+    Engine::Runtime& rt = world_.runtime();
+    rt.random().Restore(s.randomState, s.randomIncrement);
+    Engine::TimeState& t = rt.time();
+    t.frameCount = s.frame;
+    t.gameTime = s.gameTime;
+    t.realTime = s.realTime;
+    t.gameDelta = s.gameDelta;
+    t.realDelta = s.realDelta;
+    t.timeScale = s.timeScale;
+    world_.SetWindowSize(s.width, s.height);
+    world_.SetAdFill(s.fill);
+    world_.SetHoldWall(s.holdWall);
+    for (const auto& [key, value] : s.store) {
+        if (const int* i = std::get_if<int>(&value))
+            world_.store().WriteInt(key, *i);
+        else
+            world_.store().WriteText(key, std::get<std::string>(value));
+    }
+    rt.input().Restore(s.queued, s.touches);
+    world_.LoadGame();
+}
+
+float ReplayPlayer::NextDt() const {
+    if (done_) return 0;
+    const ReplayScene& sc = replay_.scenes[scene_];
+    return frame_ < sc.frames.size() ? sc.frames[frame_].dt : 0.f;
+}
+
+void ReplayPlayer::Apply(const ReplayEvent& e) {
+    switch (e.kind) {
+        case ReplayEvent::Down: world_.PointerDown(e.id, {e.x, e.y}); break;
+        case ReplayEvent::Move: world_.PointerMove(e.id, {e.x, e.y}); break;
+        case ReplayEvent::Up: world_.PointerUp(e.id, {e.x, e.y}); break;
+        case ReplayEvent::FocusLost: world_.FocusLost(); break;
+        case ReplayEvent::FocusGained: world_.FocusGained(); break;
+        case ReplayEvent::AdFill: world_.SetAdFill(e.fill); break;
+        case ReplayEvent::Resize: world_.SetWindowSize(e.width, e.height); break;
+        case ReplayEvent::HoldWall: world_.SetHoldWall(true); break;
+        case ReplayEvent::FreeWall: world_.SetHoldWall(false); break;
+        case ReplayEvent::Reload: world_.RequestReload(); break;
+        case ReplayEvent::Quit: world_.Quit(); break;
+    }
+}
+
+bool ReplayPlayer::Step(std::string& error) {
+    if (done_) return true;
+    const ReplayScene& sc = replay_.scenes[scene_];
+    if (frame_ < sc.frames.size()) {
+        const ReplayFrame& f = sc.frames[frame_];
+        if (repeatDone_ == 0)
+            for (uint32_t i = 0; i < f.eventCount; ++i) Apply(sc.events[f.firstEvent + i]);
+        world_.Frame(f.dt);
+        ++played_;
+        if (++repeatDone_ >= f.repeat) {
+            repeatDone_ = 0;
+            ++frame_;
+        }
+    }
+    if (frame_ < sc.frames.size()) return true;
+    return EndOfScene(error);
+}
+
+bool ReplayPlayer::EndOfScene(std::string& error) {
+    const ReplayScene& sc = replay_.scenes[scene_];
+    for (uint32_t i = 0; i < sc.trailingCount; ++i) Apply(sc.events[sc.trailingFirst + i]);
+    const ReplayCheck now = CheckWorld(world_);
+    const bool more = scene_ + 1 < replay_.scenes.size();
+    if (now != sc.end || (more && !world_.runtime().reloadPending())) {
+        error = "the replay came out differently from its recording in scene " + std::to_string(scene_ + 1) +
+                " (at frame " + std::to_string(now.frame) + ")";
+        done_ = true;
+        return false;
+    }
+    ++scene_;
+    frame_ = 0;
+    repeatDone_ = 0;
+    done_ = !more;
+    return true;
+}
+
+}  // namespace Corvala::Skerrit::App

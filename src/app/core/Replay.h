@@ -1,0 +1,189 @@
+// Replays: everything a World was given, scene by scene, so that any run plays again exactly
+// (the format is in docs/REPLAY.md). The recorder listens at the World's one door for input;
+// the player feeds a fresh World the same frames and checks, at the end of every scene, that
+// the run came out as recorded.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/ads/AdFill.h"
+#include "engine/core/Input.h"
+
+namespace Corvala::Skerrit::App {
+
+class World;
+struct WorldOptions;
+
+inline constexpr int kReplayFormat = 1;
+// Larger files are not replays of ours: refused rather than read.
+inline constexpr std::size_t kMaxReplayBytes = 64u << 20;
+// More frames than two days of play at 60 a second is a damaged count, not a run.
+inline constexpr long long kMaxReplayFrames = 10'000'000;
+
+struct ReplayEvent {
+    enum Kind : uint8_t { Down, Move, Up, FocusLost, FocusGained, AdFill, Resize, HoldWall, FreeWall, Reload, Quit };
+    Kind kind = Down;
+    int id = 0;             // Down, Move, Up
+    float x = 0, y = 0;     // Down, Move, Up: screen pixels
+    int width = 0, height = 0;  // Resize
+    Engine::Ads::Fill fill = Engine::Ads::Fill::None;  // AdFill
+};
+
+// What a scene started from: the world made from it, with the game loaded, is where the
+// recording's scene began.
+struct ReplaySceneStart {
+    std::string gameVersion;
+    uint64_t seed = 1;
+    uint64_t randomState = 0, randomIncrement = 0;
+    long long frame = 0;  // frames stepped before the scene
+    double gameTime = 0, realTime = 0;
+    float gameDelta = 0, realDelta = 0;  // of the frame before
+    float timeScale = 1;
+    int width = 0, height = 0;
+    Engine::Ads::Fill fill = Engine::Ads::Fill::None;
+    bool holdWall = false;
+    std::vector<std::pair<std::string, std::variant<int, std::string>>> store;
+    std::vector<Engine::PointerEvent> queued;  // pointer events waiting for the first frame
+    std::vector<Engine::Touch> touches;        // fingers held across the load
+};
+
+// The run's state at a scene's end, to see that a replay came out the same.
+struct ReplayCheck {
+    long long frame = 0;
+    uint64_t randomState = 0, randomIncrement = 0;
+    uint64_t storeHash = 0;
+    bool operator==(const ReplayCheck&) const = default;
+};
+
+struct ReplayFrame {
+    float dt = 0;
+    uint32_t repeat = 1;  // this many frames of dt in a row, the events before the first
+    uint32_t firstEvent = 0, eventCount = 0;
+};
+
+struct ReplayScene {
+    ReplaySceneStart start;
+    std::vector<ReplayFrame> frames;
+    std::vector<ReplayEvent> events;  // of every frame, then the trailing ones
+    uint32_t trailingFirst = 0, trailingCount = 0;  // given after the last frame
+    ReplayCheck end;
+    long long frameCount() const;
+};
+
+struct Replay {
+    int format = kReplayFormat;
+    std::vector<ReplayScene> scenes;
+    long long frameCount() const;
+};
+
+// Reads a replay file's bytes; on failure returns nothing and sets error to one line.
+std::optional<Replay> ParseReplay(const std::vector<uint8_t>& bytes, std::string& error);
+// Reads a replay file (a regular file of at most kMaxReplayBytes).
+std::optional<Replay> ReadReplayFile(const std::string& path, std::string& error);
+// The file's opening bytes, before the first scene.
+std::vector<uint8_t> ReplayFileHeader();
+
+// The state a check compares, taken now.
+ReplayCheck CheckWorld(World& world);
+
+// Records a world: attach it before the game is loaded; every scene from the next load on is
+// recorded. Each scene's block (start, frames, end) goes to sceneEnded as it ends; a replay
+// file is the header followed by such blocks.
+class ReplayRecorder {
+public:
+    explicit ReplayRecorder(World& world);
+    ~ReplayRecorder();  // ends the scene in progress
+    ReplayRecorder(const ReplayRecorder&) = delete;
+    ReplayRecorder& operator=(const ReplayRecorder&) = delete;
+
+    std::function<void(const std::vector<uint8_t>& block)> sceneEnded;
+
+    // A whole replay file of the scene so far, ending at the last frame (for a best run kept
+    // while its scene goes on). Empty before the first scene.
+    std::vector<uint8_t> SceneSoFar();
+    bool recording() const { return inScene_; }
+    int scenesEnded() const { return scenesEnded_; }
+
+    // From the World.
+    void SceneStarted(World& world);
+    void BeforeFrame(World& world);
+    void AfterFrame(World& world, float dt);
+    void Quitted(World& world);
+    void Pointer(ReplayEvent::Kind kind, int id, Engine::Vec2 at);
+    void Resized(int width, int height);
+    void Filled(Engine::Ads::Fill fill);
+    void Simple(ReplayEvent::Kind kind);
+
+private:
+    void EndScene(World& world);
+    void FlushRun();
+    void WriteEnd(std::vector<uint8_t>& out, World& world) const;
+
+    World& world_;
+    std::vector<uint8_t> scene_;     // the block of the scene in progress
+    std::vector<uint8_t> pending_;   // events given since the last frame began, encoded
+    std::vector<uint8_t> thisFrame_; // the events of the frame being stepped
+    uint32_t pendingCount_ = 0, thisFrameCount_ = 0;
+    uint32_t lastDtBits_ = 0;
+    bool haveDt_ = false;
+    uint32_t run_ = 0;  // frames of lastDt with no events, not yet written
+    bool inScene_ = false, ending_ = false, quit_ = false;
+    int scenesEnded_ = 0;
+};
+
+// --record FILE: the header, then every scene a recorder ends, appended and flushed as it
+// ends, so that a run cut short keeps its finished scenes.
+class ReplayFileWriter {
+public:
+    ~ReplayFileWriter();
+    // Creates (or empties) the file and writes the header; false with one line in error.
+    bool Open(const std::string& path, std::string& error);
+    void Attach(ReplayRecorder& recorder);
+    // False with one line in error when any write failed.
+    bool Close(std::string& error);
+
+private:
+    void Write(const std::vector<uint8_t>& bytes);
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    bool failed_ = false;
+    int errno_ = 0;
+};
+
+// Plays a replay into a world. Make the world from OptionsFor, then Begin, then Step until
+// Done; a check that fails stops the play with one line in error.
+class ReplayPlayer {
+public:
+    ReplayPlayer(World& world, const Replay& replay);
+
+    // The world a replay starts in: its seed, screen, ads, and saves in memory.
+    static WorldOptions OptionsFor(const Replay& replay);
+    // Puts the world in the first scene's start and loads the game.
+    void Begin();
+    bool Done() const { return done_; }
+    // The time step of the next frame.
+    float NextDt() const;
+    // Gives the next frame's events and steps it; false (error set) when the run came out
+    // differently from the recording. The host moves the mixer on.
+    bool Step(std::string& error);
+    long long framesPlayed() const { return played_; }
+
+private:
+    void Apply(const ReplayEvent& e);
+    bool EndOfScene(std::string& error);
+
+    World& world_;
+    const Replay& replay_;
+    size_t scene_ = 0, frame_ = 0;
+    uint32_t repeatDone_ = 0;
+    long long played_ = 0;
+    bool done_ = false;
+};
+
+}  // namespace Corvala::Skerrit::App
