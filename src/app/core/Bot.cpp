@@ -165,7 +165,6 @@ BotDriver::~BotDriver() {
 }
 
 void BotDriver::AfterFrame() {
-    Engine::Runtime& rt = world_.runtime();
     if (fingerDown_) {
         world_.PointerUp(kBotFinger, fingerAt_);
         fingerDown_ = false;

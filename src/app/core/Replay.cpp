@@ -1,6 +1,5 @@
 #include "app/core/Replay.h"
 
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -18,6 +17,15 @@ namespace Corvala::Skerrit::App {
 
 namespace {
 
+// The browser build's libc++ has no std::bit_cast.
+template <class To, class From>
+To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 constexpr char kMagic[4] = {'S', 'K', 'R', 'P'};
 constexpr uint8_t kSceneTag = 'S';
 constexpr uint8_t kFrameDtChanged = 0x40;
@@ -25,7 +33,7 @@ constexpr uint8_t kFrameCountMask = 0x3f;  // 63: the count follows
 constexpr uint8_t kRunTag = 0x80;
 constexpr uint8_t kEndTag = 0x81;
 constexpr uint8_t kTrailingTag = 0x82;
-const uint32_t kFirstDtBits = std::bit_cast<uint32_t>(1.f / 60.f);
+const uint32_t kFirstDtBits = BitCast<uint32_t>(1.f / 60.f);
 
 void PutVar(std::vector<uint8_t>& o, uint64_t v) {
     while (v >= 0x80) {
@@ -42,8 +50,8 @@ void PutU32(std::vector<uint8_t>& o, uint32_t v) {
 void PutU64(std::vector<uint8_t>& o, uint64_t v) {
     for (int i = 0; i < 8; ++i) o.push_back(uint8_t(v >> (8 * i)));
 }
-void PutFloat(std::vector<uint8_t>& o, float f) { PutU32(o, std::bit_cast<uint32_t>(f)); }
-void PutDouble(std::vector<uint8_t>& o, double d) { PutU64(o, std::bit_cast<uint64_t>(d)); }
+void PutFloat(std::vector<uint8_t>& o, float f) { PutU32(o, BitCast<uint32_t>(f)); }
+void PutDouble(std::vector<uint8_t>& o, double d) { PutU64(o, BitCast<uint64_t>(d)); }
 void PutString(std::vector<uint8_t>& o, const std::string& s) {
     PutVar(o, s.size());
     o.insert(o.end(), s.begin(), s.end());
@@ -142,13 +150,13 @@ struct Reader {
     bool Float(float& f) {
         uint32_t bits;
         if (!U32(bits)) return false;
-        f = std::bit_cast<float>(bits);
+        f = BitCast<float>(bits);
         return std::isfinite(f) || Bad("a number that is not finite");
     }
     bool Double(double& d) {
         uint64_t bits;
         if (!U64(bits)) return false;
-        d = std::bit_cast<double>(bits);
+        d = BitCast<double>(bits);
         return std::isfinite(d) || Bad("a number that is not finite");
     }
     bool Count(uint64_t& n, size_t minBytesEach) {
@@ -272,7 +280,7 @@ struct Reader {
                     if (!Var(raw)) return false;
                     lastDt = uint32_t(int64_t(lastDt) + UnZigZag(raw));
                 }
-                f.dt = std::bit_cast<float>(lastDt);
+                f.dt = BitCast<float>(lastDt);
                 if (!std::isfinite(f.dt)) return Bad("a time step that is not finite");
                 uint64_t n = tag & kFrameCountMask;
                 if (n == kFrameCountMask && !Count(n, 1)) return false;
@@ -286,7 +294,7 @@ struct Reader {
                 if (!Var(n)) return false;
                 if (n == 0 || n > uint64_t(kMaxReplayFrames)) return Bad("a bad run of frames");
                 ReplayFrame f;
-                f.dt = std::bit_cast<float>(lastDt);
+                f.dt = BitCast<float>(lastDt);
                 f.repeat = uint32_t(n);
                 f.firstEvent = uint32_t(sc.events.size());
                 sc.frames.push_back(f);
@@ -470,7 +478,7 @@ void ReplayRecorder::BeforeFrame(World& world) {
 
 void ReplayRecorder::AfterFrame(World& world, float dt) {
     if (!inScene_) return;
-    const uint32_t bits = std::bit_cast<uint32_t>(dt);
+    const uint32_t bits = BitCast<uint32_t>(dt);
     if (thisFrameCount_ == 0 && bits == lastDtBits_) {
         ++run_;  // the common frame costs no byte
     } else {

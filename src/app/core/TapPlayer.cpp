@@ -25,7 +25,6 @@ void TapPlayer::AfterFrame() {
 }
 
 void TapPlayer::PutDown(long long frame) {
-    Engine::Runtime& rt = world_.runtime();
     while (next_ < taps_.size() && taps_[next_].frame < frame) ++next_;  // already past
     for (; next_ < taps_.size() && taps_[next_].frame == frame; ++next_) {
         TapPoint p = ResolveTap(taps_[next_], world_);
