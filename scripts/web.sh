@@ -36,8 +36,8 @@ ICONS=${SKERRIT_ICON_TOOL:-}
 if [ -z "$ICONS" ]; then
   cmake -S . -B "$OUT/native" -DCMAKE_BUILD_TYPE=Release -DSKERRIT_TESTS=OFF -DSKERRIT_BENCH=OFF \
     -DSKERRIT_DESKTOP=OFF >/dev/null
-  cmake --build "$OUT/native" --target skerrit_web_icons -j"$JOBS"
-  ICONS=$OUT/native/skerrit_web_icons
+  cmake --build "$OUT/native" --target skerrit_icons -j"$JOBS"
+  ICONS=$OUT/native/skerrit_icons
 fi
 
 # The JSON header alone, so the wasm build sees none of the host's other headers.

@@ -66,7 +66,7 @@ int RunGameApp(const CliOptions& o) {
     if (o.width > 0) d.width = o.width;
     if (o.height > 0) d.height = o.height;
     d.fontPath = o.fontPath;
-    Engine::Image icon = GamePort::Icon();
+    Engine::Image icon = GamePort::Icon(64);
     d.icon = &icon;
     WorldOptions wo;
     wo.seed = o.seed;

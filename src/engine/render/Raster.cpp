@@ -68,8 +68,20 @@ std::vector<Vec2> StarPoints(Vec2 centre, float outer, float inner, int points) 
 
 }  // namespace Sdf
 
-Raster::Raster(int width, int height)
-    : w_(std::max(width, 0)), h_(std::max(height, 0)), px_(size_t(w_) * size_t(h_), Color::Clear()) {}
+Raster::Raster(int width, int height, float scale)
+    : w_(std::max(width, 0)),
+      h_(std::max(height, 0)),
+      scale_(scale > 0 && std::isfinite(scale) ? scale : 1),
+      px_(size_t(w_) * size_t(h_), Color::Clear()) {}
+
+void Raster::Place(const Image& img, int x, int y, Color tint) {
+    for (int j = std::max(0, -y); j < img.height && y + j < h_; ++j)
+        for (int i = std::max(0, -x); i < img.width && x + i < w_; ++i) {
+            const uint8_t* s = img.At(i, j);
+            const Color c{s[0] / 255.f * tint.r, s[1] / 255.f * tint.g, s[2] / 255.f * tint.b, s[3] / 255.f * tint.a};
+            Over(px_[size_t(y + j) * size_t(w_) + size_t(x + i)], c, 1);
+        }
+}
 
 namespace {
 

@@ -58,23 +58,31 @@ Vec2 Normal(Shape shape, Vec2 p) {
 }  // namespace Sdf
 
 // A float RGBA picture, straight (not premultiplied) alpha, starting fully transparent.
+//
+// Shapes are given in design units, `scale` pixels each: a picture designed on a 64-unit grid
+// is drawn at 16 or 512 pixels by giving it 0.25 or 8, its shapes evaluated at every pixel of
+// that size (never an image resampled), its edges one pixel wide at any size.
 class Raster {
 public:
-    Raster(int width, int height);  // negative sizes count as 0
+    Raster(int width, int height, float scale = 1);  // pixels; negative sizes count as 0
 
     int Width() const { return w_; }
     int Height() const { return h_; }
+    float Scale() const { return scale_; }
 
     // Lays `shape` (a distance function of the point) over the raster, each pixel in the colour
-    // `paint(p, distance)`. The edge is smoothed over `soft` pixels: 1 gives a crisp
-    // anti-aliased edge, more a blurred one. A pixel whose centre is on the edge gets half cover.
+    // `paint(p, distance)`, both in design units. The edge is smoothed over `soft` units: 1
+    // (or less) gives a crisp anti-aliased edge of one pixel at any scale, more a blurred one,
+    // never narrower than a pixel. A pixel whose centre is on the edge gets half cover.
     template <class Shape, class Paint>
     void Draw(Shape shape, Paint paint, float soft = 1) {
+        const float edge = soft > 1 ? std::max(1.f, soft * scale_) : soft;  // in pixels
+        const float inv = 1 / scale_;
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {
-                const Vec2 p{x + 0.5f, y + 0.5f};
+                const Vec2 p{(x + 0.5f) * inv, (y + 0.5f) * inv};
                 const float d = shape(p);
-                const float cover = std::clamp(0.5f - d / soft, 0.f, 1.f);
+                const float cover = std::clamp(0.5f - d * scale_ / edge, 0.f, 1.f);
                 if (cover > 0) Over(px_[size_t(y) * size_t(w_) + size_t(x)], paint(p, d), cover);
             }
     }
@@ -82,6 +90,10 @@ public:
     void Fill(Shape shape, Color c, float soft = 1) {
         Draw(shape, [c](Vec2, float) { return c; }, soft);
     }
+
+    // Lays a finished picture over the raster with its top left corner at pixel (x, y), each
+    // of its colours multiplied by `tint`; what falls outside is cut off.
+    void Place(const Image& img, int x, int y, Color tint = Color::White());
 
     // Channels clamped to [0, 1] and rounded to 8 bits.
     Image ToImage() const;
@@ -98,6 +110,7 @@ private:
     }
 
     int w_, h_;
+    float scale_;
     std::vector<Color> px_;
 };
 

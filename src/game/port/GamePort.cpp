@@ -26,10 +26,7 @@ void GamePort::FocusGained(Engine::Scene& scene) {
     if (auto* gm = scene.FindFirst<GameManager>()) gm->Resume();
 }
 
-Engine::Image GamePort::Icon() {
-    const auto& block = SceneAssets::Get().block;
-    return block && block->image ? *block->image : Engine::Image();
-}
+Engine::Image GamePort::Icon(int size, IconShape shape) { return MakeGameIcon(size, shape); }
 
 void GamePort::HoldWall(Engine::Scene& scene, bool hold) {
     if (auto* wall = scene.FindFirst<ContinuousMove>()) wall->BLOCK_ME = hold;

@@ -8,6 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Image.h"
+#include "game/scene/GameIcon.h"
 
 namespace Corvala::Skerrit {
 
@@ -62,8 +63,8 @@ public:
     // Holds the spike wall still (no chase, no zoom), for benchmarks and bots that measure
     // the rest of the game.
     static void HoldWall(Engine::Scene& scene, bool hold);
-    // The game's icon: the block, as the game draws it.
-    static Engine::Image Icon();
+    // The game's icon, drawn at size x size pixels.
+    static Engine::Image Icon(int size, IconShape shape = IconShape::Tile);
 };
 
 }  // namespace Corvala::Skerrit

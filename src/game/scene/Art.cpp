@@ -34,8 +34,8 @@ void Dot2(Raster& c, Vec2 at, float r) {
 
 }  // namespace
 
-Image MakeBlock() {
-    Raster c(64, 64);
+Image MakeBlock(int size) {
+    Raster c(size, size, float(size) / 64);
     auto shape = [](Vec2 p) { return RoundBox(p, {32, 32}, {31, 31}, 10); };
     const Vec2 light = Vec2{0.45f, 0.9f} * (1 / Vec2{0.45f, 0.9f}.Length());  // shade faces down and right
     c.Draw(shape, [&](Vec2 p, float d) {
@@ -52,8 +52,8 @@ Image MakeBlockShadow() {
     return c.ToImage();
 }
 
-Image MakePlatform() {
-    Raster c(96, 32);
+Image MakePlatform(int width) {
+    Raster c(width, int(std::lround(float(width) / 3)), float(width) / 96);
     auto shape = [](Vec2 p) { return RoundBox(p, {48, 16}, {48, 16}, 4); };
     c.Draw(shape, [](Vec2 p, float) {
         if (p.y < 5) return Grey(1);      // the lit top edge
@@ -63,8 +63,8 @@ Image MakePlatform() {
     return c.ToImage();
 }
 
-Image MakeDiamond() {
-    Raster c(32, 32);
+Image MakeDiamond(int size) {
+    Raster c(size, size, float(size) / 32);
     const Vec2 tl{9, 5}, tr{23, 5}, r{30, 12}, l{2, 12}, bottom{16, 29};
     c.Fill([&](Vec2 p) { return Polygon(p, {tl, tr, r, bottom, l}); }, Color::Hex(0x2BC4E0));
     const std::vector<Vec2> table = {{12, 5}, {20, 5}, {19, 12}, {13, 12}};
@@ -88,8 +88,8 @@ Image MakeSpike(int teeth) {
     return c.ToImage();
 }
 
-Image MakeMarker(bool best) {
-    Raster c(48, 48);
+Image MakeMarker(bool best, int size) {
+    Raster c(size, size, float(size) / 48);
     if (best) {
         const auto star = StarPoints({24, 25}, 22, 9.5f, 5);
         c.Fill([&](Vec2 p) { return Polygon(p, star) - 1.0f; }, kGoldDark);  // a rim, 1 px wide
@@ -110,8 +110,8 @@ const char* MaskName(int index) {
     return names[((index % kMaskCount) + kMaskCount) % kMaskCount];
 }
 
-Image MakeMask(int index) {
-    Raster c(64, 64);
+Image MakeMask(int index, int size) {
+    Raster c(size, size, float(size) / 64);
     switch (((index % kMaskCount) + kMaskCount) % kMaskCount) {
         case 0:  // big cartoon eyes
             Eye(c, {21, 28}, 8);

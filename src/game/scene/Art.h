@@ -1,25 +1,26 @@
 // The game's pictures, drawn in code with anti-aliased signed-distance shapes: a flat, clean
 // look. Pictures marked tintable are white or grey so that a sprite's tint gives their colour.
-// Every call draws the same pixels (no randomness). Sizes are in pixels, width x height.
+// Every call draws the same pixels (no randomness). Sizes are in pixels, width x height; a
+// picture that takes a size is drawn afresh at that size (the icons use them so).
 #pragma once
 #include "engine/render/Image.h"
 
 namespace Corvala::Skerrit {
 
-Engine::Image MakeBlock();            // 64x64, tintable: rounded square, shaded along the lower right rim
+Engine::Image MakeBlock(int size = 64);  // tintable: rounded square, shaded along the lower right rim
 Engine::Image MakeBlockShadow();      // 64x64: soft translucent black rounded square
-Engine::Image MakePlatform();         // 96x32, tintable: a step top with a light upper edge
-Engine::Image MakeDiamond();          // 32x32: a cut gem in cyan
+Engine::Image MakePlatform(int width = 96);  // width x width/3, tintable: a step top with a light upper edge
+Engine::Image MakeDiamond(int size = 32);  // a cut gem in cyan
 // (32 x teeth)x48, tintable: upward spikes side by side, each shaded on its right face.
 Engine::Image MakeSpike(int teeth = 1);
-Engine::Image MakeMarker(bool best);  // 48x48: best, a gold star; last, a white flag on a pole
+Engine::Image MakeMarker(bool best, int size = 48);  // best, a gold star; last, a white flag on a pole
 
 // Masks, drawn over the block (64x64, transparent around the features). Index i in
 // [0, kMaskCount) picks "eyes", "shades", "moustache", "crown", "cat", "ninja", "pirate",
 // "robot"; others wrap round. The shop's "no mask" entry has no picture here.
 constexpr int kMaskCount = 8;
 const char* MaskName(int index);
-Engine::Image MakeMask(int index);
+Engine::Image MakeMask(int index, int size = 64);
 
 // Backdrop decor, 128x128, tintable, soft-edged and half transparent. Kind in [0, kDecorKinds):
 // circle, hexagon, ring, rounded diamond; others wrap round.

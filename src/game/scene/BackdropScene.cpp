@@ -11,6 +11,7 @@
 #include "game/core/GameManager.h"
 #include "game/scene/Art.h"
 #include "game/scene/SceneBuild.h"
+#include "game/scene/SceneColours.h"
 
 namespace Corvala::Skerrit {
 
@@ -22,7 +23,7 @@ namespace {
 // the spikes all stand out against each, also where the glow lightens it (a test checks
 // every entry). No reds or oranges: the block is coral.
 constexpr Color kPalette[] = {
-    Color::Hex(0x213650),  // deep blue, the colour of a fresh install
+    SceneColours::kFreshSky,  // deep blue, the colour of a fresh install
     Color::Hex(0x3A2E5C),  // indigo
     Color::Hex(0x213A3F),  // deep teal
     Color::Hex(0x23392D),  // pine

@@ -14,5 +14,6 @@ inline constexpr Engine::Color kGreen = Engine::Color::Hex(0x4CAF6A);
 inline constexpr Engine::Color kGold = Engine::Color::Hex(0xFFC83D);
 inline constexpr Engine::Color kPale = Engine::Color::Hex(0xE0FBFC);   // the steps
 inline constexpr Engine::Color kNight = Engine::Color::Hex(0x1B2230);  // the wall
+inline constexpr Engine::Color kFreshSky = Engine::Color::Hex(0x213650);  // the sky of a fresh install
 
 }  // namespace Corvala::Skerrit::SceneColours
