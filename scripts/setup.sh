@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, if any are missing.
+# Installs the Debian packages the build needs, if any are missing. A script that needs more
+# names them as arguments.
 set -euo pipefail
 PKGS=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libpng-dev
-      nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev)
+      nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev "$@")
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/AppIdentity.h"
 #include "app/core/PngFile.h"
 #include "app/sdl/SdlAudioOutput.h"
 #include "app/sdl/SdlRenderBackend.h"
@@ -53,6 +54,11 @@ bool HasEnv(const char* name) {
 struct SdlVideo {
     bool ok = false;
     SdlVideo() {
+        // The window's class (X11) and app id (Wayland), read as video starts, match the
+        // launcher's StartupWMClass and file name: the dock shows the running window under
+        // the launcher's icon. A value the player set is kept.
+        setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
         bool named = HasEnv("SDL_VIDEODRIVER");
         if (!named && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
         ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
