@@ -19,7 +19,7 @@ command -v debootstrap >/dev/null || {
 work=$(mktemp -d /tmp/skerrit-check.XXXXXX)
 root=$work/root
 cleanup() {
-  umount "$root/proc" 2>/dev/null || true
+  umount "$root/dev/pts" "$root/proc" 2>/dev/null || true
   if [ "${KEEP:-0}" = 1 ]; then echo "kept $root"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -31,7 +31,11 @@ step "debootstrap a minimal Debian 12 into $root"
 debootstrap --variant=minbase bookworm "$root" "$MIRROR" >"$work/debootstrap.log" 2>&1 ||
   { tail -20 "$work/debootstrap.log"; exit 1; }
 mount -t proc proc "$root/proc"
+mount -t devpts devpts "$root/dev/pts"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# No services start inside the folder, as in any chroot.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod +x "$root/usr/sbin/policy-rc.d"
 in_root apt-get update -qq
 # A manual page reader, as a desktop has one; a player to run the game as.
 in_root apt-get install -y -qq --no-install-recommends man-db >/dev/null
@@ -39,7 +43,8 @@ in_root useradd -m player
 
 step "apt-get install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
-in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" | tail -3
+in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" | grep -E "^(Setting up skerrit|[0-9]+ upgraded)"
+
 in_root dpkg -L skerrit | LC_ALL=C sort >"$work/files"
 echo "$(wc -l <"$work/files") paths installed"
 
