@@ -42,6 +42,37 @@ TEST(Raster, EdgeCoverageFollowsTheDistanceFromPixelCentres) {
     }
 }
 
+TEST(Raster, AScaledRasterDrawsItsDesignAtThatSizeWithOnePixelEdges) {
+    // A 4-unit design drawn at 4 pixels a unit is the 16-pixel drawing of the same shape
+    // four times larger: the same pixels, edges one pixel wide, not four. Softness scales.
+    struct Case {
+        float soft;
+        float scale;
+    };
+    for (const Case& c : {Case{1, 4}, Case{1, 0.5f}, Case{2, 4}}) {
+        SCOPED_TRACE(testing::Message() << "soft " << c.soft << " scale " << c.scale);
+        const int px = int(16 * c.scale / 4);
+        Raster scaled(px, px, c.scale);
+        scaled.Fill([](Vec2 p) { return Circle(p, {2, 2}, 1.3f); }, Color::White(), c.soft);
+        Raster plain(px, px);
+        const float k = c.scale;
+        plain.Fill([k](Vec2 p) { return Circle(p, {2 * k, 2 * k}, 1.3f * k); }, Color::White(),
+                   c.soft > 1 ? c.soft * k : 1);
+        const Image a = scaled.ToImage(), b = plain.ToImage();
+        for (int y = 0; y < px; ++y)
+            for (int x = 0; x < px; ++x) EXPECT_NEAR(Pixel(a, x, y)[3], Pixel(b, x, y)[3], 1) << x << "," << y;
+    }
+    // Place lays a finished picture over, tinted and cut at the raster's edge.
+    Raster r(4, 4);
+    Image dot(2, 2);
+    for (size_t i = 0; i < dot.rgba.size(); ++i) dot.rgba[i] = 255;
+    r.Place(dot, 3, -1, Color(1, 0, 0, 0.5f));
+    const Image out = r.ToImage();
+    EXPECT_EQ(Pixel(out, 3, 0), (std::array<int, 4>{255, 0, 0, 128}));
+    EXPECT_EQ(Pixel(out, 2, 0)[3], 0);
+    EXPECT_EQ(Pixel(out, 3, 1)[3], 0);
+}
+
 TEST(Raster, LaysColoursOverWithStraightAlpha) {
     struct Case {
         const char* what;
