@@ -6,7 +6,6 @@
 # (lintian; any error fails). Installs what is missing first, with sudo when not root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$PWD
 FROM=
 OUT=build-pkg
 CHECK=0
@@ -62,4 +61,3 @@ appstreamcli validate --no-net "$stage"/usr/share/metainfo/*.metainfo.xml
 # Warnings are listed, and explained in the notes; an error fails.
 lintian --fail-on error --tag-display-limit 0 "$deb"
 echo "package.sh: the installed files and $(basename "$deb") pass"
-cd "$ROOT"
