@@ -2,9 +2,6 @@
 # size, the software centre's entry with a screenshot taken by the game, the manual page and
 # the copyright file; and the Debian package made of it all (scripts/package.sh).
 include(GNUInstallDirs)
-# Folders made by the install are rwxr-xr-x whatever the umask of whoever builds.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-  WORLD_READ WORLD_EXECUTE)
 
 # One name for the desktop, read from the code so the window's class cannot drift from it.
 file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/core/AppIdentity.h id_line REGEX "kAppId\\[\\] = \"")
@@ -42,7 +39,6 @@ add_custom_command(OUTPUT ${dist}/screenshot-1.png
   DEPENDS skerrit COMMENT "Taking the software centre's screenshot")
 add_custom_target(skerrit_desktop_data ALL DEPENDS ${icons} ${dist}/screenshot-1.png)
 
-install(TARGETS skerrit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${dist}/${SKERRIT_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${dist}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${dist}/${SKERRIT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
