@@ -19,6 +19,8 @@
 #include <SDL.h>
 
 #include "app/sdl/SdlRenderBackend.h"
+#include "app/sdl/TextPictures.h"
+#include "engine/render/SoftwareCompositor.h"
 #endif
 
 extern std::atomic<std::size_t> g_allocations;  // counted in TweenBench.cpp
@@ -177,6 +179,40 @@ void BM_GameSoftwareDraw(benchmark::State& state) {
     state.counters["peak_growth_MB"] = peak.GrowthMb();
 }
 BENCHMARK(BM_GameSoftwareDraw)->Apply(GameDrawArgs)->Unit(benchmark::kMillisecond);
+
+// One frame drawn by the compositor, out of line for bench/instructions.sh ('ComposeOnce').
+[[gnu::noinline]] void ComposeOnce(Corvala::Engine::SceneRenderer& renderer, const Corvala::Engine::Scene& scene, int w,
+                                   int h, Corvala::Engine::RenderList& list, Corvala::Engine::SoftwareCompositor& compositor,
+                                   Corvala::Engine::Image& target, Corvala::Skerrit::App::TextPictures& texts) {
+    renderer.Build(scene, w, h, list);
+    compositor.Draw(list, {target.rgba.data(), w, h, w * 4, Corvala::Engine::SoftwareCompositor::Order::Bgra},
+                    [&texts](const std::string& text, int px) { return texts.Get(text, px); });
+    texts.EndFrame();
+}
+
+// The game's frame as the window draws it without a GPU: the compositor into a window-sized
+// ARGB buffer. peak_growth_MB as above; skipped and layered: items left out under opaque
+// rectangles, and items taken from the kept background layer, in the last frame.
+void BM_GameCompositorDraw(benchmark::State& state) {
+    GameAt g(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    const int w = g.host.runtime().screenWidth(), h = g.host.runtime().screenHeight();
+    BenchMemory::PeakMemory peak;
+    Corvala::Engine::Image target(w, h);
+    Corvala::Engine::SoftwareCompositor compositor;
+    Corvala::Skerrit::App::TextPictures texts("");
+    Corvala::Engine::SceneRenderer renderer;
+    Corvala::Engine::RenderList list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.Next();
+        state.ResumeTiming();
+        ComposeOnce(renderer, g.host.scene(), w, h, list, compositor, target, texts);
+    }
+    state.counters["peak_growth_MB"] = peak.GrowthMb();
+    state.counters["skipped"] = compositor.skippedUnderOpaque();
+    state.counters["layered"] = compositor.takenFromLayer();
+}
+BENCHMARK(BM_GameCompositorDraw)->Apply(GameDrawArgs)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

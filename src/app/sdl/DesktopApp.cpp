@@ -3,18 +3,23 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/core/AppIdentity.h"
 #include "app/core/PngFile.h"
+#include "app/sdl/FramePacer.h"
 #include "app/sdl/SdlAudioOutput.h"
 #include "app/sdl/SdlRenderBackend.h"
+#include "app/sdl/TextPictures.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/SoftwareCompositor.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -41,6 +46,24 @@ void AddPausedOverlay(Engine::RenderList& list) {
     line.corners[2] = {w, h * 0.55f};
     line.color = Engine::Color::White();
     list.items.push_back(line);
+}
+
+double Seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The byte order of a window surface the compositor can draw into, if it is one.
+bool SurfaceOrder(const SDL_Surface* s, Engine::SoftwareCompositor::Order& order) {
+    if (!s || s->format->BytesPerPixel != 4 || s->format->Gmask != 0x0000ff00) return false;
+    if (s->format->Rmask == 0x00ff0000 && s->format->Bmask == 0x000000ff) {
+        order = Engine::SoftwareCompositor::Order::Bgra;
+        return true;
+    }
+    if (s->format->Rmask == 0x000000ff && s->format->Bmask == 0x00ff0000) {
+        order = Engine::SoftwareCompositor::Order::Rgba;
+        return true;
+    }
+    return false;
 }
 
 bool HasEnv(const char* name) {
@@ -94,6 +117,13 @@ struct DesktopApp::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderBackend> backend;
+    // Without a GPU the window's own surface is drawn by the compositor: SDL's software
+    // renderer would go through its slow generic blits.
+    bool surfaceMode = false;
+    Engine::SoftwareCompositor compositor;
+    std::unique_ptr<TextPictures> texts;
+    FramePacer pacer;
+    bool vsync = false;  // the renderer was made to wait for the display
     Engine::RenderList list;
     SdlAudioOutput audio;
     uint64_t lastCounter = 0;
@@ -111,7 +141,34 @@ struct DesktopApp::Impl {
     }
 
     void OutputSize(int& w, int& h) const {
+        if (surfaceMode) {
+            SDL_GetWindowSizeInPixels(window, &w, &h);
+            return;
+        }
         if (SDL_GetRendererOutputSize(sdlRenderer, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window, &w, &h);
+    }
+
+    bool ready() const { return backend || surfaceMode; }
+
+    // Draws the list and shows it; the seconds the showing took.
+    double Show() {
+        if (surfaceMode) {
+            SDL_Surface* s = SDL_GetWindowSurface(window);  // made again after a resize
+            Engine::SoftwareCompositor::Order order;
+            if (s && SurfaceOrder(s, order) && SDL_LockSurface(s) == 0) {
+                Engine::SoftwareCompositor::Target t{static_cast<uint8_t*>(s->pixels), s->w, s->h, s->pitch, order};
+                compositor.Draw(list, t, [this](const std::string& text, int px) { return texts->Get(text, px); });
+                SDL_UnlockSurface(s);
+            }
+            texts->EndFrame();
+            double t0 = Seconds();
+            SDL_UpdateWindowSurface(window);
+            return Seconds() - t0;
+        }
+        backend->Submit(list);
+        double t0 = Seconds();
+        SDL_RenderPresent(sdlRenderer);
+        return Seconds() - t0;
     }
     // Mouse coordinates are window points; the game works in drawable pixels.
     Engine::Vec2 FromWindow(int x, int y) const {
@@ -251,6 +308,23 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world) : impl_(std::make_
         Engine::Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
         return;
     }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(m.sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        // No GPU: the window's surface is ours, when its pixels are a layout we draw.
+        SDL_DestroyRenderer(m.sdlRenderer);
+        m.sdlRenderer = nullptr;
+        Engine::SoftwareCompositor::Order order;
+        if (SurfaceOrder(SDL_GetWindowSurface(m.window), order)) {
+            m.surfaceMode = true;
+        } else {
+            m.sdlRenderer = SDL_CreateRenderer(m.window, -1, 0);
+            if (!m.sdlRenderer) {
+                Engine::Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
+                return;
+            }
+        }
+    }
+    m.vsync = m.sdlRenderer && SDL_GetRendererInfo(m.sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     if (o.icon && o.icon->width > 0) {
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(o.icon->rgba.data()), o.icon->width,
                                                                o.icon->height, 32, o.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
@@ -259,7 +333,10 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world) : impl_(std::make_
             SDL_FreeSurface(icon);
         }
     }
-    m.backend = std::make_unique<SdlRenderBackend>(m.sdlRenderer, o.fontPath);
+    if (m.surfaceMode)
+        m.texts = std::make_unique<TextPictures>(o.fontPath);
+    else
+        m.backend = std::make_unique<SdlRenderBackend>(m.sdlRenderer, o.fontPath);
     m.audio.Open();
     int w = 1, h = 1;
     m.OutputSize(w, h);
@@ -269,12 +346,12 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world) : impl_(std::make_
 
 DesktopApp::~DesktopApp() = default;
 
-bool DesktopApp::ok() const { return impl_->backend != nullptr; }
+bool DesktopApp::ok() const { return impl_->ready(); }
 bool DesktopApp::paused() const { return impl_->keyPaused; }
 
 bool DesktopApp::Frame() {
     Impl& m = *impl_;
-    if (!m.backend) return false;
+    if (!m.ready()) return false;
     World& world = *m.world;
     Engine::Runtime& rt = world.runtime();
     SDL_Event e;
@@ -290,8 +367,9 @@ bool DesktopApp::Frame() {
 
     world.Draw(m.list);
     if (m.keyPaused) AddPausedOverlay(m.list);
-    m.backend->Submit(m.list);
-    SDL_RenderPresent(m.sdlRenderer);
+    const double presented = m.Show();
+    const double wait = m.pacer.After(Seconds(), presented, rt.time().targetFrameRate, m.vsync);
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     return true;
 }
 
@@ -306,6 +384,17 @@ int RunDesktop(const DesktopOptions& options, World& world, const std::function<
 }
 
 bool RenderToImage(const Engine::RenderList& list, Engine::Image& out, const std::string& fontPath) {
+    const int w = std::max(1, list.width), h = std::max(1, list.height);
+    Engine::Image img(w, h);
+    TextPictures texts(fontPath);
+    Engine::SoftwareCompositor compositor;
+    compositor.Draw(list, {img.rgba.data(), w, h, w * 4, Engine::SoftwareCompositor::Order::Rgba},
+                    [&texts](const std::string& text, int px) { return texts.Get(text, px); });
+    out = std::move(img);
+    return true;
+}
+
+bool RenderToImageWithSdl(const Engine::RenderList& list, Engine::Image& out, const std::string& fontPath) {
     int w = std::max(1, list.width), h = std::max(1, list.height);
     // The software renderer draws straight into the image's pixels: no second buffer of the
     // screen's size to fill and read back.

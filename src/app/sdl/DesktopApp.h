@@ -39,8 +39,10 @@ int RunDesktop(const DesktopOptions& options, World& world, const std::function<
 // PNG. Needs no display. 0 on success, 1 on failure (one error line).
 int RenderScreenshot(const std::string& pngPath, int frames, World& world, const std::string& fontPath = "");
 
-// Draws one render list with the software renderer into `out` (list.width x list.height).
+// Draws one render list on the CPU into `out` (list.width x list.height).
 bool RenderToImage(const Engine::RenderList& list, Engine::Image& out, const std::string& fontPath = "");
+// The same list drawn by SDL's own software renderer: the pixels RenderToImage keeps to.
+bool RenderToImageWithSdl(const Engine::RenderList& list, Engine::Image& out, const std::string& fontPath = "");
 
 // One window showing a world. Frame() runs one frame (events, step, sound, drawing) and
 // says whether to go on, so a browser host can call it from its animation callback instead.

@@ -1,0 +1,544 @@
+#include "engine/render/SoftwareCompositor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Corvala::Engine {
+
+namespace {
+
+struct Rgba8 {
+    uint32_t r = 255, g = 255, b = 255, a = 255;
+    bool white() const { return (r & g & b & a) == 255; }
+};
+
+uint32_t Ch(float v) { return uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+Rgba8 ToRgba8(Color c) { return {Ch(c.r), Ch(c.g), Ch(c.b), Ch(c.a)}; }
+
+// Where red and blue sit in a target pixel (green is always byte 1, alpha byte 3).
+struct Layout {
+    int r, b;
+};
+Layout LayoutOf(SoftwareCompositor::Order o) { return o == SoftwareCompositor::Order::Rgba ? Layout{0, 2} : Layout{2, 0}; }
+
+// Pixel rectangle, half-open.
+struct IRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    IRect Clip(int w, int h) const { return {std::max(x0, 0), std::max(y0, 0), std::min(x1, w), std::min(y1, h)}; }
+    bool Contains(const IRect& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
+};
+
+// The three ways a picture's pixel lands on the target, each with its own integer rounding.
+enum class Blend {
+    Tinted,     // tinted or scaled: the tint, then the alpha, then over (every step truncated)
+    SameOrder,  // an untinted picture at its own size whose pixels are laid out as the target's
+    OtherOrder  // an untinted picture at its own size laid out otherwise (a text)
+};
+
+inline void Tinted(uint8_t* d, const uint8_t* s, const Rgba8& m, Layout L) {
+    uint32_t sr = s[0] * m.r / 255, sg = s[1] * m.g / 255, sb = s[2] * m.b / 255, sa = s[3] * m.a / 255;
+    if (sa < 255) {
+        sr = sr * sa / 255;
+        sg = sg * sa / 255;
+        sb = sb * sa / 255;
+    }
+    const uint32_t keep = 255 - sa;
+    d[L.r] = uint8_t(sr + keep * d[L.r] / 255);
+    d[1] = uint8_t(sg + keep * d[1] / 255);
+    d[L.b] = uint8_t(sb + keep * d[L.b] / 255);
+    d[3] = uint8_t(sa + keep * d[3] / 255);
+}
+
+// Each channel's two shares rounded down apart (SDL's MMX path for matching layouts).
+inline void SameOrder(uint8_t* d, const uint8_t* s, Layout L) {
+    const uint32_t a = s[3];
+    if (a == 0) return;
+    if (a == 255) {
+        d[L.r] = s[0];
+        d[1] = s[1];
+        d[L.b] = s[2];
+        d[3] = 255;
+        return;
+    }
+    const uint32_t keep = 255 - a;
+    d[L.r] = uint8_t((s[0] * a >> 8) + (d[L.r] * keep >> 8));
+    d[1] = uint8_t((s[1] * a >> 8) + (d[1] * keep >> 8));
+    d[L.b] = uint8_t((s[2] * a >> 8) + (d[L.b] * keep >> 8));
+    d[3] = uint8_t((a * 255 >> 8) + (d[3] * keep >> 8));
+}
+
+// The difference weighted and shifted down (SDL's path between differing layouts: a text's
+// picture comes from the font in another).
+inline uint8_t Toward(uint32_t s, uint32_t d, uint32_t a) { return uint8_t(int(d) + ((int(s) - int(d)) * int(a) >> 8)); }
+
+inline void OtherOrder(uint8_t* d, const uint8_t* s, Layout L) {
+    const uint32_t a = s[3];
+    if (a == 0) return;
+    if (a == 255) {
+        d[L.r] = s[0];
+        d[1] = s[1];
+        d[L.b] = s[2];
+        d[3] = 255;
+        return;
+    }
+    d[L.r] = Toward(s[0], d[L.r], a);
+    d[1] = Toward(s[1], d[1], a);
+    d[L.b] = Toward(s[2], d[L.b], a);
+    d[3] = uint8_t(a + (d[3] * (255 - a) >> 8));
+}
+
+// dst = p + k * dst / 255, byte by byte: the over step of the tinted blend and the see-through
+// fill with the shares worked out beforehand, in a loop the compiler vectorises.
+void BlendRow(uint8_t* __restrict d, const uint8_t* __restrict p, const uint8_t* __restrict k, size_t n) {
+    for (size_t i = 0; i < n; ++i) d[i] = uint8_t(p[i] + uint16_t(uint16_t(k[i]) * d[i]) / 255);
+}
+
+// The shares of one tinted texel: its colour tinted and weighted by its tinted alpha, and
+// what is left of the pixel under it.
+inline void Shares(const uint8_t* s, const Rgba8& m, Layout L, uint8_t* p, uint8_t* k) {
+    const uint32_t sa = s[3] * m.a / 255;
+    p[L.r] = uint8_t(s[0] * m.r / 255 * sa / 255);
+    p[1] = uint8_t(s[1] * m.g / 255 * sa / 255);
+    p[L.b] = uint8_t(s[2] * m.b / 255 * sa / 255);
+    p[3] = uint8_t(sa);
+    k[0] = k[1] = k[2] = k[3] = uint8_t(255 - sa);
+}
+
+inline void Put(Blend mode, uint8_t* d, const uint8_t* s, const Rgba8& m, Layout L) {
+    switch (mode) {
+        case Blend::Tinted: Tinted(d, s, m, L); break;
+        case Blend::SameOrder: SameOrder(d, s, L); break;
+        case Blend::OtherOrder: OtherOrder(d, s, L); break;
+    }
+}
+
+uint8_t* Row(const SoftwareCompositor::Target& t, int y) { return t.pixels + size_t(y) * size_t(t.pitch); }
+
+void Fill(const SoftwareCompositor::Target& t, IRect r, const Rgba8& c) {
+    r = r.Clip(t.width, t.height);
+    if (r.empty()) return;
+    const Layout L = LayoutOf(t.order);
+    uint8_t px[4];
+    px[L.r] = uint8_t(c.r);
+    px[1] = uint8_t(c.g);
+    px[L.b] = uint8_t(c.b);
+    px[3] = 255;
+    uint32_t word;
+    std::memcpy(&word, px, 4);
+    for (int y = r.y0; y < r.y1; ++y) {
+        uint32_t* p = reinterpret_cast<uint32_t*>(Row(t, y)) + r.x0;
+        std::fill(p, p + (r.x1 - r.x0), word);
+    }
+}
+
+// A see-through fill: the colour weighted by its alpha over what is there.
+void FillBlended(const SoftwareCompositor::Target& t, IRect r, const Rgba8& c) {
+    r = r.Clip(t.width, t.height);
+    if (r.empty()) return;
+    const Layout L = LayoutOf(t.order);
+    const size_t n = size_t(r.x1 - r.x0) * 4;
+    thread_local std::vector<uint8_t> p, k;
+    p.resize(n);
+    k.assign(n, uint8_t(255 - c.a));
+    for (size_t i = 0; i < n; i += 4) {
+        p[i + size_t(L.r)] = uint8_t(c.r * c.a / 255);
+        p[i + 1] = uint8_t(c.g * c.a / 255);
+        p[i + size_t(L.b)] = uint8_t(c.b * c.a / 255);
+        p[i + 3] = uint8_t(c.a);
+    }
+    for (int y = r.y0; y < r.y1; ++y) BlendRow(Row(t, y) + size_t(r.x0) * 4, p.data(), k.data(), n);
+}
+
+// A picture's texels `src` (x, y, w, h, within the picture) stretched over `dst` by nearest
+// texel, the sample of each target pixel taken in 16.16 fixed point from the middle of its
+// step; the part of `dst` outside the target is cut away after the stepping is set, so a
+// picture half off the edge samples as it would whole. `flipX`/`flipY` mirror it.
+void Copy(const SoftwareCompositor::Target& t, const Image& img, IRect src, IRect dst, const Rgba8& tint, bool flipX,
+          bool flipY, Blend mode) {
+    const int dw = dst.x1 - dst.x0, dh = dst.y1 - dst.y0, sw = src.x1 - src.x0, sh = src.y1 - src.y0;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    const IRect vis = dst.Clip(t.width, t.height);
+    if (vis.empty()) return;
+    const Layout L = LayoutOf(t.order);
+    const uint32_t incx = (uint32_t(sw) << 16) / uint32_t(dw), incy = (uint32_t(sh) << 16) / uint32_t(dh);
+    // Texel column of each visible pixel, worked out once.
+    thread_local std::vector<int> cols;
+    cols.resize(size_t(vis.x1 - vis.x0));
+    for (int x = vis.x0; x < vis.x1; ++x) {
+        int i = flipX ? dst.x1 - 1 - x : x - dst.x0;
+        cols[size_t(x - vis.x0)] = src.x0 + int((incx / 2 + uint32_t(i) * incx) >> 16);
+    }
+    const int n = vis.x1 - vis.x0;
+    thread_local std::vector<uint8_t> p, k;
+    if (mode == Blend::Tinted) {
+        p.resize(size_t(n) * 4);
+        k.resize(size_t(n) * 4);
+    }
+    int lastSy = -1;
+    for (int y = vis.y0; y < vis.y1; ++y) {
+        const int j = flipY ? dst.y1 - 1 - y : y - dst.y0;
+        const int sy = src.y0 + int((incy / 2 + uint32_t(j) * incy) >> 16);
+        const uint8_t* srow = img.rgba.data() + size_t(sy) * size_t(img.width) * 4;
+        uint8_t* d = Row(t, y) + size_t(vis.x0) * 4;
+        if (mode == Blend::Tinted) {
+            // A stretched picture repeats its texel rows: their shares are worked out once.
+            if (sy != lastSy)
+                for (int x = 0; x < n; ++x) Shares(srow + size_t(cols[size_t(x)]) * 4, tint, L, &p[size_t(x) * 4], &k[size_t(x) * 4]);
+            lastSy = sy;
+            BlendRow(d, p.data(), k.data(), size_t(n) * 4);
+        } else {
+            for (int x = 0; x < n; ++x, d += 4) Put(mode, d, srow + size_t(cols[size_t(x)]) * 4, tint, L);
+        }
+    }
+}
+
+struct IPoint {
+    int x, y;
+};
+
+int Cross(IPoint a, IPoint b, int cx, int cy) { return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x); }
+
+// n / d rounded down, as quotient and remainder (0 <= r < d), stepped by another such.
+struct Quotient {
+    int64_t q, r;
+    static Quotient Of(int64_t n, int64_t d) {
+        int64_t q = n / d, r = n % d;
+        if (r < 0) r += d, --q;
+        return {q, r};
+    }
+    void Add(const Quotient& o, int64_t d) {
+        q += o.q;
+        r += o.r;
+        if (r >= d) r -= d, ++q;
+    }
+};
+
+bool TopLeft(IPoint a, IPoint b, bool clockwise) {
+    if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+// One triangle of a turned picture: corners in half pixels, texels by the barycentric
+// weights of each pixel's middle (the top-left rule decides the shared edges); a solid one
+// (img null) is the colour alone.
+void Triangle(const SoftwareCompositor::Target& t, const Image* img, IPoint s0, IPoint s1, IPoint s2, IPoint d0,
+              IPoint d1, IPoint d2, const Rgba8& color) {
+    int area = Cross(d0, d1, d2.x, d2.y);
+    if (area == 0) return;
+    const int minx = std::min({d0.x, d1.x, d2.x}), maxx = std::max({d0.x, d1.x, d2.x});
+    const int miny = std::min({d0.y, d1.y, d2.y}), maxy = std::max({d0.y, d1.y, d2.y});
+    IRect r{minx >> 1, miny >> 1, 0, 0};
+    r.x1 = r.x0 + ((maxx - minx) >> 1);
+    r.y1 = r.y0 + ((maxy - miny) >> 1);
+    r = r.Clip(t.width, t.height);
+    if (r.empty()) return;
+    const Layout L = LayoutOf(t.order);
+    if (img) {
+        // The last texel is the far edge's.
+        const int sMaxX = std::max({s0.x, s1.x, s2.x}), sMinX = std::min({s0.x, s1.x, s2.x});
+        const int sMaxY = std::max({s0.y, s1.y, s2.y}), sMinY = std::min({s0.y, s1.y, s2.y});
+        for (IPoint* s : {&s0, &s1, &s2}) {
+            if (sMaxX > sMinX && s->x == sMaxX) --s->x;
+            if (sMaxY > sMinY && s->y == sMaxY) --s->y;
+        }
+    }
+    const bool clockwise = area > 0;
+    area = std::abs(area);
+    int d2d1_y = (d1.y - d2.y) << 1, d0d2_y = (d2.y - d0.y) << 1, d1d0_y = (d0.y - d1.y) << 1;
+    int d1d2_x = (d2.x - d1.x) << 1, d2d0_x = (d0.x - d2.x) << 1, d0d1_x = (d1.x - d0.x) << 1;
+    const int px = (r.x0 << 1) + 1, py = (r.y0 << 1) + 1;
+    int w0Row = Cross(d1, d2, px, py), w1Row = Cross(d2, d0, px, py), w2Row = Cross(d0, d1, px, py);
+    if (!clockwise) {
+        d2d1_y = -d2d1_y, d0d2_y = -d0d2_y, d1d0_y = -d1d0_y;
+        d1d2_x = -d1d2_x, d2d0_x = -d2d0_x, d0d1_x = -d0d1_x;
+        w0Row = -w0Row, w1Row = -w1Row, w2Row = -w2Row;
+    }
+    const int b0 = TopLeft(d1, d2, clockwise) ? 0 : -1, b1 = TopLeft(d2, d0, clockwise) ? 0 : -1,
+              b2 = TopLeft(d0, d1, clockwise) ? 0 : -1;
+    const int64_t s2s0x = s0.x - s2.x, s2s1x = s1.x - s2.x, s2s0y = s0.y - s2.y, s2s1y = s1.y - s2.y;
+    const int64_t s2ax = int64_t(s2.x) * area, s2ay = int64_t(s2.y) * area;
+    const uint8_t solid[4] = {uint8_t(color.r), uint8_t(color.g), uint8_t(color.b), uint8_t(color.a)};
+    // Texel = weighted sum / area, rounded down. Along a row the sums change by a constant,
+    // so the quotients are stepped exactly instead of divided at every pixel.
+    const int64_t stepX = d2d1_y * s2s0x + d0d2_y * s2s1x, stepY = d2d1_y * s2s0y + d0d2_y * s2s1y;
+    const Quotient qStepX = Quotient::Of(stepX, area), qStepY = Quotient::Of(stepY, area);
+    const int width = r.x1 - r.x0;
+    for (int y = r.y0; y < r.y1; ++y) {
+        // The pixels of this row inside all three edges: each edge's weight changes by a
+        // constant along the row, so its bound is one division.
+        int lo = 0, hi = width;  // [lo, hi) of the row's pixels, from r.x0
+        const int rows[3] = {w0Row, w1Row, w2Row}, steps[3] = {d2d1_y, d0d2_y, d1d0_y}, bias[3] = {b0, b1, b2};
+        for (int e = 0; e < 3 && lo < hi; ++e) {
+            const int64_t w = int64_t(rows[e]) + bias[e], st = steps[e];  // inside: w + x * st >= 0
+            if (st == 0) {
+                if (w < 0) hi = lo;
+            } else if (st > 0) {
+                lo = int(std::max<int64_t>(lo, w >= 0 ? 0 : (-w + st - 1) / st));
+            } else {
+                hi = int(std::min<int64_t>(hi, w < 0 ? 0 : w / -st + 1));
+            }
+        }
+        if (lo < hi) {
+            const int64_t w0 = int64_t(w0Row) + int64_t(lo) * d2d1_y, w1 = int64_t(w1Row) + int64_t(lo) * d0d2_y;
+            uint8_t* d = Row(t, y) + size_t(r.x0 + lo) * 4;
+            if (img) {
+                Quotient qx = Quotient::Of(w0 * s2s0x + w1 * s2s1x + s2ax, area);
+                Quotient qy = Quotient::Of(w0 * s2s0y + w1 * s2s1y + s2ay, area);
+                for (int x = lo; x < hi; ++x, d += 4) {
+                    Tinted(d, img->rgba.data() + (size_t(qy.q) * size_t(img->width) + size_t(qx.q)) * 4, color, L);
+                    qx.Add(qStepX, area);
+                    qy.Add(qStepY, area);
+                }
+            } else {
+                for (int x = lo; x < hi; ++x, d += 4) SameOrder(d, solid, L);
+            }
+        }
+        w0Row += d1d2_x;
+        w1Row += d2d0_x;
+        w2Row += d0d1_x;
+    }
+}
+
+// A quad as SDL's software renderer takes it: two triangles (0, 1, 2) and (0, 2, 3) that make
+// an upright rectangle exactly become one rectangle copy (or fill); any others are drawn as
+// triangles.
+void Quad(const SoftwareCompositor::Target& t, const Image* img, const Vec2* xy, const Vec2* uv, const Rgba8& col, bool text) {
+    for (int i = 0; i < 4; ++i)
+        if (img && (uv[i].x < 0 || uv[i].y < 0 || uv[i].x > 1 || uv[i].y > 1)) return;
+    const int k[3] = {0, 2, 3};
+    const float x0 = xy[k[0]].x, y0 = xy[k[0]].y, x1 = xy[k[1]].x, y1 = xy[k[1]].y, x2 = xy[k[2]].x, y2 = xy[k[2]].y;
+    int A, B;
+    if (x0 <= x1 && y0 <= y1)
+        A = (x0 <= x2 && y0 <= y2) ? k[0] : k[2];
+    else
+        A = (x1 <= x2 && y1 <= y2) ? k[1] : k[2];
+    if (x0 >= x1 && y0 >= y1)
+        B = (x0 >= x2 && y0 >= y2) ? k[0] : k[2];
+    else
+        B = (x1 >= x2 && y1 >= y2) ? k[1] : k[2];
+    const int C = (k[0] != A && k[0] != B) ? k[0] : (k[1] != A && k[1] != B) ? k[1] : k[2];
+    const int prev[3] = {0, 1, 2};
+    const int C2 = (prev[0] != A && prev[0] != B) ? prev[0] : (prev[1] != A && prev[1] != B) ? prev[1] : prev[2];
+    auto rectangle = [&](int c) {
+        const Vec2 a = xy[A], b = xy[B], p = xy[c];
+        return (a.x == p.x && b.y == p.y) || (a.y == p.y && b.x == p.x);
+    };
+    if (rectangle(C) && rectangle(C2)) {
+        const float dx = xy[A].x, dy = xy[A].y, dwf = xy[B].x - dx, dhf = xy[B].y - dy;
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        if (img) {
+            const int tw = img->width, th = img->height;
+            sx = int(uv[A].x * float(tw));
+            sy = int(uv[A].y * float(th));
+            sw = int(uv[B].x * float(tw) - float(sx));
+            sh = int(uv[B].y * float(th) - float(sy));
+        }
+        if (img && sw != 0 && sh != 0) {
+            const bool flipX = sw < 0, flipY = sh < 0;
+            if (flipX) sw = -sw, sx -= sw;
+            if (flipY) sh = -sh, sy -= sh;
+            IRect s{std::max(sx, 0), std::max(sy, 0), std::min(sx + sw, img->width), std::min(sy + sh, img->height)};
+            if (s.empty()) return;
+            if (!flipX && !flipY) {
+                // Left out when none of it meets the target.
+                const float ax0 = std::max(dx, 0.f), ax1 = std::min(dx + dwf, float(t.width));
+                const float ay0 = std::max(dy, 0.f), ay1 = std::min(dy + dhf, float(t.height));
+                if (dwf <= 0 || dhf <= 0 || ax1 <= ax0 || ay1 <= ay0) return;
+            }
+            const IRect d{int(dx), int(dy), int(dx) + int(dwf), int(dy) + int(dhf)};
+            const bool scaled = (s.x1 - s.x0) != (d.x1 - d.x0) || (s.y1 - s.y0) != (d.y1 - d.y0);
+            // Untinted pictures that land unstretched (or are stretched into a scratch copy
+            // first: mirrored, or reaching past the target's edge) blend by the layouts' rules.
+            Blend mode = Blend::Tinted;
+            if (col.white()) {
+                const bool outside = d.x0 < 0 || d.y0 < 0 || d.x1 > t.width || d.y1 > t.height;
+                if (flipX || flipY)
+                    mode = (scaled || text) ? Blend::OtherOrder : Blend::SameOrder;
+                else if (!scaled || outside)
+                    mode = text ? Blend::OtherOrder : Blend::SameOrder;
+            }
+            Copy(t, *img, s, d, col, flipX, flipY, mode);
+        } else if (dwf != 0 && dhf != 0) {
+            const IRect d{int(dx), int(dy), int(dx) + std::max(int(dwf), 1), int(dy) + std::max(int(dhf), 1)};
+            if (col.a == 255)
+                Fill(t, d, col);
+            else
+                FillBlended(t, d, col);
+        }
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (!(std::fabs(xy[i].x) < 1e6f && std::fabs(xy[i].y) < 1e6f)) return;  // far beyond any target
+    IPoint s[4], d[4];
+    for (int i = 0; i < 4; ++i) {
+        s[i] = img ? IPoint{int(uv[i].x * float(img->width)), int(uv[i].y * float(img->height))} : IPoint{0, 0};
+        d[i] = {int(xy[i].x) * 2, int(xy[i].y) * 2};
+    }
+    Triangle(t, img, s[0], s[1], s[2], d[0], d[1], d[2], col);
+    Triangle(t, img, s[0], s[2], s[3], d[0], d[2], d[3], col);
+}
+
+bool SameItem(const DrawItem& a, const DrawItem& b) {
+    if (a.kind != b.kind || a.image != b.image || a.imageVersion != b.imageVersion || !(a.color == b.color)) return false;
+    for (int i = 0; i < 4; ++i)
+        if (!(a.corners[i] == b.corners[i]) || !(a.uv[i] == b.uv[i])) return false;
+    return a.kind != DrawItem::Kind::Text || (a.text == b.text && a.fontPx == b.fontPx && a.align == b.align);
+}
+
+// A few of a picture's first pixels: a freed picture's address may come back with others.
+uint64_t Sample(const Image* img) {
+    if (!img) return 0;
+    uint64_t h = 1469598103934665603ull;
+    const size_t n = std::min<size_t>(img->rgba.size(), 256);
+    for (size_t i = 0; i < n; ++i) h = (h ^ img->rgba[i]) * 1099511628211ull;
+    return h ^ (uint64_t(img->width) << 32) ^ uint64_t(img->height);
+}
+
+// The pixels a rectangle item fills, as its fill rounds them.
+IRect RectPixels(const DrawItem& item) {
+    Vec2 lo = item.corners[0], hi = item.corners[0];
+    for (const Vec2& c : item.corners) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    const int x = int(lo.x), y = int(lo.y);
+    return {x, y, x + std::max(int(hi.x - lo.x), 1), y + std::max(int(hi.y - lo.y), 1)};
+}
+
+// Every pixel an item may touch (a text's box grown by its glyph height, since its picture
+// may be wider than the box).
+IRect Reach(const DrawItem& item) {
+    Vec2 lo = item.corners[0], hi = item.corners[0];
+    for (const Vec2& c : item.corners) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    if (item.kind == DrawItem::Kind::Text) {
+        return {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};  // its picture's size is not known here
+    }
+    auto down = [](float v) { return std::isfinite(v) ? int(std::floor(std::clamp(v, -1e8f, 1e8f))) - 1 : INT32_MIN / 2; };
+    auto up = [](float v) { return std::isfinite(v) ? int(std::ceil(std::clamp(v, -1e8f, 1e8f))) + 1 : INT32_MAX / 2; };
+    return {down(lo.x), down(lo.y), up(hi.x), up(hi.y)};
+}
+
+}  // namespace
+
+void SoftwareCompositor::DrawOne(const Engine::DrawItem& item, const Target& t, const TextPicture& texts) {
+    const Rgba8 col = ToRgba8(item.color);
+    switch (item.kind) {
+        case Engine::DrawItem::Kind::Rect:
+            if (col.a == 0) return;
+            if (col.a == 255)
+                Fill(t, RectPixels(item), col);
+            else
+                FillBlended(t, RectPixels(item), col);
+            return;
+        case Engine::DrawItem::Kind::Quad: {
+            const Image* img = item.image;
+            if (img && (img->width <= 0 || img->height <= 0 ||
+                        img->rgba.size() != size_t(img->width) * size_t(img->height) * 4))
+                return;
+            Quad(t, img, item.corners, item.uv, col, false);
+            return;
+        }
+        case Engine::DrawItem::Kind::Text: {
+            if (!texts || item.text.empty()) return;
+            const int px = std::clamp(int(std::lround(item.fontPx)), 1, 1024);
+            const Image* pic = texts(item.text, px);
+            if (!pic || pic->width <= 0 || pic->height <= 0) return;
+            const float x0 = item.corners[0].x, y0 = item.corners[0].y, x1 = item.corners[2].x, y1 = item.corners[2].y;
+            const float w = float(pic->width), h = float(pic->height);
+            const float x = item.align == TextAlign::Left    ? x0
+                            : item.align == TextAlign::Right ? x1 - w
+                                                             : (x0 + x1 - w) * 0.5f;
+            const float y = (y0 + y1 - h) * 0.5f;
+            const Vec2 corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+            const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            Quad(t, pic, corners, uv, col, true);
+            return;
+        }
+    }
+}
+
+void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const TextPicture& texts) {
+    skipped_ = fromLayer_ = 0;
+    if (!t.pixels || t.width <= 0 || t.height <= 0) return;
+    const size_t n = list.items.size();
+
+    // Opaque rectangles hide what lies wholly under them: walking back, a later one (or two
+    // side by side, as the halves of a closed wipe) that covers an item's reach drops it.
+    thread_local std::vector<char> hidden;
+    thread_local std::vector<IRect> cover;
+    hidden.assign(n + 1, 0);  // the last entry is the clear
+    cover.clear();
+    const IRect screen{0, 0, t.width, t.height};
+    for (size_t i = n; i-- > 0;) {
+        const Engine::DrawItem& item = list.items[i];
+        const IRect reach = item.kind == Engine::DrawItem::Kind::Rect ? RectPixels(item) : Reach(item);
+        for (const IRect& c : cover)
+            if (c.Contains(reach.Clip(t.width, t.height))) {
+                hidden[i] = 1;
+                break;
+            }
+        if (hidden[i]) continue;
+        if (item.kind == Engine::DrawItem::Kind::Rect && ToRgba8(item.color).a == 255) {
+            IRect r = RectPixels(item).Clip(t.width, t.height);
+            if (r.empty()) continue;
+            for (IRect& c : cover) {
+                // Side by side with the same rows, or one above the other with the same columns.
+                if (c.y0 == r.y0 && c.y1 == r.y1 && (c.x1 == r.x0 || r.x1 == c.x0))
+                    c = {std::min(c.x0, r.x0), c.y0, std::max(c.x1, r.x1), c.y1};
+                else if (c.x0 == r.x0 && c.x1 == r.x1 && (c.y1 == r.y0 || r.y1 == c.y0))
+                    c = {c.x0, std::min(c.y0, r.y0), c.x1, std::max(c.y1, r.y1)};
+            }
+            cover.push_back(r);
+        }
+    }
+    bool clearHidden = false;
+    for (const IRect& c : cover) clearHidden = clearHidden || c.Contains(screen);
+    for (size_t i = 0; i < n; ++i) skipped_ += hidden[i];
+
+    // The part of the list that has not changed since the last frame starts from the layer
+    // kept then (the background: the clear colour and the glow, until the colour moves).
+    size_t same = 0;
+    const bool sameTarget = layerW_ == t.width && layerH_ == t.height && layerOrder_ == t.order && layerClear_ == list.clear;
+    samples_.resize(n);
+    for (size_t i = 0; i < n; ++i) samples_[i] = Sample(list.items[i].image);
+    if (sameTarget)
+        while (same < n && same < last_.size() && SameItem(list.items[same], last_[same]) &&
+               samples_[same] == lastSamples_[same] && !hidden[same])
+            ++same;
+    if (same < size_t(layerItems_)) layerItems_ = 0;
+    size_t start = 0;
+    const size_t rowBytes = size_t(t.width) * 4;
+    if (sameTarget && layerItems_ > 0 && size_t(layerItems_) <= same) {
+        for (int y = 0; y < t.height; ++y) std::memcpy(Row(t, y), layer_.data() + size_t(y) * rowBytes, rowBytes);
+        start = size_t(layerItems_);
+        fromLayer_ = layerItems_;
+    } else {
+        const Rgba8 c = ToRgba8(list.clear);
+        if (!clearHidden) Fill(t, screen, {c.r, c.g, c.b, 255});
+    }
+    // A prefix that stayed the same two frames running is worth keeping.
+    const bool keep = sameTarget && same > 0 && int(same) == stablePrefix_ && int(same) != layerItems_;
+    for (size_t i = start; i < n; ++i) {
+        if (keep && i == same) {
+            layer_.resize(rowBytes * size_t(t.height));
+            for (int y = 0; y < t.height; ++y) std::memcpy(layer_.data() + size_t(y) * rowBytes, Row(t, y), rowBytes);
+            layerItems_ = int(same);
+        }
+        if (!hidden[i]) DrawOne(list.items[i], t, texts);
+    }
+    if (!sameTarget) layerItems_ = 0;
+    stablePrefix_ = int(same);
+    layerW_ = t.width;
+    layerH_ = t.height;
+    layerOrder_ = t.order;
+    layerClear_ = list.clear;
+    last_.assign(list.items.begin(), list.items.end());
+    lastSamples_.swap(samples_);
+}
+
+}  // namespace Corvala::Engine
