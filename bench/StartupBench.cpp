@@ -6,7 +6,8 @@
 //   (RunGameApp); the time is from spawn to the end of the first SDL_RenderPresent.
 // - Window memory: the same child with SDL's software renderer, tapping the right half every
 //   fifteen frames after the first thirty, for 300 frames; its peak resident memory. "blank"
-//   runs the same window with nothing drawn (the drawing calls are dropped), the baseline.
+//   runs the same window with nothing drawn (SDL's renderer kept, its drawing calls dropped),
+//   the baseline.
 // The window benches need a display (run under xvfb-run); without one they are skipped.
 #include <benchmark/benchmark.h>
 
@@ -79,13 +80,13 @@ bool Blank() { return g_child && g_child->mode == "blank"; }
 
 // The child's probes: the app's own calls to SDL land here first (this bench defines them),
 // then go on to SDL's. Outside a child run they only pass the calls on.
-extern "C" void SDL_RenderPresent(SDL_Renderer* r) {
-    static auto real = Real<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
-    real(r);
+namespace {
+
+// After each frame shown, by a renderer or (without a GPU) the window's own surface.
+void Presented(SDL_Window* w) {
     if (!g_child) return;
     int n = ++g_child->presents;
     if (g_child->mode == "window") Report(std::to_string(NowNs()));
-    SDL_Window* w = SDL_RenderGetWindow(r);
     int ww = 1, wh = 1;
     if (w) SDL_GetWindowSize(w, &ww, &wh);
     if (n > 30 && n % 15 == 0) PushMouse(SDL_MOUSEBUTTONDOWN, ww * 3 / 4, wh / 2);
@@ -93,9 +94,33 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* r) {
     if (n >= 300) Report(std::to_string(BenchMemory::ReadStatusKb("VmHWM:")));
 }
 
+}  // namespace
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* r) {
+    static auto real = Real<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
+    real(r);
+    Presented(SDL_RenderGetWindow(r));
+}
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* w) {
+    static auto real = Real<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
+    const int result = real(w);
+    Presented(w);
+    return result;
+}
+
 extern "C" int SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* v, int nv, const int* idx, int ni) {
     static auto real = Real<int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int)>("SDL_RenderGeometry");
     return Blank() ? 0 : real(r, t, v, nv, idx, ni);
+}
+
+// The blank window keeps SDL's software renderer (whose drawing is dropped) instead of
+// handing its surface to the compositor.
+extern "C" int SDL_GetRendererInfo(SDL_Renderer* r, SDL_RendererInfo* info) {
+    static auto real = Real<int (*)(SDL_Renderer*, SDL_RendererInfo*)>("SDL_GetRendererInfo");
+    const int result = real(r, info);
+    if (Blank() && result == 0) info->flags &= ~Uint32(SDL_RENDERER_SOFTWARE);
+    return result;
 }
 
 extern "C" int SDL_RenderFillRectF(SDL_Renderer* r, const SDL_FRect* rect) {

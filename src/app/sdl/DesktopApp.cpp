@@ -301,6 +301,9 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world) : impl_(std::make_
         Engine::Log::Error(std::string("cannot open the window: ") + SDL_GetError());
         return;
     }
+    // A window surface is then plain X11 shared memory, not a texture that SDL would draw
+    // through a GL driver (on a machine without a GPU, a CPU rasteriser on every core).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     m.sdlRenderer = SDL_CreateRenderer(m.window, -1, flags);
     if (!m.sdlRenderer) m.sdlRenderer = SDL_CreateRenderer(m.window, -1, 0);  // any renderer will do

@@ -1,0 +1,222 @@
+// The software compositor against SDL's own software renderer: the same render lists give
+// the same pixels (within one step of a channel), frame after frame of the real game and for
+// the odd cases the game seldom shows; and what it keeps between frames never shows stale.
+#include <gtest/gtest.h>
+
+#if SKERRIT_HAVE_SDL
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/core/HeadlessHost.h"
+#include "app/sdl/DesktopApp.h"
+#include "app/sdl/TextPictures.h"
+#include "engine/core/Log.h"
+#include "engine/render/SoftwareCompositor.h"
+#include "engine/ui/SceneRenderer.h"
+
+using namespace Corvala;
+using Engine::Color;
+using Engine::DrawItem;
+using Engine::Image;
+using Engine::RenderList;
+using Engine::SoftwareCompositor;
+using Engine::Vec2;
+
+namespace {
+
+// The largest difference of any channel, and where.
+struct Diff {
+    int most = 0, x = -1, y = -1;
+};
+Diff Compare(const Image& a, const Image& b) {
+    Diff d;
+    if (a.width != b.width || a.height != b.height) return {999, -1, -1};
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int v = std::abs(int(a.At(x, y)[c]) - int(b.At(x, y)[c]));
+                if (v > d.most) d = {v, x, y};
+            }
+    return d;
+}
+
+Image Sdl(const RenderList& list) {
+    Image img;
+    EXPECT_TRUE(Skerrit::App::RenderToImageWithSdl(list, img));
+    return img;
+}
+
+// One compositor kept across frames, as the window keeps it.
+struct Kept {
+    SoftwareCompositor compositor;
+    Skerrit::App::TextPictures texts{""};
+    Image Draw(const RenderList& list) {
+        Image img(list.width, list.height);
+        compositor.Draw(list, {img.rgba.data(), img.width, img.height, img.width * 4, SoftwareCompositor::Order::Rgba},
+                        [this](const std::string& t, int px) { return texts.Get(t, px); });
+        return img;
+    }
+};
+
+// A picture with every kind of texel: opaque, clear, and see-through in between.
+Image Checker(int w, int h) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.At(x, y);
+            p[0] = uint8_t(40 * x + 20);
+            p[1] = uint8_t(60 * y + 10);
+            p[2] = uint8_t(255 - 30 * (x + y));
+            p[3] = uint8_t((x + y) % 3 == 0 ? 255 : (x + y) % 3 == 1 ? 0 : 90 + 20 * x);
+        }
+    return img;
+}
+
+DrawItem Picture(const Image* img, Vec2 centre, Vec2 half, float degrees, Color tint = Color::White()) {
+    DrawItem d;
+    d.image = img;
+    const float c = std::cos(degrees * 3.14159265f / 180), s = std::sin(degrees * 3.14159265f / 180);
+    const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+    for (int i = 0; i < 4; ++i) d.corners[i] = {centre.x + c * local[i].x - s * local[i].y, centre.y + s * local[i].x + c * local[i].y};
+    d.color = tint;
+    return d;
+}
+
+DrawItem Box(float x0, float y0, float x1, float y1, Color c) {
+    DrawItem d;
+    d.kind = DrawItem::Kind::Rect;
+    d.corners[0] = {x0, y0};
+    d.corners[1] = {x1, y0};
+    d.corners[2] = {x1, y1};
+    d.corners[3] = {x0, y1};
+    d.color = c;
+    return d;
+}
+
+DrawItem Label(const char* text, float x0, float y0, float x1, float y1, Engine::TextAlign align, Color c) {
+    DrawItem d = Box(x0, y0, x1, y1, c);
+    d.kind = DrawItem::Kind::Text;
+    d.text = text;
+    d.fontPx = 23;
+    d.align = align;
+    return d;
+}
+
+}  // namespace
+
+// The real game, before the first tap, through the wipe opening, in play with hops (the
+// block turns in the air), at game over: each frame drawn by one kept compositor and by SDL.
+TEST(SoftwareCompositor, TheGamesFramesMatchSdlsSoftwareRenderer) {
+    Engine::Log::SetEcho(false);
+    Skerrit::App::HeadlessHost::Options o;
+    o.width = 270;
+    o.height = 480;
+    Skerrit::App::HeadlessHost host(std::move(o));
+    host.LoadGame();
+    Kept kept;
+    Engine::SceneRenderer renderer;
+    RenderList list;
+    int compared = 0, turned = 0, skipped = 0, layered = 0;
+    for (int frame = 1; frame <= 900; ++frame) {
+        if (frame > 120 && frame % 40 == 0) (frame / 40) % 3 ? host.TapRight() : host.TapLeft();
+        host.Step(1);
+        const bool busy = frame > 120 && frame % 40 < 12;  // a hop is in the air
+        if (!(frame < 130 || busy || frame % 15 == 0)) continue;
+        renderer.Build(host.scene(), 270, 480, list);
+        for (const DrawItem& d : list.items) turned += d.kind == DrawItem::Kind::Quad && !Engine::IsAxisAligned(d);
+        const Diff d = Compare(kept.Draw(list), Sdl(list));
+        skipped += kept.compositor.skippedUnderOpaque();
+        layered += kept.compositor.takenFromLayer();
+        ASSERT_LE(d.most, 1) << "frame " << frame << " at " << d.x << "," << d.y;
+        ++compared;
+    }
+    Engine::Log::SetEcho(true);
+    EXPECT_GT(compared, 200);
+    EXPECT_GT(turned, 0) << "no turned picture was drawn";
+    EXPECT_GT(skipped, 0) << "the closed wipe hid nothing";
+    EXPECT_GT(layered, 0) << "no frame started from the kept background";
+}
+
+// Cases the game draws rarely or not yet: turned, mirrored, stretched past the edges,
+// unstretched at the edge, sub-pixel, solid and see-through, texts aligned both ways.
+TEST(SoftwareCompositor, OddCasesMatchSdlsSoftwareRenderer) {
+    const Image checker = Checker(7, 5), dot = Checker(3, 3);
+    const Color tint{0.9f, 0.5f, 0.3f, 0.7f};
+    struct Case {
+        const char* name;
+        std::vector<DrawItem> items;
+    };
+    DrawItem mirrored = Picture(&checker, {60, 60}, {14, 10}, 180);
+    DrawItem solidTurned = Picture(nullptr, {120, 140}, {30, 12}, 20, {0.2f, 0.9f, 0.4f, 0.6f});
+    DrawItem part = Picture(&checker, {100, 40}, {20, 20}, 0, tint);
+    part.uv[0] = part.uv[3] = {2.f / 7, 0};
+    part.uv[1] = part.uv[2] = {5.f / 7, 0};
+    part.uv[2].y = part.uv[3].y = 0.6f;
+    const std::vector<Case> cases = {
+        {"turned", {Picture(&checker, {80, 90}, {40, 25}, 33), Picture(&checker, {150, 60}, {30, 30}, -70, tint)}},
+        {"quarter turns past the edges", {Picture(&checker, {5, 100}, {20, 14}, 90), Picture(&checker, {195, 20}, {25, 9}, 270, tint)}},
+        {"mirrored", {mirrored, Picture(&checker, {140, 60}, {3.5f, 2.5f}, 180)}},
+        {"stretched past the edges", {Picture(&checker, {-10, -5}, {60, 40}, 0), Picture(&checker, {190, 190}, {30, 35}, 0, tint)}},
+        {"own size at the edge", {Picture(&dot, {198.6f, 50.2f}, {1.5f, 1.5f}, 0), Picture(&checker, {100.5f, 100.5f}, {3.5f, 2.5f}, 0)}},
+        {"thinner than a pixel", {Picture(&checker, {50, 50}, {0.3f, 20}, 0), Picture(&checker, {70, 50}, {10, 0.2f}, 0, tint)}},
+        {"part of a picture", {part}},
+        {"fills", {Box(10, 10, 150.7f, 90.2f, {0.3f, 0.6f, 0.9f, 0.5f}), Box(-5, 120, 60, 260, {1, 0, 0, 1}), solidTurned}},
+        {"texts", {Label("Left 12", 10, 20, 190, 50, Engine::TextAlign::Left, {1, 1, 1, 1}),
+                   Label("right", 10.3f, 60, 190.6f, 90, Engine::TextAlign::Right, {1, 0.8f, 0.2f, 0.6f}),
+                   Label("centre past the edge", -80, 150, 120, 180, Engine::TextAlign::Center, {0.5f, 1, 1, 1})}},
+    };
+    for (const Case& c : cases) {
+        RenderList list;
+        list.width = 200;
+        list.height = 200;
+        list.clear = {0.1f, 0.2f, 0.3f, 1};
+        list.items.push_back(Picture(&checker, {100, 100}, {100, 100}, 0, {1, 1, 1, 0.3f}));  // a glow under it all
+        for (const DrawItem& d : c.items) list.items.push_back(d);
+        Image ours;
+        ASSERT_TRUE(Skerrit::App::RenderToImage(list, ours));
+        const Diff d = Compare(ours, Sdl(list));
+        EXPECT_LE(d.most, 1) << c.name << " at " << d.x << "," << d.y;
+    }
+}
+
+// The kept layer and the skipping never show what is not in this frame's list: after each
+// change the kept compositor draws what a fresh one draws.
+TEST(SoftwareCompositor, KeptBackgroundFollowsEveryChange) {
+    Image glow = Checker(7, 5);
+    RenderList list;
+    list.width = 120;
+    list.height = 90;
+    list.clear = {0.1f, 0.2f, 0.3f, 1};
+    list.items = {Picture(&glow, {60, 45}, {60, 45}, 0, {1, 1, 1, 0.4f}), Box(10, 10, 50, 40, {1, 0, 0, 0.5f}),
+                  Picture(&glow, {80, 60}, {10, 8}, 0)};
+    struct Change {
+        const char* name;
+        void (*apply)(RenderList&, Image&);
+    };
+    const Change changes[] = {
+        {"nothing", [](RenderList&, Image&) {}},
+        {"clear colour", [](RenderList& l, Image&) { l.clear = {0.5f, 0.1f, 0.1f, 1}; }},
+        {"glow tint", [](RenderList& l, Image&) { l.items[0].color.a = 0.6f; }},
+        {"glow pixels, same picture", [](RenderList&, Image& g) { g.At(0, 0)[0] ^= 0xff; }},
+        {"an item dropped", [](RenderList& l, Image&) { l.items.erase(l.items.begin() + 1); }},
+        {"a closed wipe", [](RenderList& l, Image&) {
+             l.items.push_back(Box(0, 0, 60, 90, {0, 0, 0, 1}));
+             l.items.push_back(Box(60, 0, 120, 90, {0, 0, 0, 1}));
+         }},
+        {"the wipe opening", [](RenderList& l, Image&) { l.items.back().corners[0].x = l.items.back().corners[3].x = 70; }},
+    };
+    Kept kept;
+    for (const Change& c : changes) {
+        c.apply(list, glow);
+        for (int frame = 0; frame < 3; ++frame) {  // the layer is taken on the second
+            Image fresh;
+            ASSERT_TRUE(Skerrit::App::RenderToImage(list, fresh));
+            EXPECT_EQ(Compare(kept.Draw(list), fresh).most, 0) << c.name << ", frame " << frame;
+        }
+    }
+}
+
+#endif
