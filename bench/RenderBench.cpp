@@ -29,16 +29,17 @@ namespace {
 
 using Corvala::Skerrit::App::HeadlessHost;
 
-// The game at `w` x `h`: loaded and one frame in (the opening, before the first tap), or
-// 300 frames into bot play.
+// The game at `w` x `h`: loaded and one frame in (the opening, before the first tap, with
+// the wipe still closed), two seconds in (the menu, the wipe open), or 300 frames into bot
+// play.
 struct GameAt {
     HeadlessHost host;
     long long frame = 0;
     bool play;
-    GameAt(int w, int h, bool inPlay) : host(MakeOptions(w, h)), play(inPlay) {
+    GameAt(int w, int h, int state) : host(MakeOptions(w, h)), play(state == 1) {
         Corvala::Engine::Log::SetEcho(false);
         host.LoadGame();
-        host.Step(1);
+        host.Step(state == 2 ? 120 : 1);
         if (play) {
             host.Step(29);
             for (int i = 0; i < 300; ++i) Next();
@@ -60,17 +61,17 @@ struct GameAt {
     }
 };
 
-// Arguments: width, height, 1 in play / 0 before the first tap.
+// Arguments: width, height, 0 before the first tap / 1 in play / 2 the menu two seconds in.
 void GameDrawArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"w", "h", "play"});
-    for (int play : {0, 1}) {
+    for (int play : {0, 1, 2}) {
         b->Args({540, 960, play});
         b->Args({1080, 1920, play});
     }
 }
 
 void BM_GameBuildList(benchmark::State& state) {
-    GameAt g(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    GameAt g(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     Corvala::Engine::SceneRenderer renderer;
     Corvala::Engine::RenderList list;
     const int w = g.host.runtime().screenWidth(), h = g.host.runtime().screenHeight();
@@ -153,7 +154,7 @@ BENCHMARK(BM_BuildAndSoftwareRender)->Unit(benchmark::kMillisecond);
 // window's size). peak_growth_MB: the most memory the drawing held above what was resident
 // before the first frame.
 void BM_GameSoftwareDraw(benchmark::State& state) {
-    GameAt g(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    GameAt g(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     const int w = g.host.runtime().screenWidth(), h = g.host.runtime().screenHeight();
     BenchMemory::PeakMemory peak;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -194,7 +195,7 @@ BENCHMARK(BM_GameSoftwareDraw)->Apply(GameDrawArgs)->Unit(benchmark::kMillisecon
 // ARGB buffer. peak_growth_MB as above; skipped and layered: items left out under opaque
 // rectangles, and items taken from the kept background layer, in the last frame.
 void BM_GameCompositorDraw(benchmark::State& state) {
-    GameAt g(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    GameAt g(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     const int w = g.host.runtime().screenWidth(), h = g.host.runtime().screenHeight();
     BenchMemory::PeakMemory peak;
     Corvala::Engine::Image target(w, h);
@@ -202,6 +203,10 @@ void BM_GameCompositorDraw(benchmark::State& state) {
     Corvala::Skerrit::App::TextPictures texts("");
     Corvala::Engine::SceneRenderer renderer;
     Corvala::Engine::RenderList list;
+    // The texts' pictures are made in a first frame, not counted.
+    renderer.Build(g.host.scene(), w, h, list);
+    compositor.Draw(list, {target.rgba.data(), w, h, w * 4, Corvala::Engine::SoftwareCompositor::Order::Bgra},
+                    [&texts](const std::string& text, int px) { return texts.Get(text, px); });
     for (auto _ : state) {
         state.PauseTiming();
         g.Next();

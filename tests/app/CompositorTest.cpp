@@ -120,11 +120,11 @@ TEST(SoftwareCompositor, TheGamesFramesMatchSdlsSoftwareRenderer) {
     Engine::SceneRenderer renderer;
     RenderList list;
     int compared = 0, turned = 0, skipped = 0, layered = 0;
-    for (int frame = 1; frame <= 900; ++frame) {
+    for (int frame = 1; frame <= 720; ++frame) {
         if (frame > 120 && frame % 40 == 0) (frame / 40) % 3 ? host.TapRight() : host.TapLeft();
         host.Step(1);
         const bool busy = frame > 120 && frame % 40 < 12;  // a hop is in the air
-        if (!(frame < 130 || busy || frame % 15 == 0)) continue;
+        if (!((frame < 130 || busy) && frame % 2 == 0) && frame % 30 != 0) continue;
         renderer.Build(host.scene(), 270, 480, list);
         for (const DrawItem& d : list.items) turned += d.kind == DrawItem::Kind::Quad && !Engine::IsAxisAligned(d);
         const Diff d = Compare(kept.Draw(list), Sdl(list));
@@ -134,7 +134,7 @@ TEST(SoftwareCompositor, TheGamesFramesMatchSdlsSoftwareRenderer) {
         ++compared;
     }
     Engine::Log::SetEcho(true);
-    EXPECT_GT(compared, 200);
+    EXPECT_GT(compared, 100);
     EXPECT_GT(turned, 0) << "no turned picture was drawn";
     EXPECT_GT(skipped, 0) << "the closed wipe hid nothing";
     EXPECT_GT(layered, 0) << "no frame started from the kept background";

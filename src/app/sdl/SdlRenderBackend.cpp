@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/sdl/TextPictures.h"
 #include "engine/core/Log.h"
 
 namespace Corvala::Skerrit::App {
@@ -19,7 +20,6 @@ using Engine::Image;
 namespace {
 
 constexpr uint64_t kUnusedFrames = 300;  // about five seconds at 60 frames a second
-constexpr int kMaxFontSizes = 16;
 
 bool Readable(const std::string& path) { return !path.empty() && std::ifstream(path, std::ios::binary).good(); }
 
@@ -151,22 +151,12 @@ void SdlRenderBackend::DrawQuad(const DrawItem& item) {
 }
 
 TTF_Font* SdlRenderBackend::FontFor(int px) {
-    if (auto it = fonts_.find(px); it != fonts_.end()) return it->second;
-    if (int(fonts_.size()) >= kMaxFontSizes) {
-        // Sizes that tween would open a font per frame: keep a few and drop the rest with
-        // their strings.
+    bool closedAll = false;
+    TTF_Font* f = FontOfSize(fonts_, fontPath_, px, closedAll);
+    if (closedAll) {  // their strings go with them
         for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
         texts_.clear();
-        for (auto& [k, f] : fonts_) TTF_CloseFont(f);
-        fonts_.clear();
     }
-    TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), px);
-    if (!f) {
-        Engine::Log::Warning("font " + fontPath_ + " cannot be opened (" + TTF_GetError() + "): texts are not drawn");
-        fontPath_.clear();
-        return nullptr;
-    }
-    fonts_[px] = f;
     return f;
 }
 

@@ -31,21 +31,21 @@ TextPictures::~TextPictures() {
     if (ttfReady_) TTF_Quit();
 }
 
-TTF_Font* TextPictures::FontFor(int px) {
-    if (auto it = fonts_.find(px); it != fonts_.end()) return it->second;
-    if (int(fonts_.size()) >= kMaxFontSizes) {
-        // Sizes that tween would open a font per frame: keep a few and drop the rest.
-        texts_.clear();
-        for (auto& [k, f] : fonts_) TTF_CloseFont(f);
-        fonts_.clear();
+TTF_Font* FontOfSize(std::map<int, TTF_Font*>& fonts, std::string& path, int px, bool& closedAll) {
+    closedAll = false;
+    if (auto it = fonts.find(px); it != fonts.end()) return it->second;
+    if (int(fonts.size()) >= kMaxFontSizes) {
+        for (auto& [k, f] : fonts) TTF_CloseFont(f);
+        fonts.clear();
+        closedAll = true;
     }
-    TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), px);
+    TTF_Font* f = TTF_OpenFont(path.c_str(), px);
     if (!f) {
-        Engine::Log::Warning("font " + fontPath_ + " cannot be opened (" + TTF_GetError() + "): texts are not drawn");
-        fontPath_.clear();
+        Engine::Log::Warning("font " + path + " cannot be opened (" + TTF_GetError() + "): texts are not drawn");
+        path.clear();
         return nullptr;
     }
-    fonts_[px] = f;
+    fonts[px] = f;
     return f;
 }
 
@@ -61,7 +61,10 @@ const Engine::Image* TextPictures::Get(const std::string& text, int px) {
     }
     Entry e;
     e.lastUsed = frame_;
-    if (TTF_Font* font = FontFor(px)) {
+    bool closedAll = false;
+    TTF_Font* font = FontOfSize(fonts_, fontPath_, px, closedAll);
+    if (closedAll) texts_.clear();
+    if (font) {
         if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
             if (s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
                 auto img = std::make_unique<Engine::Image>(s->w, s->h);

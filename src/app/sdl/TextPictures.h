@@ -12,6 +12,11 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace Corvala::Skerrit::App {
 
+// The font of `path` at `px` pixels from `fonts`, opened on first use. Past a few sizes all
+// are closed first (sizes that tween would open one a frame) and `closedAll` is set. Null,
+// with one log line, when it cannot be opened: `path` is cleared, so texts stop.
+TTF_Font* FontOfSize(std::map<int, TTF_Font*>& fonts, std::string& path, int px, bool& closedAll);
+
 class TextPictures {
 public:
     // fontPath: as for FindFont. With no font, one log line says so and every text is null.
@@ -30,8 +35,6 @@ private:
         std::unique_ptr<Engine::Image> image;  // null: the font could not draw it
         uint64_t lastUsed = 0;
     };
-    TTF_Font* FontFor(int px);
-
     std::string fontPath_;
     bool ttfReady_ = false;
     uint64_t frame_ = 0;

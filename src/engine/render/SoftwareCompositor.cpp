@@ -37,32 +37,22 @@ enum class Blend {
     OtherOrder  // an untinted picture at its own size laid out otherwise (a text)
 };
 
-inline void Tinted(uint8_t* d, const uint8_t* s, const Rgba8& m, Layout L) {
-    uint32_t sr = s[0] * m.r / 255, sg = s[1] * m.g / 255, sb = s[2] * m.b / 255, sa = s[3] * m.a / 255;
-    if (sa < 255) {
-        sr = sr * sa / 255;
-        sg = sg * sa / 255;
-        sb = sb * sa / 255;
-    }
-    const uint32_t keep = 255 - sa;
-    d[L.r] = uint8_t(sr + keep * d[L.r] / 255);
-    d[1] = uint8_t(sg + keep * d[1] / 255);
-    d[L.b] = uint8_t(sb + keep * d[L.b] / 255);
-    d[3] = uint8_t(sa + keep * d[3] / 255);
+// Clear and opaque texels of an untinted picture: nothing, or the texel itself. True when
+// handled.
+inline bool ClearOrOpaque(uint8_t* d, const uint8_t* s, Layout L) {
+    if (s[3] == 0) return true;
+    if (s[3] != 255) return false;
+    d[L.r] = s[0];
+    d[1] = s[1];
+    d[L.b] = s[2];
+    d[3] = 255;
+    return true;
 }
 
 // Each channel's two shares rounded down apart (SDL's MMX path for matching layouts).
 inline void SameOrder(uint8_t* d, const uint8_t* s, Layout L) {
-    const uint32_t a = s[3];
-    if (a == 0) return;
-    if (a == 255) {
-        d[L.r] = s[0];
-        d[1] = s[1];
-        d[L.b] = s[2];
-        d[3] = 255;
-        return;
-    }
-    const uint32_t keep = 255 - a;
+    if (ClearOrOpaque(d, s, L)) return;
+    const uint32_t a = s[3], keep = 255 - a;
     d[L.r] = uint8_t((s[0] * a >> 8) + (d[L.r] * keep >> 8));
     d[1] = uint8_t((s[1] * a >> 8) + (d[1] * keep >> 8));
     d[L.b] = uint8_t((s[2] * a >> 8) + (d[L.b] * keep >> 8));
@@ -74,15 +64,8 @@ inline void SameOrder(uint8_t* d, const uint8_t* s, Layout L) {
 inline uint8_t Toward(uint32_t s, uint32_t d, uint32_t a) { return uint8_t(int(d) + ((int(s) - int(d)) * int(a) >> 8)); }
 
 inline void OtherOrder(uint8_t* d, const uint8_t* s, Layout L) {
+    if (ClearOrOpaque(d, s, L)) return;
     const uint32_t a = s[3];
-    if (a == 0) return;
-    if (a == 255) {
-        d[L.r] = s[0];
-        d[1] = s[1];
-        d[L.b] = s[2];
-        d[3] = 255;
-        return;
-    }
     d[L.r] = Toward(s[0], d[L.r], a);
     d[1] = Toward(s[1], d[1], a);
     d[L.b] = Toward(s[2], d[L.b], a);
@@ -104,6 +87,12 @@ inline void Shares(const uint8_t* s, const Rgba8& m, Layout L, uint8_t* p, uint8
     p[L.b] = uint8_t(s[2] * m.b / 255 * sa / 255);
     p[3] = uint8_t(sa);
     k[0] = k[1] = k[2] = k[3] = uint8_t(255 - sa);
+}
+
+inline void Tinted(uint8_t* d, const uint8_t* s, const Rgba8& m, Layout L) {
+    uint8_t p[4], k[4];
+    Shares(s, m, L, p, k);
+    for (int i = 0; i < 4; ++i) d[i] = uint8_t(p[i] + k[i] * d[i] / 255);
 }
 
 inline void Put(Blend mode, uint8_t* d, const uint8_t* s, const Rgba8& m, Layout L) {
@@ -171,10 +160,13 @@ void Copy(const SoftwareCompositor::Target& t, const Image& img, IRect src, IRec
         cols[size_t(x - vis.x0)] = src.x0 + int((incx / 2 + uint32_t(i) * incx) >> 16);
     }
     const int n = vis.x1 - vis.x0;
-    thread_local std::vector<uint8_t> p, k;
+    thread_local std::vector<uint32_t> p, k;         // a pixel row's shares
+    thread_local std::vector<uint32_t> texP, texK;  // one texel row's
     if (mode == Blend::Tinted) {
-        p.resize(size_t(n) * 4);
-        k.resize(size_t(n) * 4);
+        p.resize(size_t(n));
+        k.resize(size_t(n));
+        texP.resize(size_t(img.width));
+        texK.resize(size_t(img.width));
     }
     int lastSy = -1;
     for (int y = vis.y0; y < vis.y1; ++y) {
@@ -184,10 +176,17 @@ void Copy(const SoftwareCompositor::Target& t, const Image& img, IRect src, IRec
         uint8_t* d = Row(t, y) + size_t(vis.x0) * 4;
         if (mode == Blend::Tinted) {
             // A stretched picture repeats its texel rows: their shares are worked out once.
-            if (sy != lastSy)
-                for (int x = 0; x < n; ++x) Shares(srow + size_t(cols[size_t(x)]) * 4, tint, L, &p[size_t(x) * 4], &k[size_t(x) * 4]);
+            if (sy != lastSy) {
+                for (int x = src.x0; x < src.x1; ++x)
+                    Shares(srow + size_t(x) * 4, tint, L, reinterpret_cast<uint8_t*>(&texP[size_t(x)]),
+                           reinterpret_cast<uint8_t*>(&texK[size_t(x)]));
+                for (int x = 0; x < n; ++x) {
+                    p[size_t(x)] = texP[size_t(cols[size_t(x)])];
+                    k[size_t(x)] = texK[size_t(cols[size_t(x)])];
+                }
+            }
             lastSy = sy;
-            BlendRow(d, p.data(), k.data(), size_t(n) * 4);
+            BlendRow(d, reinterpret_cast<const uint8_t*>(p.data()), reinterpret_cast<const uint8_t*>(k.data()), size_t(n) * 4);
         } else {
             for (int x = 0; x < n; ++x, d += 4) Put(mode, d, srow + size_t(cols[size_t(x)]) * 4, tint, L);
         }
