@@ -15,7 +15,6 @@
 #include "app/sdl/TextPictures.h"
 #include "engine/core/Log.h"
 #include "engine/render/SoftwareCompositor.h"
-#include "engine/ui/SceneRenderer.h"
 
 using namespace Corvala;
 using Engine::Color;
@@ -108,33 +107,39 @@ DrawItem Label(const char* text, float x0, float y0, float x1, float y1, Engine:
 }  // namespace
 
 // The real game, before the first tap, through the wipe opening, in play with hops (the
-// block turns in the air), at game over: each frame drawn by one kept compositor and by SDL.
+// block turns in the air), at game over: each frame drawn by one kept compositor and by SDL;
+// in a portrait window and in a wide one (the column between bands).
 TEST(SoftwareCompositor, TheGamesFramesMatchSdlsSoftwareRenderer) {
-    Engine::Log::SetEcho(false);
-    Skerrit::App::HeadlessHost::Options o;
-    o.width = 270;
-    o.height = 480;
-    Skerrit::App::HeadlessHost host(std::move(o));
-    host.LoadGame();
-    Kept kept;
-    Engine::SceneRenderer renderer;
-    RenderList list;
-    int compared = 0, turned = 0, skipped = 0, layered = 0;
-    for (int frame = 1; frame <= 720; ++frame) {
-        if (frame > 120 && frame % 40 == 0) (frame / 40) % 3 ? host.TapRight() : host.TapLeft();
-        host.Step(1);
-        const bool busy = frame > 120 && frame % 40 < 12;  // a hop is in the air
-        if (!((frame < 130 || busy) && frame % 2 == 0) && frame % 30 != 0) continue;
-        renderer.Build(host.scene(), 270, 480, list);
-        for (const DrawItem& d : list.items) turned += d.kind == DrawItem::Kind::Quad && !Engine::IsAxisAligned(d);
-        const Diff d = Compare(kept.Draw(list), Sdl(list));
-        skipped += kept.compositor.skippedUnderOpaque();
-        layered += kept.compositor.takenFromLayer();
-        ASSERT_LE(d.most, 1) << "frame " << frame << " at " << d.x << "," << d.y;
-        ++compared;
+    struct Window {
+        int w, h, frames;
+    };
+    int turned = 0, skipped = 0, layered = 0;  // over both: the paths the frames took
+    for (const Window win : {Window{270, 480, 720}, Window{400, 240, 300}}) {
+        Engine::Log::SetEcho(false);
+        Skerrit::App::HeadlessHost::Options o;
+        o.width = win.w;
+        o.height = win.h;
+        Skerrit::App::HeadlessHost host(std::move(o));
+        host.LoadGame();
+        Kept kept;
+        RenderList list;
+        int compared = 0;
+        for (int frame = 1; frame <= win.frames; ++frame) {
+            if (frame > 120 && frame % 40 == 0) (frame / 40) % 3 ? host.TapRight() : host.TapLeft();
+            host.Step(1);
+            const bool busy = frame > 120 && frame % 40 < 12;  // a hop is in the air
+            if (!((frame < 130 || busy) && frame % 2 == 0) && frame % 30 != 0) continue;
+            host.world().Draw(list);
+            for (const DrawItem& d : list.items) turned += d.kind == DrawItem::Kind::Quad && !Engine::IsAxisAligned(d);
+            const Diff d = Compare(kept.Draw(list), Sdl(list));
+            skipped += kept.compositor.skippedUnderOpaque();
+            layered += kept.compositor.takenFromLayer();
+            ASSERT_LE(d.most, 1) << win.w << "x" << win.h << ", frame " << frame << " at " << d.x << "," << d.y;
+            ++compared;
+        }
+        Engine::Log::SetEcho(true);
+        EXPECT_GT(compared, win.frames / 8);
     }
-    Engine::Log::SetEcho(true);
-    EXPECT_GT(compared, 100);
     EXPECT_GT(turned, 0) << "no turned picture was drawn";
     EXPECT_GT(skipped, 0) << "the closed wipe hid nothing";
     EXPECT_GT(layered, 0) << "no frame started from the kept background";

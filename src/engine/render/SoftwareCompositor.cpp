@@ -469,46 +469,71 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     // Opaque rectangles hide what lies wholly under them: walking back, a later one (or two
     // side by side, as the halves of a closed wipe) that covers an item's reach drops it.
     thread_local std::vector<char> hidden;
-    thread_local std::vector<IRect> cover;
-    hidden.assign(n + 1, 0);  // the last entry is the clear
+    // Each cover with the last item of those it is made of.
+    struct Cover {
+        IRect r;
+        size_t last;
+    };
+    thread_local std::vector<Cover> cover;
+    thread_local std::vector<size_t> hiddenBy;  // the last item of the cover that hides one
+    hidden.assign(n, 0);
+    hiddenBy.assign(n, 0);
     cover.clear();
     const IRect screen{0, 0, t.width, t.height};
     for (size_t i = n; i-- > 0;) {
         const Engine::DrawItem& item = list.items[i];
-        const IRect reach = item.kind == Engine::DrawItem::Kind::Rect ? RectPixels(item) : Reach(item);
-        for (const IRect& c : cover)
-            if (c.Contains(reach.Clip(t.width, t.height))) {
+        const IRect reach = (item.kind == Engine::DrawItem::Kind::Rect ? RectPixels(item) : Reach(item)).Clip(t.width, t.height);
+        for (const Cover& c : cover)
+            if (c.r.Contains(reach)) {
                 hidden[i] = 1;
+                hiddenBy[i] = c.last;
                 break;
             }
         if (hidden[i]) continue;
         if (item.kind == Engine::DrawItem::Kind::Rect && ToRgba8(item.color).a == 255) {
-            IRect r = RectPixels(item).Clip(t.width, t.height);
+            const IRect r = RectPixels(item).Clip(t.width, t.height);
             if (r.empty()) continue;
-            for (IRect& c : cover) {
+            for (Cover& c : cover) {
                 // Side by side with the same rows, or one above the other with the same columns.
-                if (c.y0 == r.y0 && c.y1 == r.y1 && (c.x1 == r.x0 || r.x1 == c.x0))
-                    c = {std::min(c.x0, r.x0), c.y0, std::max(c.x1, r.x1), c.y1};
-                else if (c.x0 == r.x0 && c.x1 == r.x1 && (c.y1 == r.y0 || r.y1 == c.y0))
-                    c = {c.x0, std::min(c.y0, r.y0), c.x1, std::max(c.y1, r.y1)};
+                if (c.r.y0 == r.y0 && c.r.y1 == r.y1 && (c.r.x1 == r.x0 || r.x1 == c.r.x0))
+                    c.r = {std::min(c.r.x0, r.x0), c.r.y0, std::max(c.r.x1, r.x1), c.r.y1};
+                else if (c.r.x0 == r.x0 && c.r.x1 == r.x1 && (c.r.y1 == r.y0 || r.y1 == c.r.y0))
+                    c.r = {c.r.x0, std::min(c.r.y0, r.y0), c.r.x1, std::max(c.r.y1, r.y1)};
             }
-            cover.push_back(r);
+            cover.push_back({r, i});
         }
     }
     bool clearHidden = false;
-    for (const IRect& c : cover) clearHidden = clearHidden || c.Contains(screen);
+    size_t clearHiddenBy = 0;
+    for (const Cover& c : cover)
+        if (c.r.Contains(screen) && (!clearHidden || c.last < clearHiddenBy)) {
+            clearHidden = true;
+            clearHiddenBy = c.last;
+        }
     for (size_t i = 0; i < n; ++i) skipped_ += hidden[i];
 
     // The part of the list that has not changed since the last frame starts from the layer
     // kept then (the background: the clear colour and the glow, until the colour moves).
+    // What the layer holds must not depend on anything after it: an item (or the clear)
+    // left out under a cover later in the list ends it.
     size_t same = 0;
     const bool sameTarget = layerW_ == t.width && layerH_ == t.height && layerOrder_ == t.order && layerClear_ == list.clear;
     samples_.resize(n);
     for (size_t i = 0; i < n; ++i) samples_[i] = Sample(list.items[i].image);
     if (sameTarget)
         while (same < n && same < last_.size() && SameItem(list.items[same], last_[same]) &&
-               samples_[same] == lastSamples_[same] && !hidden[same])
+               samples_[same] == lastSamples_[same])
             ++same;
+    for (bool cut = true; cut && same > 0;) {
+        cut = false;
+        if (clearHidden && clearHiddenBy >= same) same = 0;
+        for (size_t i = 0; i < same; ++i)
+            if (hidden[i] && hiddenBy[i] >= same) {
+                same = i;
+                cut = true;
+                break;
+            }
+    }
     if (same < size_t(layerItems_)) layerItems_ = 0;
     size_t start = 0;
     const size_t rowBytes = size_t(t.width) * 4;
@@ -522,14 +547,16 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     }
     // A prefix that stayed the same two frames running is worth keeping.
     const bool keep = sameTarget && same > 0 && int(same) == stablePrefix_ && int(same) != layerItems_;
+    auto snapshot = [&] {
+        layer_.resize(rowBytes * size_t(t.height));
+        for (int y = 0; y < t.height; ++y) std::memcpy(layer_.data() + size_t(y) * rowBytes, Row(t, y), rowBytes);
+        layerItems_ = int(same);
+    };
     for (size_t i = start; i < n; ++i) {
-        if (keep && i == same) {
-            layer_.resize(rowBytes * size_t(t.height));
-            for (int y = 0; y < t.height; ++y) std::memcpy(layer_.data() + size_t(y) * rowBytes, Row(t, y), rowBytes);
-            layerItems_ = int(same);
-        }
+        if (keep && i == same) snapshot();
         if (!hidden[i]) DrawOne(list.items[i], t, texts);
     }
+    if (keep && same == n) snapshot();  // nothing changed at all: the whole frame is kept
     if (!sameTarget) layerItems_ = 0;
     stablePrefix_ = int(same);
     layerW_ = t.width;
