@@ -3,7 +3,8 @@
 // - Headless and screenshot: the skerrit binary next to this bench, run for one frame
 //   (`--headless --frames 1`, `--screenshot F --frames 1`), from spawn to exit.
 // - Window: this bench started again as a child that runs the desktop app as skerrit does
-//   (RunGameApp); the time is from spawn to the end of the first SDL_RenderPresent.
+//   (RunGameApp); the time is from spawn to the end of the first frame shown. The baseline
+//   is the same child opening an empty window with a renderer and showing it once.
 // - Window memory: the same child with SDL's software renderer, tapping the right half every
 //   fifteen frames after the first thirty, for 300 frames; its peak resident memory. "blank"
 //   runs the same window with nothing drawn (SDL's renderer kept, its drawing calls dropped),
@@ -41,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 fs::path BenchDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-// What a child run does, from SKERRIT_BENCH_CHILD: "window", "memory" or "blank".
+// What a child run does, from SKERRIT_BENCH_CHILD: "window", "emptywindow", "memory" or "blank".
 struct ChildRun {
     std::string mode;
     int fd = -1;  // where the child writes its one result line
@@ -86,7 +87,7 @@ namespace {
 void Presented(SDL_Window* w) {
     if (!g_child) return;
     int n = ++g_child->presents;
-    if (g_child->mode == "window") Report(std::to_string(NowNs()));
+    if (g_child->mode == "window" || g_child->mode == "emptywindow") Report(std::to_string(NowNs()));
     int ww = 1, wh = 1;
     if (w) SDL_GetWindowSize(w, &ww, &wh);
     if (n > 30 && n % 15 == 0) PushMouse(SDL_MOUSEBUTTONDOWN, ww * 3 / 4, wh / 2);
@@ -137,6 +138,20 @@ namespace {
 
 // In a child run only BM_ChildRun is registered; it runs the app and never returns.
 void BM_ChildRun(benchmark::State& state) {
+    if (g_child->mode == "emptywindow") {
+        // The baseline: a window of the game's size with a renderer made as the game makes
+        // it, cleared and shown once.
+        for (auto _ : state) {
+            SDL_Init(SDL_INIT_VIDEO);
+            SDL_Window* w = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+                                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+            if (!r) Report("failed");
+            SDL_RenderClear(r);
+            SDL_RenderPresent(r);
+        }
+        return;
+    }
     Corvala::Skerrit::App::CliOptions o;
     if (const char* size = std::getenv("SKERRIT_BENCH_SIZE")) std::sscanf(size, "%dx%d", &o.width, &o.height);
     o.storeDir = (fs::temp_directory_path() / ("skerrit-bench-store-" + std::to_string(getpid()))).string();
@@ -255,7 +270,7 @@ bool HaveDisplay() {
 std::string RunChild(const std::string& mode, const std::string& size) {
     std::vector<std::string> env = {"SKERRIT_BENCH_CHILD=" + mode};
     if (!size.empty()) env.push_back("SKERRIT_BENCH_SIZE=" + size);
-    if (mode != "window") env.push_back("SDL_RENDER_DRIVER=software");
+    if (mode != "window" && mode != "emptywindow") env.push_back("SDL_RENDER_DRIVER=software");
     Spawned s = Spawn({fs::read_symlink("/proc/self/exe").string(), "--benchmark_filter=^BM_ChildRun"}, env, true);
     if (s.pid <= 0) return "";
     std::string line = ReadAll(s.readFd);
@@ -264,6 +279,7 @@ std::string RunChild(const std::string& mode, const std::string& size) {
     return line;
 }
 
+// range(0): 0 an empty SDL window (the baseline), 1 the game's window.
 void BM_StartWindow(benchmark::State& state) {
     if (!HaveDisplay()) {
         state.SkipWithError("no display (run under xvfb-run)");
@@ -272,7 +288,7 @@ void BM_StartWindow(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         long long t0 = NowNs();
-        std::string line = RunChild("window", "");
+        std::string line = RunChild(state.range(0) ? "window" : "emptywindow", "");
         if (line.empty()) {
             state.SkipWithError("the window did not open");
             return;
@@ -283,7 +299,7 @@ void BM_StartWindow(benchmark::State& state) {
     }
     state.counters["median_ms"] = Median(ms);
 }
-BENCHMARK(BM_StartWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWindow)->ArgName("game")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // range(0): 0 draws nothing (the baseline), 1 draws; range(1): window height (540 x 960 or
 // 1080 x 1920). peak_MB is the child's peak resident memory.
