@@ -1,8 +1,9 @@
 // Frame cost of drawing. The UI test scene at 1080 x 1920: building the render list alone
 // (with allocations per frame, which should be 0 in steady play), and list plus software
 // rendering into an offscreen surface. The game's own frame, before the first tap and in bot
-// play, at 540 x 960 and 1080 x 1920: the list alone, and list plus software rendering with
-// the peak memory the drawing adds.
+// play, at 540 x 960 and 1080 x 1920: the list alone, list plus SDL's software rendering, and
+// list plus the compositor (what a window without a GPU and every screenshot draw with),
+// each with the peak memory the drawing adds.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

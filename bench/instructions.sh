@@ -3,6 +3,13 @@
 #
 #   bench/instructions.sh BUILD/skerrit_bench 'BM_Tap/ui:0' 'PointerDispatch::PointerDown' ...
 #
+# The rows counted this way:
+#   a frame drawn without a GPU at 1080 x 1920, before the first tap (play:0, the wipe still
+#   closed; play:2, the menu two seconds in) and in play (play:1):
+#     bench/instructions.sh BUILD/skerrit_bench 'BM_GameCompositorDraw/w:1080/h:1920/play:2' ComposeOnce
+#   the same drawn by SDL's software renderer, for comparison: 'BM_GameSoftwareDraw/...' DrawOnce
+#   a tap on a menu button: 'BM_Tap/ui:0' TapOnce
+#
 # Each function name is matched as a substring of callgrind's symbol (give enough of it to be
 # unique, e.g. 'World::Frame(float)'). Prints the calls seen and the inclusive instructions
 # per call. Times under callgrind mean nothing; only the counts are read.
