@@ -115,17 +115,22 @@ TEST(UiLayout, CanvasScaleFollowsTheMatchSetting) {
         float match;
         int w, h;
         float scale;
+        bool fit = false;
     };
     const Case cases[] = {
         {0, 540, 1200, 0.5f},    // width kept
         {1, 540, 1200, 0.625f},  // height kept
         {0.5f, 540, 960, 0.5f},  // same aspect: both agree
         {0.5f, 1080, 960, 0.7071068f},
+        {0.5f, 540, 1200, 0.5f, true},        // taller than the reference: its width fits
+        {0.5f, 1200, 1600, 0.8333333f, true},  // wider: its height fits
     };
     for (const Case& k : cases) {
         c.matchHeight = k.match;
-        EXPECT_NEAR(c.ScaleFactor(k.w, k.h), k.scale, 1e-5f) << k.match << " " << k.w << "x" << k.h;
+        c.fitReference = k.fit;
+        EXPECT_NEAR(c.ScaleFactor(k.w, k.h), k.scale, 1e-5f) << k.match << " " << k.w << "x" << k.h << " " << k.fit;
     }
+    c.fitReference = false;
     // Corner anchoring: pinned to the top-right with its pivot there.
     World w;
     w.h.canvas->matchHeight = 0;

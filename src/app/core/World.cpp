@@ -1,6 +1,7 @@
 #include "app/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/core/AppIdentity.h"
 #include "app/core/Replay.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/SceneRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiElement.h"
+#include "engine/ui/UiImage.h"
 #include "tween/Shortcuts.h"
 
 namespace Corvala::Skerrit::App {
@@ -202,10 +204,11 @@ namespace {
 struct UiWalk {
     const Engine::Canvas& canvas;
     int w, h;
+    bool pictures;
     std::vector<UiItem>& out;
 
     void Children(const Engine::SceneObject* parent, const Engine::Affine2& toCanvas, const Engine::Rect2& rect,
-                  float opacity) {
+                  float opacity, int above, const std::string& layer) {
         for (const auto& child : parent->children()) {
             const Engine::SceneObject* o = child.get();
             if (o->IsDestroyed() || o->Get<Engine::Canvas>()) continue;  // a canvas of its own is walked by itself
@@ -216,19 +219,35 @@ struct UiWalk {
             if (auto* g = o->Get<Engine::PanelGroup>(); g && g->enabled()) op *= Engine::Scalar::Clamp01(g->alpha);
             auto* button = o->Get<Engine::Button>();
             auto* text = o->Get<Engine::Text>();
-            if (button || text) {
+            auto* image = o->Get<Engine::UiImage>();
+            const bool icon = pictures && !button && !text && image;
+            int here = above;
+            const std::string& screen = layer.empty() ? o->name : layer;
+            if (button || text || icon) {
                 UiItem item;
                 item.name = o->name;
                 item.rect = ScreenBounds(m, r);
                 item.active = o->activeInTree();
                 item.clickable = button && button->IsInteractable();
                 item.opacity = op;
-                if (text) item.text = text->text;
+                if (text) {
+                    item.text = text->text;
+                    item.fontPx = text->fontSize * ScaleOf(m);
+                    item.align = text->alignment;
+                }
+                if (icon) item.opacity *= Engine::Scalar::Clamp01(image->color.a);
+                item.picture = icon;
+                item.parent = above;
+                item.layer = screen;
+                here = int(out.size());
                 out.push_back(std::move(item));
             }
-            Children(o, m, r, op);
+            Children(o, m, r, op, here, screen);
         }
     }
+
+    // A label's glyph height is its font size scaled as its element's y axis is, as drawn.
+    float ScaleOf(const Engine::Affine2& m) const { return std::sqrt(m.c * m.c + m.d * m.d) * canvas.ScaleFactor(w, h); }
 
     Engine::Rect2 ScreenBounds(const Engine::Affine2& m, const Engine::Rect2& r) const {
         const Engine::Vec2 corners[4] = {{r.min.x, r.min.y}, {r.max.x, r.min.y}, {r.max.x, r.max.y}, {r.min.x, r.max.y}};
@@ -244,14 +263,14 @@ struct UiWalk {
 
 }  // namespace
 
-std::vector<UiItem> World::UiItems() {
+std::vector<UiItem> World::UiItems(bool pictures) {
     std::vector<UiItem> out;
     const int w = runtime_->screenWidth(), h = runtime_->screenHeight();
     for (Engine::Canvas* canvas : scene().FindAll<Engine::Canvas>(true)) {
         const Engine::SceneObject* root = canvas->object();
         float opacity = 1;
         if (auto* g = root->Get<Engine::PanelGroup>(); g && g->enabled()) opacity = Engine::Scalar::Clamp01(g->alpha);
-        UiWalk{*canvas, w, h, out}.Children(root, {}, {{0, 0}, canvas->Size(w, h)}, opacity);
+        UiWalk{*canvas, w, h, pictures, out}.Children(root, {}, {{0, 0}, canvas->Size(w, h)}, opacity, -1, {});
     }
     for (UiItem& item : out) {
         item.rect.min = item.rect.min + column_.min;

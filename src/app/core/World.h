@@ -44,7 +44,7 @@ struct SoundStart {
     long long frame = 0;
 };
 
-// A button or a text label of a canvas, as laid out now.
+// A button or a text label of a canvas, as laid out now (or, when asked, a picture).
 struct UiItem {
     std::string name;
     Engine::Rect2 rect;  // window pixels, origin top-left: min is the top-left corner
@@ -52,6 +52,12 @@ struct UiItem {
     bool clickable = false;  // a button that would take a click now
     float opacity = 1;       // the product of its panel groups
     std::optional<std::string> text;  // labels only
+    // Not in the trace: what the layout checks need.
+    float fontPx = 0;  // labels: the glyph height drawn, in pixels
+    Engine::TextAlign align = Engine::TextAlign::Center;
+    bool picture = false;  // listed only when asked for
+    int parent = -1;       // the nearest item it lies under, as an index into the same list
+    std::string layer;     // the canvas's child it lies under: the screen it belongs to
 };
 
 struct WorldSnapshot {
@@ -121,8 +127,8 @@ public:
     bool quitRequested() const { return runtime_->quitRequested(); }
 
     WorldSnapshot Snapshot();
-    // Every canvas's buttons and labels, active or not.
-    std::vector<UiItem> UiItems();
+    // Every canvas's buttons and labels, active or not; with `pictures` also its pictures.
+    std::vector<UiItem> UiItems(bool pictures = false);
 
     int sceneLoads() const { return sceneLoads_; }
     // Told each time the scene is about to be built, with the new count.

@@ -69,7 +69,7 @@ Reward HouseAds::RewardFor(const std::string&) const { return look_.reward; }
 void HouseAds::Attach(Scene& scene, SceneObject* root) {
     auto* canvas = root->Add<Canvas>();
     canvas->referenceSize = kReferenceSize;
-    canvas->matchHeight = 0.5f;
+    canvas->fitReference = true;  // the strip and the card show whole on every shape
     canvas->drawOrder = 1000;  // over every screen of the game, its wipe included
 
     // The banner: a strip along the bottom edge. It takes no presses: a tap on it is a tap
@@ -81,7 +81,8 @@ void HouseAds::Attach(Scene& scene, SceneObject* root) {
     Picture(v_.bannerPicture.get(), false);
     v_.bannerOverlay = scene.CreateObject("AdBannerOverlay", v_.bannerPicture.get());
     Picture(v_.bannerOverlay.get(), false);
-    v_.bannerLine = Label(scene, "AdBannerLine", banner, {0, 0.5f}, {52 + 125, 0}, {250, 40}, 14, TextAlign::Left);
+    // The line keeps as far from the right end as the picture's side from the left.
+    v_.bannerLine = Label(scene, "AdBannerLine", banner, {0, 0.5f}, {52 + 108, 0}, {216, 40}, 13, TextAlign::Left);
     v_.tag = Label(scene, "AdBannerTag", banner, {1, 1}, {-14, -9}, {24, 14}, 9);
     banner->SetOwnActive(bannerUp_);
     v_.banner = banner;

@@ -16,6 +16,7 @@ float Canvas::ScaleFactor(int w, int h) const {
     if (screenPixels) return 1;
     float rw = referenceSize.x > 0 ? referenceSize.x : 1;
     float rh = referenceSize.y > 0 ? referenceSize.y : 1;
+    if (fitReference) return std::min(float(std::max(1, w)) / rw, float(std::max(1, h)) / rh);
     float m = Scalar::Clamp01(matchHeight);
     float lw = std::log2(float(std::max(1, w)) / rw), lh = std::log2(float(std::max(1, h)) / rh);
     return std::exp2(lw + (lh - lw) * m);

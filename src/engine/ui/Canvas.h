@@ -3,7 +3,9 @@
 //
 // Scale to the window: s = (W / refW)^(1 - m) * (H / refH)^m, m = matchHeight. m = 0
 // keeps the reference width across the window, m = 1 the reference height, in between a
-// geometric blend. The canvas then spans W / s by H / s units.
+// geometric blend. With `fitReference` instead s = min(W / refW, H / refH): the whole
+// reference rectangle fits, and the canvas grows along the other side. The canvas then
+// spans W / s by H / s units.
 #pragma once
 #include <vector>
 
@@ -30,6 +32,7 @@ class Canvas : public Component {
 public:
     Vec2 referenceSize{1080, 1920};
     float matchHeight = 0.5f;
+    bool fitReference = false;
     // One unit is one screen pixel, whatever the window (the scale is 1): for layers that
     // are moved by distances in pixels.
     bool screenPixels = false;

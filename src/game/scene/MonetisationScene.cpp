@@ -98,8 +98,9 @@ Ads::HouseAdLook Look() {
     Ads::HouseAdLook look;
     look.bannerLine = [](int turn) -> std::string {
         const int best = Prefs::ReadInt(SettingsKeys::ScoreBest, SettingsKeys::ScoreBestDefault);
-        if (turn % 2 == 0 && best > 0) return "best to beat: " + std::to_string(best) + " - one more go?";
-        return std::string("the ") + MaskName(turn / 2) + " mask waits in the shop";
+        // Short enough for the strip: "the moustache mask awaits" is the longest.
+        if (turn % 2 == 0 && best > 0) return "best to beat: " + std::to_string(best);
+        return std::string("the ") + MaskName(turn / 2) + " mask awaits";
     };
     look.picture = assets.block;
     look.pictureTint = kCoral;
@@ -120,7 +121,7 @@ Ads::HouseAdLook Look() {
 void BuildAdFront(Scene& scene) {
     const auto& art = MonetisationArt::Get();
     SceneObject* root = scene.CreateObject("AdManager");
-    root->Add<Canvas>()->drawOrder = kNoteOrder;
+    SceneBuild::ScreenCanvas(root, kNoteOrder);
     auto* ads = root->Add<AdManager>();
     ads->bannerAdId = "skerrit-banner";
     ads->interstitialAdId = "skerrit-interstitial";
@@ -142,7 +143,7 @@ void BuildAdFront(Scene& scene) {
 void BuildRatePopup(Scene& scene) {
     const auto& art = MonetisationArt::Get();
     SceneObject* root = scene.CreateObject("RateUs");
-    root->Add<Canvas>()->drawOrder = kRateOrder;
+    SceneBuild::ScreenCanvas(root, kRateOrder);
     auto* rate = root->Add<RateUsManager>();
     rate->ANDROIDURL = StorePage();
 

@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/core/Scene.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiElement.h"
 
 namespace Corvala::Skerrit::SceneBuild {
@@ -18,6 +19,16 @@ inline Engine::SceneObject* Stretched(Engine::Scene& s, const char* name, Engine
     Engine::SceneObject* o = s.CreateObject(name, parent);
     o->Add<Engine::UiElement>()->Stretch();
     return o;
+}
+
+// A canvas of the game's screens: the whole 1080 x 1920 design shows on every shape, a
+// taller screen giving more height and a wider one more width, so what is pinned to an edge
+// moves out and what is centred stays whole.
+inline Engine::Canvas* ScreenCanvas(Engine::SceneObject* o, int drawOrder = 0) {
+    auto* c = o->Add<Engine::Canvas>();
+    c->fitReference = true;
+    c->drawOrder = drawOrder;
+    return c;
 }
 
 inline Engine::SpriteDrawer* AddDrawer(Engine::SceneObject* o, const std::shared_ptr<const Engine::Sprite>& sprite,

@@ -39,6 +39,16 @@ constexpr Vec2 kContinueSize{600, 170};
 constexpr Vec2 kFreeSize{300, 170};
 constexpr Vec2 kRestartSize{720, 200};
 constexpr Vec2 kSmallSize{480, 150};
+// From the screen's sides to what is pinned to them.
+constexpr float kSideMargin = 60;
+// A counter of the HUD: an icon, then "x " and up to five digits (at 54 units, 243 wide).
+constexpr float kCountWidth = 260;
+constexpr float kCountX = -(kSideMargin + kCountWidth / 2);
+constexpr float kCountIconX = -(kSideMargin + kCountWidth + 12 + 35);
+// A game-over row: a continue and a free reward, with a gap, centred.
+constexpr float kRowGap = 40;
+constexpr float kContinueX = -(kContinueSize.x + kRowGap + kFreeSize.x) / 2 + kContinueSize.x / 2;
+constexpr float kFreeX = kContinueX + kContinueSize.x / 2 + kRowGap + kFreeSize.x / 2;
 
 struct ScreenArt {
     SpriteP heart, play, arrowLeft, arrowRight, solid, continueFace, freeFace, restartFace, smallFace;
@@ -105,10 +115,10 @@ Button* MakeButton(Scene& s, const char* name, SceneObject* row, float x, Vec2 s
 // "continue" with its price: an icon and a number.
 Button* ContinueButton(Scene& s, const char* name, SceneObject* row, SpriteP icon, Color tint, const char* price) {
     const auto& art = ScreenArt::Get();
-    Button* b = MakeButton(s, name, row, -160, kContinueSize, art.continueFace, tint, true);
+    Button* b = MakeButton(s, name, row, kContinueX, kContinueSize, art.continueFace, tint, true);
     SceneObject* o = b->object();
     Picture(s, "Icon", o, {0.5f, 0.5f}, {-225, 6}, {76, 76}, std::move(icon));
-    Label(s, "Price", o, {0.5f, 0.5f}, {-125, 6}, {120, 100}, 54, price, kWhite, TextAlign::Left);
+    Label(s, "Price", o, {0.5f, 0.5f}, {-115, 6}, {120, 100}, 54, price, kWhite, TextAlign::Left);
     Label(s, "Label", o, {0.5f, 0.5f}, {120, 6}, {320, 110}, 58, "continue");
     return b;
 }
@@ -116,11 +126,12 @@ Button* ContinueButton(Scene& s, const char* name, SceneObject* row, SpriteP ico
 // A free reward for watching a video: a play sign, the amount and what it is.
 Button* FreeButton(Scene& s, const char* name, SceneObject* row, SpriteP icon, const char* amount) {
     const auto& art = ScreenArt::Get();
-    Button* b = MakeButton(s, name, row, 330, kFreeSize, art.freeFace, kGreen, true);
+    Button* b = MakeButton(s, name, row, kFreeX, kFreeSize, art.freeFace, kGreen, true);
     SceneObject* o = b->object();
-    Picture(s, "Play", o, {0.5f, 0.5f}, {-90, 6}, {76, 76}, art.play);
-    Label(s, "Amount", o, {0.5f, 0.5f}, {5, 6}, {110, 100}, 50, amount);
-    Picture(s, "Icon", o, {0.5f, 0.5f}, {102, 6}, {54, 54}, std::move(icon));
+    // "+20" at 46 units is 103 wide: clear of both pictures.
+    Picture(s, "Play", o, {0.5f, 0.5f}, {-92, 6}, {76, 76}, art.play);
+    Label(s, "Amount", o, {0.5f, 0.5f}, {8, 6}, {124, 100}, 46, amount);
+    Picture(s, "Icon", o, {0.5f, 0.5f}, {104, 6}, {54, 54}, std::move(icon));
     return b;
 }
 
@@ -148,7 +159,7 @@ void BuildScreens(Scene& scene) {
     const Vec2 top{0.5f, 1}, topLeft{0, 1}, topRight{1, 1}, middle{0.5f, 0.5f};
 
     SceneObject* root = scene.CreateObject("Canvas");
-    root->Add<Canvas>();
+    SceneBuild::ScreenCanvas(root);
     auto* cm = root->Add<CanvasManager>();
 
     // Instruction panel: the two hints.
@@ -192,15 +203,16 @@ void BuildScreens(Scene& scene) {
     cm->canvasGroupScore = Group(hud);
     cm->scoreText = Label(scene, "ScoreText", hud, top, {0, -300}, {800, 240}, 200, "0");
     cm->scoreText->object()->Add<AnimationScore>()->delay = 0.3f;
-    cm->bestScoreText = Label(scene, "BestScoreText", hud, topLeft, {120 + 230, -80}, {460, 70}, 54, "best: 0", kWhite,
-                              TextAlign::Left);
-    cm->lastScoreText = Label(scene, "LastScoreText", hud, topLeft, {120 + 230, -150}, {460, 60}, 44, "Last: 0",
-                              kSoftWhite, TextAlign::Left);
-    Picture(scene, "LifeIcon", hud, topRight, {-255, -80}, {70, 70}, art.heart);
-    cm->lifeText = Label(scene, "LifeText", hud, topRight, {-115, -80}, {190, 70}, 54, "x 0", kWhite, TextAlign::Left);
-    Picture(scene, "DiamondIcon", hud, topRight, {-255, -155}, {64, 64}, assets.diamond);
-    cm->diamondText =
-        Label(scene, "DiamondText", hud, topRight, {-115, -155}, {190, 70}, 54, "x 0", kWhite, TextAlign::Left);
+    cm->bestScoreText = Label(scene, "BestScoreText", hud, topLeft, {kSideMargin + 230, -80}, {460, 70}, 54, "best: 0",
+                              kWhite, TextAlign::Left);
+    cm->lastScoreText = Label(scene, "LastScoreText", hud, topLeft, {kSideMargin + 230, -150}, {460, 60}, 44,
+                              "Last: 0", kSoftWhite, TextAlign::Left);
+    Picture(scene, "LifeIcon", hud, topRight, {kCountIconX, -80}, {70, 70}, art.heart);
+    cm->lifeText =
+        Label(scene, "LifeText", hud, topRight, {kCountX, -80}, {kCountWidth, 70}, 54, "x 0", kWhite, TextAlign::Left);
+    Picture(scene, "DiamondIcon", hud, topRight, {kCountIconX, -155}, {64, 64}, assets.diamond);
+    cm->diamondText = Label(scene, "DiamondText", hud, topRight, {kCountX, -155}, {kCountWidth, 70}, 54, "x 0", kWhite,
+                            TextAlign::Left);
 
     // The mask shop's panel, over everything but the wipe; the shop fills its carousel.
     SceneObject* shop = Stretched(scene, "MaskShop", root);
