@@ -15,6 +15,7 @@
 #include "game/scene/SceneBuild.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/ShopScene.h"
+#include "game/shop/ShopDiamonds.h"
 #include "game/ui/AnimButtonHierarchy.h"
 #include "game/ui/AnimationScore.h"
 #include "game/ui/AnimationTextTuto.h"
@@ -39,6 +40,7 @@ constexpr Vec2 kContinueSize{600, 170};
 constexpr Vec2 kFreeSize{300, 170};
 constexpr Vec2 kRestartSize{720, 200};
 constexpr Vec2 kSmallSize{480, 150};
+constexpr Vec2 kPurseSize{360, 96};
 // From the screen's sides to what is pinned to them.
 constexpr float kSideMargin = 60;
 // A counter of the HUD: an icon, then "x " and up to five digits (at 54 units, 243 wide).
@@ -51,7 +53,7 @@ constexpr float kContinueX = -(kContinueSize.x + kRowGap + kFreeSize.x) / 2 + kC
 constexpr float kFreeX = kContinueX + kContinueSize.x / 2 + kRowGap + kFreeSize.x / 2;
 
 struct ScreenArt {
-    SpriteP heart, play, arrowLeft, arrowRight, solid, continueFace, freeFace, restartFace, smallFace;
+    SpriteP heart, play, arrowLeft, arrowRight, solid, continueFace, freeFace, restartFace, smallFace, purseFace;
 
     static const ScreenArt& Get() {
         static const ScreenArt art = [] {
@@ -66,6 +68,7 @@ struct ScreenArt {
             a.freeFace = make("free face", MakeButtonFace(int(kFreeSize.x), int(kFreeSize.y)));
             a.restartFace = make("restart face", MakeButtonFace(int(kRestartSize.x), int(kRestartSize.y)));
             a.smallFace = make("small face", MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)));
+            a.purseFace = make("purse face", MakeButtonFace(int(kPurseSize.x), int(kPurseSize.y)));
             return a;
         }();
         return art;
@@ -221,6 +224,14 @@ void BuildScreens(Scene& scene) {
     SceneObject* backdrop = Stretched(scene, "Backdrop", shop);
     backdrop->Add<UiImage>()->color = Color(kNight.r, kNight.g, kNight.b, 0.94f);
     Label(scene, "ShopTitle", shop, top, {0, -220}, {900, 130}, 100, "masks");
+    // The diamonds to pay with, on a badge under the title ("x 99999" at 50 units is 225 wide).
+    SceneObject* purse = Element(scene, "ShopPurse", shop, top, {0, -345}, kPurseSize);
+    auto* purseFace = purse->Add<UiImage>();
+    purseFace->sprite = art.purseFace;
+    purseFace->color = kInk;
+    Picture(scene, "ShopDiamondIcon", purse, middle, {-135, 0}, {60, 60}, assets.diamond);
+    Text* shopDiamonds = Label(scene, "ShopDiamondText", purse, middle, {35, 4}, {240, 80}, 50, "x 0");
+    shopDiamonds->object()->Add<ShopDiamonds>()->label = shopDiamonds;
     BuildMaskShop(scene, Element(scene, "Carousel", shop, middle, {0, 80}, {1000, 600}));
     SceneObject* rowClose = Element(scene, "RowClose", shop, {0.5f, 0}, {0, 300}, kSmallSize);
     Button* close = MakeButton(scene, "ButtonCloseMask", rowClose, 0, kSmallSize, art.smallFace, kPale, false);

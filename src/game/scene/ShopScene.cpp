@@ -31,6 +31,7 @@ constexpr Color kCardTint = Color::Hex(0x2E3A50);
 constexpr Vec2 kCardSize{330, 450};
 constexpr Vec2 kFaceSize{300, 96};
 constexpr float kArrowSize = 130;
+constexpr float kChosenRim = 9;
 constexpr float kSlotSpacing = kCardSize.x * 0.75f + 28;
 constexpr float kArrowX = kSlotSpacing + kCardSize.x * 0.25f + 20 + kArrowSize * 0.5f;
 
@@ -86,6 +87,11 @@ SceneObject* Icon(Scene& s, SceneObject* list, const MaskOffer& offer) {
     SceneObject* o = Element(s, offer.key, list, {0, 0}, kCardSize);
     auto* icon = o->Add<MaskIcon>();
     icon->price = offer.price;
+    // The chosen mask's card stands in a gold rim: the card drawn over a larger one.
+    SceneObject* chosen = Picture(s, "Chosen", o, {0, 0}, kCardSize + Vec2{kChosenRim, kChosenRim} * 2, art.card, kGold)
+                              ->object();
+    chosen->SetOwnActive(false);  // the icon shows it on the chosen mask
+    icon->chosenMark = chosen;
     Picture(s, "Card", o, {0, 0}, kCardSize, art.card, kCardTint);
     icon->texts.emplace_back(Label(s, "Name", o, {0, 180}, {300, 64}, 46, offer.label, kPale));
     const Vec2 blockAt{0, 35}, blockSize{200, 200};

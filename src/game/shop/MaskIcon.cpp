@@ -4,6 +4,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SettingsKeys.h"
 #include "game/player/PlayerManager.h"
+#include "game/ui/CanvasManager.h"
 #include "tween/Shortcuts.h"
 
 namespace Corvala::Skerrit {
@@ -80,6 +81,33 @@ void MaskIcon::Logic() {
         if (Engine::UiImage* img = ref.get()) img->color.a = a;
     if (Engine::Text* label = buttonText.get()) label->text = text();
     if (Engine::SceneObject* lock = lockImage.get()) lock->SetOwnActive(!IsUnlock());
+    ShowMarks();
+}
+
+std::vector<MaskIcon*> MaskIcon::AllIcons() {
+    // The player's mask list is built from the same walk, so a place here is an index there.
+    if (CanvasManager* screens = canvasManager()) return screens->object()->FindAllInTree<MaskIcon>(true);
+    return {};  // not in a screen layer (yet): no place in the list
+}
+
+bool MaskIcon::IsChosen() {
+    const std::vector<MaskIcon*> icons = AllIcons();
+    const int k = Prefs::ReadInt(SettingsKeys::Mask, SettingsKeys::MaskDefault);
+    return k >= 0 && k < int(icons.size()) && icons[size_t(k)] == this;
+}
+
+bool MaskIcon::Affordable() {
+    if (price == 0 || Prefs::ReadInt(Id(), SettingsKeys::MaskEntryDefault) == SettingsKeys::MaskUnlocked) return true;
+    GameManager* gm = gameManager();
+    return gm && price <= gm->diamond();
+}
+
+void MaskIcon::ShowMarks() {
+    if (Engine::SceneObject* mark = chosenMark.get()) mark->SetOwnActive(IsChosen());
+    const float a = Affordable() ? 1.f : kLockedAlpha;
+    if (Engine::Text* label = buttonText.get()) label->color.a = a;
+    if (Engine::Button* b = button.get())
+        if (auto* face = b->object()->Get<Engine::UiImage>()) face->color.a = a;
 }
 
 void MaskIcon::OnClicked() {
@@ -95,6 +123,8 @@ void MaskIcon::OnClicked() {
         Logic();
     }
     ChangePlayerMask();
+    // The choice moved, and a purchase may have left other prices out of reach.
+    for (MaskIcon* icon : AllIcons()) icon->ShowMarks();
 }
 
 Engine::Vec3 MaskIcon::UnshakenPosition() const {

@@ -1,5 +1,6 @@
 // One mask in the shop: its price, its lock, and the one button that buys it (when the
 // diamonds cover the price) or selects it. Unlocks and the choice live in the settings store.
+// The chosen mask wears a mark, and a price the diamonds do not cover is dimmed.
 #pragma once
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ public:
     std::string id;  // the unlock key: the object's name, taken on first use
     int price = 0;   // diamonds; 0 is free, always unlocked
     Engine::Ref<Engine::UiImage> spriteMask;  // the picture the player's mask list takes
+    Engine::Ref<Engine::SceneObject> chosenMark;  // shown exactly while this mask is the choice
 
     static constexpr float kLockedAlpha = 0.5f;
     static constexpr char kMaskChild[] = "Mask";  // the child whose picture is worn
@@ -42,9 +44,14 @@ public:
     void Logic();              // refreshes the look
     void OnClicked();          // buys when it can, then selects
     void ChangePlayerMask();   // records this mask as the choice
+    // The mark of the choice and the dimmed price; reads the store, writes nothing.
+    void ShowMarks();
+    bool IsChosen();      // the stored choice is this icon's place in the mask list
+    bool Affordable();    // unlocked, or the diamonds cover the price
 
 private:
     const std::string& Id();
+    std::vector<MaskIcon*> AllIcons();  // in the mask list's order
     void Shake();
     void EndShake();
     Engine::Vec3 UnshakenPosition() const;
