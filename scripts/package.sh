@@ -57,6 +57,12 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cmake --install "$FROM" --prefix "$stage/usr" >/dev/null
 desktop-file-validate "$stage"/usr/share/applications/*.desktop
+# The launcher's icon at every size the menus ask for, each a PNG of its own size.
+icon=$(sed -n 's/^Icon=//p' "$stage"/usr/share/applications/*.desktop)
+for n in 16 24 32 48 64 128 256 512; do
+  png=$stage/usr/share/icons/hicolor/${n}x${n}/apps/$icon.png
+  file "$png" 2>/dev/null | grep -q "PNG image data, $n x $n," || { echo "package.sh: no ${n}x${n} icon $icon" >&2; exit 1; }
+done
 appstreamcli validate --no-net "$stage"/usr/share/metainfo/*.metainfo.xml
 # Warnings are listed, and explained in the notes; an error fails.
 lintian --fail-on error --tag-display-limit 0 "$deb"
