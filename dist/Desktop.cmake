@@ -24,7 +24,7 @@ configure_file(${src}/skerrit.6.in ${dist}/skerrit.6 @ONLY)
 configure_file(${src}/copyright.in ${dist}/copyright @ONLY)
 configure_file(${src}/changelog.in ${dist}/changelog @ONLY)
 
-# The icons, and the store's screenshot: a few hops into a run, made by the screenshot mode.
+# The icons, and the store's screenshot: eight long hops into a run, made by the screenshot mode.
 set(icon_sizes 16 24 32 48 64 128 256 512)
 set(icons)
 foreach(n ${icon_sizes})
@@ -35,7 +35,8 @@ add_custom_command(OUTPUT ${icons}
   DEPENDS skerrit_icons COMMENT "Drawing the desktop icons")
 add_custom_command(OUTPUT ${dist}/screenshot-1.png
   COMMAND skerrit --screenshot ${dist}/screenshot-1.png --size ${SKERRIT_SHOT_WIDTH}x${SKERRIT_SHOT_HEIGHT}
-    --ads none --seed 3 --tap 40:left --tap 70:right --tap 100:left --tap 125:right --tap 150:left --frames 165
+    --ads none --seed 3 --tap 40:right --tap 70:right --tap 100:right --tap 130:right --tap 160:right
+    --tap 190:right --tap 220:right --tap 250:right --frames 270
   DEPENDS skerrit COMMENT "Taking the software centre's screenshot")
 add_custom_target(skerrit_desktop_data ALL DEPENDS ${icons} ${dist}/screenshot-1.png)
 
