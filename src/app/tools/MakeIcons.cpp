@@ -1,6 +1,7 @@
 // Draws the game's icons at build time, each size drawn afresh by the game's own art.
-//   skerrit_icons DIR               the page's: icon-180.png (opaque, for iPhones), icon-192.png
-//                                   and icon-512.png, icon-maskable-192.png and -512.png
+//   skerrit_icons DIR               the page's: icon-32.png (the tab's), icon-180.png (opaque, for
+//                                   iPhones), icon-192.png and icon-512.png, icon-maskable-192.png
+//                                   and -512.png
 //   skerrit_icons --hicolor DIR ID  the desktop's: DIR/NxN/apps/ID.png, 16 to 512 pixels
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && !first.empty() && first[0] != '-') {
         const std::filesystem::path dir = first;
-        bool ok = Write(dir / "icon-180.png", 180, IconShape::Square);
+        bool ok = Write(dir / "icon-32.png", 32, IconShape::Tile) && Write(dir / "icon-180.png", 180, IconShape::Square);
         for (int size : {192, 512}) {
             const std::string n = std::to_string(size);
             ok = ok && Write(dir / ("icon-" + n + ".png"), size, IconShape::Tile) &&
