@@ -3,7 +3,8 @@
 # (for example -DSKERRIT_WERROR=ON). BUILD_DIR picks the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+# The window's replay round trip runs under a display of its own.
+bash scripts/setup.sh xvfb xauth xdotool python3
 BUILD_DIR=${BUILD_DIR:-build-test}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"

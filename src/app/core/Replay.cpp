@@ -28,12 +28,25 @@ To BitCast(const From& from) {
 
 constexpr char kMagic[4] = {'S', 'K', 'R', 'P'};
 constexpr uint8_t kSceneTag = 'S';
-constexpr uint8_t kFrameDtChanged = 0x40;
-constexpr uint8_t kFrameCountMask = 0x3f;  // 63: the count follows
+// 0x00-0x3f: a frame with no events whose step is whole microseconds, within 32 of the last.
+constexpr int kSmallStepBias = 0x20;
+constexpr uint8_t kFrameTag = 0x40;  // 0x40-0x7f: any frame
+constexpr uint8_t kFrameDtChanged = 0x20;
+constexpr uint8_t kFrameMicros = 0x10;     // the change is in microseconds, not float bits
+constexpr uint8_t kFrameCountMask = 0x0f;  // 15: the count follows
 constexpr uint8_t kRunTag = 0x80;
 constexpr uint8_t kEndTag = 0x81;
 constexpr uint8_t kTrailingTag = 0x82;
 const uint32_t kFirstDtBits = BitCast<uint32_t>(1.f / 60.f);
+
+// Hosts measure frames in whole microseconds: such a step is coded as the microseconds it
+// differs by from the last, a byte or two instead of the float's bits.
+int64_t MicrosOf(uint32_t bits) {
+    const float dt = BitCast<float>(bits);
+    return dt >= 0 && dt < 1000 ? std::llround(double(dt) * 1e6) : 0;
+}
+float FromMicros(int64_t us) { return float(double(us) / 1e6); }
+bool IsMicros(uint32_t bits) { return BitCast<uint32_t>(FromMicros(MicrosOf(bits))) == bits; }
 
 void PutVar(std::vector<uint8_t>& o, uint64_t v) {
     while (v >= 0x80) {
@@ -273,12 +286,24 @@ struct Reader {
         for (;;) {
             uint8_t tag;
             if (!U8(tag)) return false;
-            if (tag < kRunTag) {
+            if (tag < kFrameTag) {
+                const int64_t us = MicrosOf(lastDt) + (int64_t(tag) - kSmallStepBias);
+                if (us < 0) return Bad("a negative time step");
+                lastDt = BitCast<uint32_t>(FromMicros(us));
+                sc.frames.push_back({BitCast<float>(lastDt), 1, uint32_t(sc.events.size()), 0});
+                ++total;
+            } else if (tag < kRunTag) {
                 ReplayFrame f;
                 if (tag & kFrameDtChanged) {
                     uint64_t raw;
                     if (!Var(raw)) return false;
-                    lastDt = uint32_t(int64_t(lastDt) + UnZigZag(raw));
+                    if (tag & kFrameMicros) {
+                        const int64_t us = MicrosOf(lastDt) + UnZigZag(raw);
+                        if (us < 0 || us > 1'000'000'000) return Bad("a time step out of range");
+                        lastDt = BitCast<uint32_t>(FromMicros(us));
+                    } else {
+                        lastDt = uint32_t(int64_t(lastDt) + UnZigZag(raw));
+                    }
                 }
                 f.dt = BitCast<float>(lastDt);
                 if (!std::isfinite(f.dt)) return Bad("a time step that is not finite");
@@ -483,12 +508,19 @@ void ReplayRecorder::AfterFrame(World& world, float dt) {
         ++run_;  // the common frame costs no byte
     } else {
         FlushRun();
-        uint8_t tag = uint8_t(thisFrameCount_ < kFrameCountMask ? thisFrameCount_ : kFrameCountMask);
-        if (bits != lastDtBits_) tag |= kFrameDtChanged;
-        scene_.push_back(tag);
-        if (bits != lastDtBits_) PutVar(scene_, ZigZag(int64_t(bits) - int64_t(lastDtBits_)));
-        if (thisFrameCount_ >= kFrameCountMask) PutVar(scene_, thisFrameCount_);
-        scene_.insert(scene_.end(), thisFrame_.begin(), thisFrame_.end());
+        const bool micros = IsMicros(bits);
+        const int64_t usChange = MicrosOf(bits) - MicrosOf(lastDtBits_);
+        if (thisFrameCount_ == 0 && micros && usChange >= -kSmallStepBias && usChange < kSmallStepBias) {
+            scene_.push_back(uint8_t(usChange + kSmallStepBias));  // the jittery frame of a display: a byte
+        } else {
+            uint8_t tag = uint8_t(kFrameTag | (thisFrameCount_ < kFrameCountMask ? thisFrameCount_ : kFrameCountMask));
+            if (bits != lastDtBits_) tag |= kFrameDtChanged | (micros ? kFrameMicros : 0);
+            scene_.push_back(tag);
+            if (bits != lastDtBits_)
+                PutVar(scene_, ZigZag(micros ? usChange : int64_t(bits) - int64_t(lastDtBits_)));
+            if (thisFrameCount_ >= kFrameCountMask) PutVar(scene_, thisFrameCount_);
+            scene_.insert(scene_.end(), thisFrame_.begin(), thisFrame_.end());
+        }
         lastDtBits_ = bits;
     }
     thisFrame_.clear();
@@ -497,6 +529,7 @@ void ReplayRecorder::AfterFrame(World& world, float dt) {
         EndScene(world);
     else if (world.runtime().reloadPending())
         ending_ = true;
+    if (inScene_ && frameRecorded) frameRecorded();
 }
 
 void ReplayRecorder::Quitted(World& world) {

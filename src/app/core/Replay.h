@@ -103,6 +103,8 @@ public:
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
     std::function<void(const std::vector<uint8_t>& block)> sceneEnded;
+    // After each frame recorded while its scene goes on, between frames (SceneSoFar is right).
+    std::function<void()> frameRecorded;
 
     // A whole replay file of the scene so far, ending at the last frame (for a best run kept
     // while its scene goes on). Empty before the first scene.

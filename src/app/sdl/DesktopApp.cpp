@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -28,8 +29,8 @@ namespace {
 constexpr int kMouseId = 0;
 constexpr int kKeyPointer = 1 << 20;  // above any finger's id
 
-// The "paused" line over a frame: a dimming veil and one line of text.
-void AddPausedOverlay(Engine::RenderList& list) {
+// A line over a frame ("paused"): a dimming veil and one line of text.
+void AddOverlay(Engine::RenderList& list, const char* text) {
     Engine::DrawItem veil;
     float w = float(list.width), h = float(list.height);
     veil.corners[0] = {0, 0};
@@ -40,7 +41,7 @@ void AddPausedOverlay(Engine::RenderList& list) {
     list.items.push_back(veil);
     Engine::DrawItem line;
     line.kind = Engine::DrawItem::Kind::Text;
-    line.text = "paused";
+    line.text = text;
     line.fontPx = std::max(16.f, h * 0.05f);
     line.corners[0] = {0, h * 0.45f};
     line.corners[2] = {w, h * 0.55f};
@@ -132,6 +133,9 @@ struct DesktopApp::Impl {
     bool keyPaused = false;    // P or Escape
     bool focusPaused = false;  // the window lost focus
     bool keyDown[2] = {false, false};  // left and right half held from the keyboard
+    double owed = 0;  // playback: real time not yet stepped
+    bool playbackFailed = false;
+    bool userQuit = false;  // playback: the window was closed (the replay may have quit the world)
 
     ~Impl() {
         backend.reset();
@@ -192,6 +196,40 @@ struct DesktopApp::Impl {
     void ReleaseFinger(SDL_FingerID f) {
         for (auto& id : fingers)
             if (id == f) id = -1;
+    }
+
+    // Playing a replay: the world takes nothing from the window; the window quits, pauses the
+    // playback and goes full screen.
+    void HandlePlayback(const SDL_Event& e) {
+        if (e.type == SDL_QUIT) userQuit = true;
+        if (e.type != SDL_KEYDOWN || e.key.repeat) return;
+        const SDL_Keycode key = e.key.keysym.sym;
+        if (key == SDLK_p || key == SDLK_ESCAPE) keyPaused = !keyPaused;
+        if (key == SDLK_F11) ToggleFullScreen();
+    }
+
+    void ToggleFullScreen() {
+        bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    // Steps the replay's frames that the real time since the last call has reached.
+    void StepPlayback(ReplayPlayer& player, float realDt) {
+        constexpr int kMostFrames = 8;  // behind by more: let the rest go rather than race
+        if (keyPaused || playbackFailed) return;
+        owed += realDt;
+        for (int n = 0; n < kMostFrames && !player.Done() && owed >= double(player.NextDt()); ++n) {
+            const float dt = player.NextDt();
+            owed -= dt;
+            std::string error;
+            if (!player.Step(error)) {
+                Engine::Log::Error("replay: " + error);
+                playbackFailed = true;
+                return;
+            }
+            audio.Pump(world->mixer(), std::min(dt, world->runtime().config().maxFrameTime));
+        }
+        if (owed > 0.25) owed = 0;
     }
 
     void Handle(const SDL_Event& e) {
@@ -272,8 +310,7 @@ struct DesktopApp::Impl {
             return;
         }
         if (down && key == SDLK_F11) {
-            bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            ToggleFullScreen();
             return;
         }
         int side = (key == SDLK_LEFT || key == SDLK_a) ? 0 : (key == SDLK_RIGHT || key == SDLK_d) ? 1 : -1;
@@ -351,38 +388,52 @@ DesktopApp::~DesktopApp() = default;
 
 bool DesktopApp::ok() const { return impl_->ready(); }
 bool DesktopApp::paused() const { return impl_->keyPaused; }
+bool DesktopApp::playbackFailed() const { return impl_->playbackFailed; }
 
 bool DesktopApp::Frame() {
     Impl& m = *impl_;
     if (!m.ready()) return false;
     World& world = *m.world;
     Engine::Runtime& rt = world.runtime();
+    ReplayPlayer* playback = m.options.playback;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) m.Handle(e);
-    if (rt.quitRequested()) return false;
+    while (SDL_PollEvent(&e)) playback ? m.HandlePlayback(e) : m.Handle(e);
+    if (playback ? m.userQuit : rt.quitRequested()) return false;
 
     uint64_t now = SDL_GetPerformanceCounter();
-    float dt = float(double(now - m.lastCounter) / double(SDL_GetPerformanceFrequency()));
+    // Whole microseconds: finer than any display's timing, and the replay of it stays small.
+    const float dt = float(
+        double(std::llround(double(now - m.lastCounter) * 1e6 / double(SDL_GetPerformanceFrequency()))) / 1e6);
     m.lastCounter = now;
-    world.Frame(dt);  // the runtime caps a stall
-    m.audio.Pump(world.mixer(), std::min(dt, rt.config().maxFrameTime));
-    if (rt.quitRequested()) return false;
+    if (playback) {
+        m.StepPlayback(*playback, dt);
+        // The replay's window, scaled into this one.
+        if (m.sdlRenderer) SDL_RenderSetLogicalSize(m.sdlRenderer, world.windowWidth(), world.windowHeight());
+    } else {
+        world.Frame(dt);  // the runtime caps a stall
+        m.audio.Pump(world.mixer(), std::min(dt, rt.config().maxFrameTime));
+        if (rt.quitRequested()) return false;
+    }
 
     world.Draw(m.list);
-    if (m.keyPaused) AddPausedOverlay(m.list);
+    if (m.keyPaused) AddOverlay(m.list, "paused");
+    if (playback && m.playbackFailed) AddOverlay(m.list, "the replay came out differently");
+    else if (playback && playback->Done()) AddOverlay(m.list, "end of the replay");
     const double presented = m.Show();
     const double wait = m.pacer.After(Seconds(), presented, rt.time().targetFrameRate, m.vsync);
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     return true;
 }
 
-int RunDesktop(const DesktopOptions& options, World& world, const std::function<void(World&)>& load) {
+int RunDesktop(const DesktopOptions& options, World& world, const std::function<void(World&)>& load,
+               bool* playbackFailed) {
     if (!DisplayAvailable()) return kNoDisplay;
     DesktopApp app(options, world);
     if (!app.ok()) return 1;
     if (load) load(world);
     while (app.Frame()) {
     }
+    if (playbackFailed) *playbackFailed = app.playbackFailed();
     return 0;
 }
 

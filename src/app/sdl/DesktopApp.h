@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/Replay.h"
 #include "app/core/World.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderList.h"
@@ -25,6 +26,9 @@ struct DesktopOptions {
     std::string title = "Skerrit";
     const Engine::Image* icon = nullptr;  // the window's icon, when given
     bool vsync = true;
+    // Plays this replay at the speed it was recorded instead of taking the player's input
+    // (quit, pause and full screen still work); the world must be made and begun for it.
+    ReplayPlayer* playback = nullptr;
 };
 
 // A video device can be opened (a display is there).
@@ -33,7 +37,9 @@ bool DisplayAvailable();
 // Opens the window, sets the world's screen to its drawable size, calls `load` (which
 // builds the scene), and runs until the window closes or the game quits. 0 on a normal
 // end, kNoDisplay (writing nothing) without a display, 1 when SDL fails otherwise.
-int RunDesktop(const DesktopOptions& options, World& world, const std::function<void(World&)>& load);
+// A playback that came out differently from its recording sets *playbackFailed.
+int RunDesktop(const DesktopOptions& options, World& world, const std::function<void(World&)>& load,
+               bool* playbackFailed = nullptr);
 
 // Steps the world `frames` frames of 1/60 s with no window and writes the last frame as a
 // PNG. Needs no display. 0 on success, 1 on failure (one error line).
@@ -56,6 +62,7 @@ public:
     bool ok() const;  // the window and renderer opened
     bool Frame();
     bool paused() const;  // paused from the keyboard
+    bool playbackFailed() const;  // the replay came out differently from its recording
 
 private:
     struct Impl;

@@ -1,18 +1,24 @@
 #include "app/sdl/GameApp.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/core/AppIdentity.h"
 #include "app/core/Bot.h"
 #include "app/core/HeadlessRun.h"
 #include "app/core/PngFile.h"
+#include "app/core/Replay.h"
+#include "app/core/ReplayKeeper.h"
 #include "app/core/TapPlayer.h"
 #include "app/core/World.h"
 #include "app/sdl/DesktopApp.h"
 #include "app/sdl/LinkOpener.h"
 #include "engine/core/Log.h"
+#include "engine/store/AtomicFile.h"
 #include "engine/store/StorageBackend.h"
+#include "engine/store/Utf8.h"
 #include "engine/store/ThreadedStorage.h"
 
 namespace Corvala::Skerrit::App {
@@ -23,6 +29,55 @@ std::unique_ptr<Engine::IStorageBackend> MakeStorage(const std::string& dir, boo
     if (!dir.empty()) return std::make_unique<Engine::FileStorage>(dir);
     if (memoryByDefault) return std::make_unique<Engine::MemoryStorage>();
     return std::make_unique<Engine::FileStorage>(Engine::DefaultDataDirectory(kAppName));
+}
+
+int FinishRecording(ReplayFileWriter& file, int code) {
+    std::string error;
+    if (file.Close(error)) return code;
+    std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+    return code ? code : 1;
+}
+
+// The window's kept replays, next to its saves: written whole or not at all, as the saves are.
+void KeepReplay(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string error;
+    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+    if (!Engine::WriteFileAtomically(dir / (name + ".skr"), bytes, error))
+        Engine::Log::Warning(Engine::PrintableLine("replays: cannot keep the " + name + " run (" + error + ")", 600));
+}
+
+// --replay in the window: the run again at its own speed, on saves in memory.
+int PlayBack(const CliOptions& o, DesktopOptions d) {
+    std::string error;
+    std::optional<Replay> replay = ReadReplayFile(o.replayPath, error);
+    if (!replay) {
+        std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+        return 2;
+    }
+    World world(ReplayPlayer::OptionsFor(*replay));
+    world.runtime().openLink = [](const std::string&) { return true; };  // a replay opens no page
+    ReplayPlayer player(world, *replay);
+    d.width = replay->scenes.front().start.width;
+    d.height = replay->scenes.front().start.height;
+    d.playback = &player;
+    ReplayFileWriter recordFile;
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!o.recordPath.empty()) {
+        if (!recordFile.Open(o.recordPath, error)) {
+            std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+            return 1;
+        }
+        recorder = std::make_unique<ReplayRecorder>(world);
+        recordFile.Attach(*recorder);
+    }
+    bool failed = false;
+    int code = RunDesktop(d, world, [&player](World&) { player.Begin(); }, &failed);
+    world.Quit();
+    recorder.reset();
+    if (failed && code == 0) code = 2;
+    return FinishRecording(recordFile, code);
 }
 
 }  // namespace
@@ -41,6 +96,17 @@ int RunGameApp(const CliOptions& o) {
         wo.storage = MakeStorage(o.storeDir, true);
         wo.ads = o.ads;
         World world(std::move(wo));
+        ReplayFileWriter recordFile;
+        std::unique_ptr<ReplayRecorder> recorder;
+        if (!o.recordPath.empty()) {
+            std::string error;
+            if (!recordFile.Open(o.recordPath, error)) {
+                std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+                return 1;
+            }
+            recorder = std::make_unique<ReplayRecorder>(world);
+            recordFile.Attach(*recorder);
+        }
         std::unique_ptr<BotDriver> bot;
         if (o.bot) bot = std::make_unique<BotDriver>(world, o.botSeed);
         world.LoadGame();
@@ -48,7 +114,8 @@ int RunGameApp(const CliOptions& o) {
         int frames = o.frames > 0 ? int(o.frames) : int(kScreenshotDefaultFrames);
         int code = RenderScreenshot(o.screenshotPath, frames, world, o.fontPath);
         if (code == 0) std::printf("wrote %s (%d frames)\n", o.screenshotPath.c_str(), frames);
-        return code;
+        recorder.reset();  // the scene shown ends here
+        return FinishRecording(recordFile, code);
     }
 
     if (!DisplayAvailable()) {
@@ -68,6 +135,7 @@ int RunGameApp(const CliOptions& o) {
     d.fontPath = o.fontPath;
     Engine::Image icon = GamePort::Icon(64);
     d.icon = &icon;
+    if (!o.replayPath.empty()) return PlayBack(o, d);
     WorldOptions wo;
     wo.seed = o.seed;
     wo.width = d.width;
@@ -79,11 +147,31 @@ int RunGameApp(const CliOptions& o) {
     wo.ads = o.ads;
     World world(std::move(wo));
     world.runtime().openLink = OpenWithDesktop;
+    // Every scene is recorded: the last one and the best run are kept in replays/ by the saves
+    // (not for the bot, whose saves are not the player's), and --record appends them all.
+    ReplayRecorder recorder(world);
+    ReplayFileWriter recordFile;
+    if (!o.recordPath.empty()) {
+        std::string error;
+        if (!recordFile.Open(o.recordPath, error)) {
+            std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+            return 1;
+        }
+        recordFile.Attach(recorder);
+    }
+    std::unique_ptr<ReplayKeeper> keeper;
+    if (!o.bot || !o.storeDir.empty()) {
+        const std::filesystem::path dir =
+            std::filesystem::path(o.storeDir.empty() ? Engine::DefaultDataDirectory(kAppName) : o.storeDir) / "replays";
+        keeper = std::make_unique<ReplayKeeper>(world, recorder, [dir](const std::string& name, const std::vector<uint8_t>& file) {
+            KeepReplay(dir, name, file);
+        });
+    }
     std::unique_ptr<BotDriver> bot;
     if (o.bot) bot = std::make_unique<BotDriver>(world, o.botSeed);
     int code = RunDesktop(d, world, [](World& w) { w.LoadGame(); });
-    world.Quit();  // closing the window quits: the game flushes its saves
-    return code;
+    world.Quit();  // closing the window quits: the game flushes its saves, the scene is kept
+    return FinishRecording(recordFile, code);
 }
 
 }  // namespace Corvala::Skerrit::App

@@ -1,6 +1,7 @@
 #include "app/web/WebHost.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/core/Trace.h"
 #include "game/port/GamePort.h"
@@ -17,7 +18,9 @@ WebHost::WebHost(WorldOptions options) : world_(std::move(options)) {}
 
 void WebHost::Frame(double nowMs, int audioQueued) {
     float dt = kFirstFrame;
-    if (lastMs_ >= 0) dt = float(std::max(0.0, nowMs - lastMs_) / 1000.0);
+    // Whole microseconds, as on the desktop: the page's timestamps are no finer, and the
+    // replay of them stays small.
+    if (lastMs_ >= 0) dt = float(double(std::llround(std::max(0.0, nowMs - lastMs_) * 1000.0)) / 1e6);
     lastMs_ = nowMs;
     world_.Frame(dt);  // the runtime caps a stall, as on the desktop
 

@@ -1,0 +1,40 @@
+#include "app/core/ReplayKeeper.h"
+
+#include "app/core/World.h"
+
+namespace Corvala::Skerrit::App {
+
+namespace {
+const std::string kBestKey = "SCORE_BEST";
+}  // namespace
+
+ReplayKeeper::ReplayKeeper(World& world, ReplayRecorder& recorder, Keep keep)
+    : world_(world), recorder_(recorder), keep_(std::move(keep)) {
+    best_ = world_.store().ReadInt(kBestKey);
+    previousEnded_ = std::move(recorder_.sceneEnded);
+    recorder_.sceneEnded = [this](const std::vector<uint8_t>& block) { SceneEnded(block); };
+    previousRecorded_ = std::move(recorder_.frameRecorded);
+    recorder_.frameRecorded = [this] { FrameRecorded(); };
+}
+
+void ReplayKeeper::FrameRecorded() {
+    if (previousRecorded_) previousRecorded_();
+    // A new best is kept at once, so a run cut short by a kill keeps it; the whole scene
+    // replaces it when the scene ends.
+    const int best = world_.store().ReadInt(kBestKey);
+    if (best <= best_) return;
+    best_ = best;
+    bestInScene_ = true;
+    keep_("best", recorder_.SceneSoFar());
+}
+
+void ReplayKeeper::SceneEnded(const std::vector<uint8_t>& block) {
+    if (previousEnded_) previousEnded_(block);
+    std::vector<uint8_t> file = ReplayFileHeader();
+    file.insert(file.end(), block.begin(), block.end());
+    keep_("last", file);
+    if (bestInScene_) keep_("best", file);
+    bestInScene_ = false;
+}
+
+}  // namespace Corvala::Skerrit::App

@@ -1,0 +1,36 @@
+// Keeps two replays of a recorded world: the last scene played ("last") and the scene that set
+// the current best score ("best"). Each is a whole replay file handed to `keep` with its name;
+// the host stores it (the window in its data folder, the page in local storage).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/core/Replay.h"
+
+namespace Corvala::Skerrit::App {
+
+class ReplayKeeper {
+public:
+    using Keep = std::function<void(const std::string& name, const std::vector<uint8_t>& file)>;
+
+    // Chains the recorder's hooks; make it before the game is loaded.
+    ReplayKeeper(World& world, ReplayRecorder& recorder, Keep keep);
+    ReplayKeeper(const ReplayKeeper&) = delete;
+    ReplayKeeper& operator=(const ReplayKeeper&) = delete;
+
+private:
+    void FrameRecorded();
+    void SceneEnded(const std::vector<uint8_t>& block);
+
+    World& world_;
+    ReplayRecorder& recorder_;
+    Keep keep_;
+    std::function<void(const std::vector<uint8_t>&)> previousEnded_;
+    std::function<void()> previousRecorded_;
+    int best_ = 0;
+    bool bestInScene_ = false;
+};
+
+}  // namespace Corvala::Skerrit::App
