@@ -50,13 +50,7 @@ int RunHeadless(const CliOptions& o) {
     if (!o.storeDir.empty()) wo.storage = std::make_unique<Engine::FileStorage>(o.storeDir);
     long long frames = o.frames > 0 ? o.frames : kHeadlessDefaultFrames;
     ReplayFileWriter recordFile;
-    if (!o.recordPath.empty()) {
-        std::string error;
-        if (!recordFile.Open(o.recordPath, error)) {
-            std::fprintf(stderr, "skerrit: %s\n", error.c_str());
-            return 1;
-        }
-    }
+    if (!recordFile.OpenIfNamed(o.recordPath)) return 1;
 
     std::FILE* out = nullptr;
     bool closeOut = false;

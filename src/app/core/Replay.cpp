@@ -613,6 +613,14 @@ bool ReplayFileWriter::Open(const std::string& path, std::string& error) {
     return true;
 }
 
+bool ReplayFileWriter::OpenIfNamed(const std::string& path) {
+    if (path.empty()) return true;
+    std::string error;
+    if (Open(path, error)) return true;
+    std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+    return false;
+}
+
 void ReplayFileWriter::Attach(ReplayRecorder& recorder) {
     recorder.sceneEnded = [this](const std::vector<uint8_t>& block) { Write(block); };
 }

@@ -146,6 +146,9 @@ public:
     ~ReplayFileWriter();
     // Creates (or empties) the file and writes the header; false with one line in error.
     bool Open(const std::string& path, std::string& error);
+    // The command line's form: nothing to do without a path; a file that cannot be made is
+    // said in one line on standard error.
+    bool OpenIfNamed(const std::string& path);
     void Attach(ReplayRecorder& recorder);
     // False with one line in error when any write failed.
     bool Close(std::string& error);

@@ -64,11 +64,8 @@ int PlayBack(const CliOptions& o, DesktopOptions d) {
     d.playback = &player;
     ReplayFileWriter recordFile;
     std::unique_ptr<ReplayRecorder> recorder;
+    if (!recordFile.OpenIfNamed(o.recordPath)) return 1;
     if (!o.recordPath.empty()) {
-        if (!recordFile.Open(o.recordPath, error)) {
-            std::fprintf(stderr, "skerrit: %s\n", error.c_str());
-            return 1;
-        }
         recorder = std::make_unique<ReplayRecorder>(world);
         recordFile.Attach(*recorder);
     }
@@ -98,12 +95,8 @@ int RunGameApp(const CliOptions& o) {
         World world(std::move(wo));
         ReplayFileWriter recordFile;
         std::unique_ptr<ReplayRecorder> recorder;
+        if (!recordFile.OpenIfNamed(o.recordPath)) return 1;
         if (!o.recordPath.empty()) {
-            std::string error;
-            if (!recordFile.Open(o.recordPath, error)) {
-                std::fprintf(stderr, "skerrit: %s\n", error.c_str());
-                return 1;
-            }
             recorder = std::make_unique<ReplayRecorder>(world);
             recordFile.Attach(*recorder);
         }
@@ -151,14 +144,8 @@ int RunGameApp(const CliOptions& o) {
     // (not for the bot, whose saves are not the player's), and --record appends them all.
     ReplayRecorder recorder(world);
     ReplayFileWriter recordFile;
-    if (!o.recordPath.empty()) {
-        std::string error;
-        if (!recordFile.Open(o.recordPath, error)) {
-            std::fprintf(stderr, "skerrit: %s\n", error.c_str());
-            return 1;
-        }
-        recordFile.Attach(recorder);
-    }
+    if (!recordFile.OpenIfNamed(o.recordPath)) return 1;
+    if (!o.recordPath.empty()) recordFile.Attach(recorder);
     std::unique_ptr<ReplayKeeper> keeper;
     if (!o.bot || !o.storeDir.empty()) {
         const std::filesystem::path dir =
