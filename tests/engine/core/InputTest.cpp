@@ -1,4 +1,5 @@
-// Touch phases across frames and the transform and Euler conventions.
+// Touch phases across frames, window pixels into the screen, and the transform and Euler
+// conventions.
 #include <gtest/gtest.h>
 
 #include "engine/core/Input.h"
@@ -28,6 +29,32 @@ TEST(InputTest, TouchPhasesAcrossFrames) {
     EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
     in.BeginFrame();
     EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
+}
+
+// A screen that is part of the window: window pixels come in, screen pixels go out, and a
+// press beside the screen lands on its nearer side edge.
+TEST(InputTest, WindowPixelsMoveIntoTheScreensArea) {
+    struct Case {
+        Vec2 window, screen;
+    };
+    const Case cases[] = {
+        {{600, 300}, {45, 300}},   // inside
+        {{100, 300}, {0, 300}},    // the left band
+        {{1900, 50}, {810, 50}},   // the right band
+        {{100, -1e6f}, {-455, -1e6f}},  // far above: left where it is, off every button
+    };
+    InputState in;
+    in.SetScreenArea({{555, 0}, {1365, 1080}});
+    int id = 0;
+    for (const Case& c : cases) {
+        in.PointerDown(++id, c.window);
+        in.BeginFrame();
+        ASSERT_EQ(in.touches().size(), 1u);
+        EXPECT_EQ(in.touches()[0].position, c.screen) << c.window.x << "," << c.window.y;
+        in.PointerUp(id, c.window);
+        in.BeginFrame();
+        in.BeginFrame();
+    }
 }
 
 TEST(InputTest, EulerAnglesRoundTripAndReadInRange) {
