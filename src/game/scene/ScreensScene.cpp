@@ -230,7 +230,8 @@ void BuildScreens(Scene& scene) {
     purseFace->sprite = art.purseFace;
     purseFace->color = kInk;
     Picture(scene, "ShopDiamondIcon", purse, middle, {-135, 0}, {60, 60}, assets.diamond);
-    Text* shopDiamonds = Label(scene, "ShopDiamondText", purse, middle, {35, 4}, {240, 80}, 50, "x 0");
+    Text* shopDiamonds =
+        Label(scene, "ShopDiamondText", purse, middle, {30, 4}, {250, 80}, 50, "x 0", kWhite, TextAlign::Left);
     shopDiamonds->object()->Add<ShopDiamonds>()->label = shopDiamonds;
     BuildMaskShop(scene, Element(scene, "Carousel", shop, middle, {0, 80}, {1000, 600}));
     SceneObject* rowClose = Element(scene, "RowClose", shop, {0.5f, 0}, {0, 300}, kSmallSize);
