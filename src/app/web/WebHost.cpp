@@ -10,8 +10,6 @@ namespace Corvala::Skerrit::App {
 
 namespace {
 constexpr float kFirstFrame = 1.f / 60.f;  // no earlier timestamp to measure from
-// A cancelled or forgotten touch lifts here, away from every button, so it clicks nothing.
-constexpr Engine::Vec2 kNowhere{-1e6f, -1e6f};
 }  // namespace
 
 WebHost::WebHost(WorldOptions options) : world_(std::move(options)) {}
@@ -37,47 +35,19 @@ void WebHost::Frame(double nowMs, int audioQueued) {
     }
 
     world_.Draw(list_);
+    if (controls_.held()) HostControls::AddPausedLine(list_);
     draw_.Encode(list_);
-}
-
-int WebHost::EngineId(int browserId, bool create) {
-    for (size_t i = 0; i < fingers_.size(); ++i)
-        if (fingers_[i] == browserId) return int(i) + 1;
-    if (!create) return -1;
-    for (size_t i = 0; i < fingers_.size(); ++i)
-        if (fingers_[i] == -1) {
-            fingers_[i] = browserId;
-            return int(i) + 1;
-        }
-    fingers_.push_back(browserId);
-    return int(fingers_.size());
 }
 
 void WebHost::Pointer(PointerKind kind, int browserId, float x, float y) {
     if (browserId < 0) return;
-        Engine::Vec2 p{x, y};
-    if (kind == PointerKind::Down) {
-        if (hidden_) return;
-        if (EngineId(browserId, false) > 0) return;  // already down: a repeated event
-        world_.PointerDown(EngineId(browserId, true), p);
-        return;
+    const Engine::Vec2 p{x, y};
+    switch (kind) {
+        case PointerKind::Down: controls_.PointerDown(browserId, p); break;
+        case PointerKind::Move: controls_.PointerMove(browserId, p); break;
+        case PointerKind::Up: controls_.PointerUp(browserId, p); break;
+        case PointerKind::Cancel: controls_.PointerCancel(browserId); break;
     }
-    int id = EngineId(browserId, false);
-    if (id < 0) return;
-    if (kind == PointerKind::Move) {
-        world_.PointerMove(id, p);
-        return;
-    }
-    world_.PointerUp(id, kind == PointerKind::Cancel ? kNowhere : p);
-    fingers_[size_t(id - 1)] = -1;
-}
-
-void WebHost::LiftAll() {
-        for (size_t i = 0; i < fingers_.size(); ++i)
-        if (fingers_[i] != -1) {
-            world_.PointerUp(int(i) + 1, kNowhere);
-            fingers_[i] = -1;
-        }
 }
 
 void WebHost::Resize(int width, int height) { world_.SetWindowSize(width, height); }
@@ -85,14 +55,17 @@ void WebHost::Resize(int width, int height) { world_.SetWindowSize(width, height
 void WebHost::SetHidden(bool hidden) {
     if (hidden == hidden_) return;
     hidden_ = hidden;
-    if (hidden) {
-        LiftAll();
-        world_.FocusLost();
+    controls_.SetAway(HostControls::Hidden, hidden, true);
+    if (hidden)
         Flush();
-    } else {
+    else
         lastMs_ = -1;  // the time away is not a frame
-        world_.FocusGained();
-    }
+}
+
+void WebHost::PrepareSounds() { GamePort::PrepareSounds(); }
+
+bool WebHost::Idle() {
+    return !GamePort::Snapshot(world_.scene()).ads.fullScreen && !GamePort::RunUnderWay(world_.scene());
 }
 
 void WebHost::Flush() { world_.store().Flush(); }

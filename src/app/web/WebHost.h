@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/HostControls.h"
 #include "app/core/World.h"
 #include "app/web/WebDraw.h"
 #include "engine/render/RenderList.h"
@@ -15,8 +16,9 @@ namespace Corvala::Skerrit::App {
 
 class WebHost {
 public:
-    // Sound is kept this far ahead of the output (frames at the mixer's rate).
-    static constexpr int kAudioAheadFrames = Engine::AudioMixer::kOutputRate * 80 / 1000;
+    // Sound is kept this far ahead of the output (frames at the mixer's rate): the page plays it
+    // on the audio thread, so a main thread stalled for a quarter of a second leaves no gap.
+    static constexpr int kAudioAheadFrames = Engine::AudioMixer::kOutputRate * 300 / 1000;
     enum class PointerKind { Down = 0, Move = 1, Up = 2, Cancel = 3 };
 
     explicit WebHost(WorldOptions options);
@@ -24,6 +26,9 @@ public:
 
     World& world() { return world_; }
     void Start() { world_.LoadGame(); }
+    // Makes the sounds that are otherwise made when first heard (the music): the page calls it
+    // between the first frame and the first tap, so no frame of play pays for it.
+    void PrepareSounds();
 
     // One animation frame at the browser's timestamp `nowMs`. `audioQueued` is how many frames
     // the sound output still holds, or -1 while there is none (before the first tap, or no
@@ -40,8 +45,17 @@ public:
     // The whole canvas: the World letterboxes a wide one.
     void Resize(int width, int height);
     // Hidden: the game pauses as on a lost focus, held fingers lift and the saves are written.
+    // Back, it stays paused with the "paused" line until the player taps.
     void SetHidden(bool hidden);
     bool hidden() const { return hidden_; }
+    void Key(HostKey key, bool down, bool repeat) { controls_.Key(key, down, repeat); }
+    // The drawing is gone (a lost WebGL context): nothing runs that the player cannot see, and
+    // when it is back the game waits for a tap, as after a return.
+    void SetDrawingLost(bool lost) { controls_.SetAway(HostControls::NoDrawing, lost, true); }
+    bool paused() const { return controls_.paused(); }
+    // Nothing is lost if the page reloads now: no run is under way (the opening, or the
+    // game-over screen) and no ad card is up.
+    bool Idle();
     // The page is going away (or may be frozen): write the saves now.
     void Flush();
     // Keeps the spike wall still, also across scene loads: for tests that tap at the pace of
@@ -51,14 +65,11 @@ public:
     std::string SnapshotJson();
 
 private:
-    int EngineId(int browserId, bool create);
-    void LiftAll();
-
     World world_;
+    HostControls controls_{world_};
     Engine::RenderList list_;
     WebDrawEncoder draw_;
     std::vector<int16_t> audio_;
-    std::vector<int> fingers_;  // browser id per engine id - 1; -1 for a free slot
     double lastMs_ = -1;
     bool hidden_ = false;
 };

@@ -47,8 +47,9 @@ void RateUsManager::CheckIfPromptRateDialogue() {
         Store(n + 1);
         return;
     }
-    // Due: the count stays where it is, so every game over asks until an answer comes.
-    PromptPopup();
+    // Due: the count stays where it is, so every game over asks until an answer comes. A build
+    // with no store page never asks: yes would lead nowhere.
+    if (!ANDROIDURL.empty()) PromptPopup();
     Prefs::Flush();
 }
 

@@ -17,7 +17,7 @@ public:
     // Scene settings.
     int NumberOfLevelPlayedToShowRateUs = 30;  // the popup shows once the count would pass it
     std::string iOSURL;                        // the other phone store's page; never read
-    std::string ANDROIDURL;                    // the page the yes answer opens
+    std::string ANDROIDURL;                    // the page the yes answer opens; empty: never asks
     Engine::Ref<Engine::Button> btnYes;
     Engine::Ref<Engine::Button> btnLater;
     Engine::Ref<Engine::Button> btnNever;

@@ -28,6 +28,18 @@ void GamePort::FocusGained(Engine::Scene& scene) {
 
 Engine::Image GamePort::Icon(int size, IconShape shape) { return MakeGameIcon(size, shape); }
 
+bool GamePort::RunUnderWay(const Engine::Scene& scene) {
+    auto* pm = scene.FindFirst<PlayerManager>();
+    if (!pm || pm->isGameOver) return false;
+    auto* gm = scene.FindFirst<GameManager>();
+    auto* wall = scene.FindFirst<ContinuousMove>();
+    return pm->isMoving() || (wall && wall->isMoving) || (gm && gm->GetPoint() > 0);
+}
+
+void GamePort::PrepareSounds() {
+    if (const auto& music = SceneAssets::Get().music) music->Sound();
+}
+
 void GamePort::HoldWall(Engine::Scene& scene, bool hold) {
     if (auto* wall = scene.FindFirst<ContinuousMove>()) wall->BLOCK_ME = hold;
 }

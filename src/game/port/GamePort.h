@@ -65,6 +65,10 @@ public:
     static void HoldWall(Engine::Scene& scene, bool hold);
     // The game's icon, drawn at size x size pixels.
     static Engine::Image Icon(int size, IconShape shape = IconShape::Tile);
+    // A run is under way: the first tap has come and the game-over screen does not show.
+    static bool RunUnderWay(const Engine::Scene& scene);
+    // Makes now the sounds that would be made when first heard (the music).
+    static void PrepareSounds();
 };
 
 }  // namespace Corvala::Skerrit

@@ -90,9 +90,85 @@ TEST(WebHost, FrameTimeIsTheBrowsersCappedAndTheTimeAwayIsNotAFrame) {
     before = t.realTime;
     h.Frames(1);
     EXPECT_NEAR(t.realTime - before, 1.0 / 60, 1e-6);
+    h.host->Pointer(Kind::Down, 8, 10, 10);  // the tap that resumes
+    h.host->Pointer(Kind::Up, 8, 10, 10);
     gameBefore = t.gameTime;
     h.Frames(60);
     EXPECT_GT(t.gameTime, gameBefore + 0.9) << "back: the game goes on";
+}
+
+// Back from the background or from a lost drawing, the run waits under the "paused" line;
+// the tap that ends the wait reaches nothing in the game (no hop).
+TEST(WebHost, BackFromAwayTheRunWaitsForATapThatOnlyResumes) {
+    for (const bool byDrawing : {false, true}) {
+        SCOPED_TRACE(byDrawing ? "lost drawing" : "hidden page");
+        Host h;
+        h.host->HoldWall(true);
+        h.Frames(30);
+        const float y = float(h.rt().screenHeight()) / 2, right = float(h.rt().screenWidth()) * 0.75f;
+        h.host->Pointer(Kind::Down, 1, right, y);  // the run starts with a hop
+        h.host->Pointer(Kind::Up, 1, right, y);
+        h.Frames(60);
+        const int points = h.host->world().Snapshot().game.points;
+        ASSERT_GT(points, 0);
+        auto away = [&](bool on) { byDrawing ? h.host->SetDrawingLost(on) : h.host->SetHidden(on); };
+        away(true);
+        EXPECT_TRUE(h.host->paused());
+        h.host->Pointer(Kind::Down, 2, right, y);  // nothing reaches a game the player cannot see
+        h.host->Pointer(Kind::Up, 2, right, y);
+        h.Frames(30);
+        away(false);
+        const double time = h.rt().time().gameTime;
+        h.Frames(120);
+        EXPECT_TRUE(h.host->paused());
+        EXPECT_EQ(h.rt().time().gameTime, time) << "still waiting";
+        EXPECT_EQ(h.host->draw().texts().size() > 0 && *h.host->draw().texts().back() == "paused", true);
+        h.host->Pointer(Kind::Down, 3, right, y);
+        h.host->Pointer(Kind::Up, 3, right, y);
+        h.Frames(60);
+        EXPECT_FALSE(h.host->paused());
+        EXPECT_GT(h.rt().time().gameTime, time + 0.5);
+        EXPECT_EQ(h.host->world().Snapshot().game.points, points) << "the resuming tap did not hop";
+        h.host->Pointer(Kind::Down, 4, right, y);
+        h.host->Pointer(Kind::Up, 4, right, y);
+        h.Frames(60);
+        EXPECT_EQ(h.host->world().Snapshot().game.points, points + 2) << "the next tap hops";
+    }
+}
+
+TEST(WebHost, KeysPressTheHalvesAndPause) {
+    using Skerrit::App::HostKey;
+    Host h;
+    h.host->HoldWall(true);
+    h.Frames(30);
+    auto press = [&](HostKey k) {
+        h.host->Key(k, true, false);
+        h.host->Key(k, true, true);  // held: the repeats do nothing
+        h.Frames(1);
+        h.host->Key(k, false, false);
+        h.Frames(40);
+    };
+    const struct {
+        HostKey key;
+        int points;  // added by the hop
+    } hops[] = {{HostKey::Right, 2}, {HostKey::Left, 1}, {HostKey::D, 2}, {HostKey::A, 1}};
+    for (const auto& c : hops) {
+        SCOPED_TRACE(int(c.key));
+        const int before = h.host->world().Snapshot().game.points;
+        press(c.key);
+        EXPECT_EQ(h.host->world().Snapshot().game.points, before + c.points);
+    }
+    for (HostKey pause : {HostKey::P, HostKey::Escape}) {
+        press(pause);
+        EXPECT_TRUE(h.host->paused());
+        const double time = h.rt().time().gameTime;
+        const int points = h.host->world().Snapshot().game.points;
+        press(HostKey::Right);  // no hop while paused
+        EXPECT_EQ(h.rt().time().gameTime, time);
+        press(pause);
+        EXPECT_FALSE(h.host->paused());
+        EXPECT_EQ(h.host->world().Snapshot().game.points, points);
+    }
 }
 
 TEST(WebHost, HidingLiftsFingersAndSaves) {

@@ -29,11 +29,11 @@ struct RatePrompt {
     RateUsManager* rate = nullptr;
     int foreignClicks = 0;
 
-    explicit RatePrompt(std::optional<int> stored, int threshold = 30) {
+    explicit RatePrompt(std::optional<int> stored, int threshold = 30, const char* page = kPage) {
         Engine::Log::SetEcho(false);
         if (stored) world.store().WriteInt(kKey, *stored);
         world.store().Flush();
-        world.Load([this, threshold](Engine::Scene& s) {
+        world.Load([this, threshold, page](Engine::Scene& s) {
             Engine::SceneObject* root = s.CreateObject("Rate");
             root->Add<Engine::Canvas>();
             Engine::SceneObject* popup = s.CreateObject("Popup", root);
@@ -47,7 +47,7 @@ struct RatePrompt {
             };
             rate = root->Add<RateUsManager>();
             rate->NumberOfLevelPlayedToShowRateUs = threshold;
-            rate->ANDROIDURL = kPage;
+            rate->ANDROIDURL = page;
             rate->btnYes = button("Yes", 300);
             rate->btnLater = button("Later", 0);
             rate->btnNever = button("Never", -300);
@@ -80,6 +80,7 @@ TEST(RatePrompt, EachGameOverCountsUntilTheCountWouldPassTheThreshold) {
         int threshold;
         int after;
         bool popup;
+        const char* page = kPage;
     };
     const Case cases[] = {
         {std::nullopt, 30, 1, false},
@@ -87,10 +88,13 @@ TEST(RatePrompt, EachGameOverCountsUntilTheCountWouldPassTheThreshold) {
         {29, 30, 30, false},
         {30, 30, 30, true},   // due: shown, the count stays
         {0, 0, 0, true},      // a threshold of 0 asks at the first game over
+        // No store page to send the player to: never asked, the count still kept.
+        {29, 30, 30, false, ""},
+        {30, 30, 30, false, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.stored.value_or(-100) << " of " << c.threshold);
-        RatePrompt p(c.stored, c.threshold);
+        SCOPED_TRACE(testing::Message() << c.stored.value_or(-100) << " of " << c.threshold << " '" << c.page << "'");
+        RatePrompt p(c.stored, c.threshold, c.page);
         EXPECT_FALSE(p.PopupUp());
         p.GameOver();
         EXPECT_EQ(p.Stored(), c.after);

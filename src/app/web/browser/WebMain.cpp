@@ -96,7 +96,8 @@ std::string snapshot;
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int sk_start(double seed, int width, int height) {
+// `ads`: 0 fill, 1 none, 2 fail (the page's ?ads=).
+EMSCRIPTEN_KEEPALIVE int sk_start(double seed, int width, int height, int ads) {
     if (host) return 1;
     Engine::Log::SetEcho(false);
     Engine::Log::AddSink([](Engine::LogLevel level, std::string_view text) {
@@ -106,6 +107,8 @@ EMSCRIPTEN_KEEPALIVE int sk_start(double seed, int width, int height) {
     o.seed = uint64_t(seed);
     o.width = width;
     o.height = height;
+    // House ads fill, as in the window: the video buttons pay on a phone too.
+    o.ads = ads == 1 ? Engine::Ads::Fill::None : ads == 2 ? Engine::Ads::Fill::Fail : Engine::Ads::Fill::Fill;
     o.storage = std::make_unique<KeyValueStorage>(std::make_unique<LocalStorage>(), SettingsKey());
     host = std::make_unique<WebHost>(std::move(o));
     host->world().runtime().openLink = [](const std::string& url) { return sk_js_open_link(url.c_str()) != 0; };
@@ -142,6 +145,19 @@ EMSCRIPTEN_KEEPALIVE void sk_pointer(int kind, int id, float x, float y) {
 }
 EMSCRIPTEN_KEEPALIVE void sk_resize(int width, int height) {
     if (host) host->Resize(width, height);
+}
+// `key`: 1 left, 2 right, 3 A, 4 D, 5 P, 6 Escape (what each does is the game's, shared with
+// the window).
+EMSCRIPTEN_KEEPALIVE void sk_key(int key, int down, int repeat) {
+    if (host && key >= 1 && key <= 6) host->Key(HostKey(key), down != 0, repeat != 0);
+}
+EMSCRIPTEN_KEEPALIVE void sk_drawing_lost(int lost) {
+    if (host) host->SetDrawingLost(lost != 0);
+}
+EMSCRIPTEN_KEEPALIVE int sk_paused() { return host && host->paused() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int sk_idle() { return host && host->Idle() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE void sk_prepare_sounds() {
+    if (host) host->PrepareSounds();
 }
 EMSCRIPTEN_KEEPALIVE void sk_hidden(int hidden) {
     if (host) host->SetHidden(hidden != 0);
