@@ -53,16 +53,30 @@ cmake --build "$OUT/wasm" -j"$JOBS"
 SITE=$OUT/site
 rm -rf "$SITE"
 mkdir -p "$SITE/icons"
-cp web/index.html web/skerrit.js web/manifest.webmanifest "$OUT/wasm/skerrit-core.js" "$OUT/wasm/skerrit-core.wasm" "$SITE/"
+cp web/index.html web/sound.js web/manifest.webmanifest "$OUT/wasm/skerrit-core.js" "$OUT/wasm/skerrit-core.wasm" "$SITE/"
+cp web/skerrit.js "$SITE/skerrit.js.in"
 "$ICONS" "$SITE/icons"
 # The offline copy is renewed whenever any file of the page changes.
 VERSION=$(cd "$SITE" && find . -type f | LC_ALL=C sort | xargs sha256sum | sha256sum | cut -c1-16)
+wasm=$(stat -c %s "$SITE/skerrit-core.wasm")
+sed -e "s/@VERSION@/$VERSION/" -e "s/@WASM_BYTES@/$wasm/" "$SITE/skerrit.js.in" >"$SITE/skerrit.js"
+rm "$SITE/skerrit.js.in"
 sed "s/@VERSION@/$VERSION/" web/sw.js >"$SITE/sw.js"
 
-wasm=$(stat -c %s "$SITE/skerrit-core.wasm")
-js=$(($(stat -c %s "$SITE/skerrit-core.js") + $(stat -c %s "$SITE/skerrit.js")))
-gz=$(cat "$SITE/skerrit-core.wasm" "$SITE/skerrit-core.js" "$SITE/skerrit.js" | gzip -9 | wc -c)
-echo "Built $SITE: wasm $wasm bytes, JavaScript $js bytes, $((wasm + js)) in all ($gz gzipped)"
+# Packed copies beside each file, for servers that send them as they are (web/serve.py does).
+# The pictures are packed already.
+BROTLI=$(command -v brotli || true)
+while IFS= read -r -d '' f; do
+  gzip -9 -k -n -f "$f"
+  [ -z "$BROTLI" ] || "$BROTLI" -q 11 -k -f "$f"
+done < <(find "$SITE" -type f \( -name '*.html' -o -name '*.js' -o -name '*.wasm' -o -name '*.webmanifest' \) -print0)
+
+js=$(($(stat -c %s "$SITE/skerrit-core.js") + $(stat -c %s "$SITE/skerrit.js") + $(stat -c %s "$SITE/sound.js")))
+size() { cat "${@/%/$SUFFIX}" | wc -c; }
+files=("$SITE/skerrit-core.wasm" "$SITE/skerrit-core.js" "$SITE/skerrit.js" "$SITE/sound.js")
+gz=$(SUFFIX=.gz size "${files[@]}")
+br=-; [ -z "$BROTLI" ] || br=$(SUFFIX=.br size "${files[@]}")
+echo "Built $SITE ($VERSION): wasm $wasm bytes, JavaScript $js bytes, $((wasm + js)) in all; gzip $gz, brotli $br"
 
 ((BUILD_ONLY)) && exit 0
 exec python3 web/serve.py "$SITE" --port "$PORT"

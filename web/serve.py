@@ -1,13 +1,18 @@
 """Serves the built page on the loopback address only.
 
-usage: python3 web/serve.py DIR [--port N]   (N = 0 picks a free port)
-Prints "Skerrit is at http://127.0.0.1:PORT/" once it listens.
+usage: python3 web/serve.py DIR [--port N] [--log FILE]   (N = 0 picks a free port)
+Prints "Skerrit is at http://127.0.0.1:PORT/" once it listens. A file's packed copy beside it
+(NAME.br, NAME.gz) is sent instead when the browser takes that encoding. --log writes one line
+per request: status and path.
 """
 import argparse
+import email.utils
 import errno
 import functools
 import http.server
+import os
 import sys
+import threading
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -17,12 +22,57 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".webmanifest": "application/manifest+json",
         ".js": "text/javascript",
     }
+    ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+    log_file = None
+    log_lock = threading.Lock()
 
     def end_headers(self):
-        # The service worker keeps the offline copy; the browser's own cache would only hide
-        # a new build from it.
+        # The service worker keeps the offline copy; the browser's own cache may keep a file
+        # only to check back ("not modified"), so a new build is never hidden from either.
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            if not self.path.split("?", 1)[0].endswith("/"):
+                return super().send_head()  # the redirect to the folder
+            path = os.path.join(path, "index.html")
+        if not os.path.isfile(path):
+            return super().send_head()
+        accepted = {e.split(";")[0].strip() for e in self.headers.get("Accept-Encoding", "").split(",")}
+        encoding, sent = None, path
+        for name, suffix in self.ENCODINGS:
+            if name in accepted and os.path.isfile(path + suffix):
+                encoding, sent = name, path + suffix
+                break
+        stat = os.stat(path)
+        since = self.headers.get("If-Modified-Since")
+        if since and "If-None-Match" not in self.headers:
+            try:
+                if int(stat.st_mtime) <= email.utils.parsedate_to_datetime(since).timestamp():
+                    self.send_response(http.HTTPStatus.NOT_MODIFIED)
+                    self.send_header("Vary", "Accept-Encoding")
+                    self.end_headers()
+                    return None
+            except (TypeError, ValueError, OverflowError, IndexError):
+                pass
+        f = open(sent, "rb")
+        self.send_response(http.HTTPStatus.OK)
+        self.send_header("Content-Type", self.guess_type(path))
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
+        self.send_header("Vary", "Accept-Encoding")
+        self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+        self.send_header("Last-Modified", self.date_time_string(int(stat.st_mtime)))
+        self.end_headers()
+        return f
+
+    def log_request(self, code="-", size="-"):
+        if not self.log_file:
+            return
+        with self.log_lock, open(self.log_file, "a") as out:
+            out.write(f"{int(code) if str(code).isdigit() else code} {self.path}\n")
 
     def log_message(self, fmt, *args):
         pass
@@ -32,7 +82,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("dir")
     parser.add_argument("--port", type=int, default=8000)
+    parser.add_argument("--log")
     args = parser.parse_args()
+    Handler.log_file = args.log
     handler = functools.partial(Handler, directory=args.dir)
     try:
         server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)

@@ -9,6 +9,8 @@
   const KIND_SOLID = 0, KIND_PICTURE = 1, KIND_TEXT = 2;
   const POINTER_DOWN = 0, POINTER_MOVE = 1, POINTER_UP = 2, POINTER_CANCEL = 3;
   const FRAME_SAMPLES = 600;
+  const VERSION = '@VERSION@';     // the build's, as the offline copy has it (sw.js)
+  const WASM_BYTES = @WASM_BYTES@;  // the wasm's size as it unpacks, for the loading line
 
   const canvas = document.getElementById('game');
   const stage = document.getElementById('stage');
@@ -246,12 +248,16 @@
     return v <= 0 ? 0 : v >= 1 ? 255 : Math.round(v * 255);
   }
 
-  // ---- Sound: the mixer's samples, queued a little ahead as WebAudio buffers ----
+  // ---- Sound: the mixer's samples, played on the audio thread (sound.js) ----
 
   class Sound {
     constructor() {
       this.ctx = null;
-      this.next = 0;
+      this.node = null;
+      this.written = 0;    // frames sent to the audio thread
+      this.played = 0;     // ... and played there, as last reported
+      this.at = 0;         // the audio clock of that report
+      this.underruns = 0;
     }
     // Browsers start sound only inside a gesture: called from the first taps.
     start() {
@@ -259,33 +265,35 @@
         const Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) return;
         try {
-          this.ctx = new Context({sampleRate: RATE});
+          this.ctx = new Context({sampleRate: RATE, latencyHint: 'interactive'});
         } catch (e) {
           try { this.ctx = new Context(); } catch (e2) { return; }
+        }
+        if (this.ctx.audioWorklet) {
+          this.ctx.audioWorklet.addModule('sound.js').then(() => {
+            this.node = new AudioWorkletNode(this.ctx, 'skerrit-sound', {numberOfInputs: 0, outputChannelCount: [2]});
+            this.node.port.onmessage = (e) => {
+              this.played = e.data.played;
+              this.at = e.data.at;
+              this.underruns = e.data.underruns;
+            };
+            this.node.connect(this.ctx.destination);
+          }).catch((e) => console.warn('no sound: ' + e.message));
         }
       }
       if (this.ctx.state === 'suspended' && !document.hidden) this.ctx.resume().catch(() => {});
     }
     // Frames still waiting to play, or -1 while there is no running output.
     queued() {
-      if (!this.ctx || this.ctx.state !== 'running') return -1;
-      return Math.max(0, Math.round((this.next - this.ctx.currentTime) * RATE));
+      if (!this.node || this.ctx.state !== 'running') return -1;
+      const since = Math.max(0, this.ctx.currentTime - this.at) * RATE;
+      return Math.max(0, Math.round(this.written - Math.min(this.written, this.played + since)));
     }
     play(samples, frames) {
-      if (!this.ctx || frames <= 0) return;
-      const buffer = this.ctx.createBuffer(2, frames, RATE);
-      const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
-      for (let i = 0; i < frames; ++i) {
-        left[i] = samples[i * 2] / 32768;
-        right[i] = samples[i * 2 + 1] / 32768;
-      }
-      const source = this.ctx.createBufferSource();
-      source.buffer = buffer;
-      source.connect(this.ctx.destination);
-      const now = this.ctx.currentTime;
-      if (this.next < now + 0.005) this.next = now + 0.02;  // ran dry: start again a little ahead
-      source.start(this.next);
-      this.next += frames / RATE;
+      if (!this.node || frames <= 0) return;
+      const chunk = samples.slice(0, frames * 2);  // a copy: the wasm's memory moves on
+      this.node.port.postMessage(chunk, [chunk.buffer]);
+      this.written += frames;
     }
     pause(hidden) {
       if (!this.ctx) return;
@@ -318,12 +326,11 @@
 
     let width = 0, height = 0;
     function fit() {
-      // The stage is the safe area and the canvas takes all of it: the game letterboxes a
-      // wide one itself, with bands in its own colours.
-      const box = stage.getBoundingClientRect();
+      // The page's style gives the canvas all of the stage (the safe area) from the first
+      // paint, so nothing shifts; the game letterboxes a wide one itself, with bands in its
+      // own colours. This only matches the canvas's pixels to its box.
+      const box = canvas.getBoundingClientRect();
       const cssH = Math.max(1, box.height), cssW = Math.max(1, box.width);
-      canvas.style.width = cssW + 'px';
-      canvas.style.height = cssH + 'px';
       const dpr = window.devicePixelRatio || 1;
       const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
       if (w !== width || h !== height) {
@@ -340,18 +347,22 @@
 
     // ?seed=N replays one staircase (tests, bug reports); otherwise every visit differs.
     // ?hold-wall keeps the spike wall still, for tests driven slower than a player taps.
+    // ?ads=none|fill|fail: the house ads' fill, as the window's --ads (fill unless asked).
     const query = new URLSearchParams(window.location.search), asked = query.get('seed');
     const seed = /^[0-9]{1,15}$/.test(asked || '') ? Number(asked) : Math.floor(Math.random() * 4294967295) + 1;
-    core._sk_start(seed, width, height);
+    const ads = {fill: 0, none: 1, fail: 2}[query.get('ads')] || 0;
+    core._sk_start(seed, width, height, ads);
     if (query.has('hold-wall')) core._sk_hold_wall(1);
 
     canvas.addEventListener('webglcontextlost', (e) => {
       e.preventDefault();
       painter.contextLost();
+      core._sk_drawing_lost(1);  // nothing runs that the player cannot see
     });
     canvas.addEventListener('webglcontextrestored', () => {
       painter.contextRestored();
       core._sk_pictures_lost();
+      core._sk_drawing_lost(0);  // waits for a tap
     });
 
     // Pointers: every finger, the mouse and pens, in canvas pixels.
@@ -362,10 +373,11 @@
     }
     let askedFullScreen = false;
     // Sound and full screen may start only inside a gesture (for a finger, as it lifts).
-    function firstTaps() {
+    function firstTaps(touch) {
       if (navigator.userActivation && !navigator.userActivation.isActive) return;
       sound.start();
-      if (askedFullScreen) return;
+      // Full screen is for phones and tablets: a desktop visitor keeps the browser as it is.
+      if (askedFullScreen || !touch) return;
       askedFullScreen = true;  // once: a player who leaves full screen stays out
       const root = document.documentElement;
       const standalone = window.matchMedia && window.matchMedia('(display-mode: standalone)').matches;
@@ -382,7 +394,7 @@
         if (kind === POINTER_DOWN && canvas.setPointerCapture) {
           try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a pointer that is already gone */ }
         }
-        if (kind === POINTER_DOWN || kind === POINTER_UP) firstTaps();
+        if (kind === POINTER_DOWN || kind === POINTER_UP) firstTaps(e.pointerType === 'touch');
       };
     }
     canvas.addEventListener('pointerdown', pointer(POINTER_DOWN));
@@ -393,13 +405,28 @@
     const block = (e) => e.preventDefault();
     for (const type of ['touchstart', 'touchmove', 'gesturestart', 'dblclick', 'contextmenu'])
       document.addEventListener(type, block, {passive: false});
-    document.addEventListener('touchend', () => firstTaps(), {passive: true});
+    document.addEventListener('touchend', () => firstTaps(true), {passive: true});
+
+    // Keys, as in the window: the arrows and A/D press the halves, P and Escape pause.
+    const KEYS = {ArrowLeft: 1, ArrowRight: 2, KeyA: 3, KeyD: 4, KeyP: 5, Escape: 6};
+    function key(down) {
+      return (e) => {
+        const k = KEYS[e.code];
+        if (!k || e.ctrlKey || e.metaKey || e.altKey) return;
+        e.preventDefault();
+        core._sk_key(k, down ? 1 : 0, e.repeat ? 1 : 0);
+        if (down) sound.start();
+      };
+    }
+    window.addEventListener('keydown', key(true));
+    window.addEventListener('keyup', key(false));
 
     // Hidden: pause and save; back: go on.
     function visibility() {
       const hidden = document.visibilityState === 'hidden';
       core._sk_hidden(hidden ? 1 : 0);
       sound.pause(hidden);
+      if (!hidden) updates.check();
     }
     document.addEventListener('visibilitychange', visibility);
     window.addEventListener('pagehide', () => {
@@ -413,7 +440,7 @@
 
     const textAt = (i) => core.UTF8ToString(core._sk_text(i));
     const work = new Float64Array(FRAME_SAMPLES), interval = new Float64Array(FRAME_SAMPLES);
-    let frames = 0, firstFrameMs = -1, lastNow = -1;
+    let frames = 0, firstFrameMs = -1, lastNow = -1, shownColour = -1;
     function frame(now) {
       try {
         step(now);
@@ -423,7 +450,8 @@
         console.error('Skerrit stopped: ' + (e && e.stack || e));
         return;
       }
-      requestAnimationFrame(frame);
+      if (updates.checking) setTimeout(() => requestAnimationFrame(frame), 50);
+      else requestAnimationFrame(frame);
     }
     function step(now) {
       const t0 = performance.now();
@@ -435,15 +463,23 @@
         const p = core._sk_audio() >> 1;
         sound.play(core.HEAP16.subarray(p, p + audioFrames * 2), audioFrames);
       }
-      const p = core._sk_rows() >> 2;
-      painter.draw(core.HEAPF32.subarray(p, p + count * STRIDE), count, textAt, core._sk_clear_rgb());
+      const p = core._sk_rows() >> 2, colour = core._sk_clear_rgb();
+      painter.draw(core.HEAPF32.subarray(p, p + count * STRIDE), count, textAt, colour);
+      if (colour !== shownColour) {
+        // The bands round the game (notch, home bar, letterbox) in the game's own colour.
+        shownColour = colour;
+        document.body.style.background = '#' + colour.toString(16).padStart(6, '0');
+      }
       const t1 = performance.now();
       work[frames % FRAME_SAMPLES] = t1 - t0;
       ++frames;
       if (firstFrameMs < 0) {
         firstFrameMs = t1;
         loading.hidden = true;
+        // The music is made after the first frame is up and before a tap can ask for it.
+        setTimeout(() => core._sk_prepare_sounds(), 0);
       }
+      if (frames % 30 === 0) updates.maybeTake(() => core._sk_idle() === 1);
     }
     requestAnimationFrame(frame);
 
@@ -459,14 +495,73 @@
         canvas: [canvas.width, canvas.height],
         pictures: painter.pictures.size,
         sound: sound.ctx ? sound.ctx.state : 'none',
+        underruns: sound.underruns,  // times the audio thread found nothing to play
+        paused: core._sk_paused() === 1,
+        version: VERSION,
+        checkingForUpdate: updates.checking,
       }),
     });
   }
 
+  // ---- Updates: the offline copy is checked at start and on every return to the page. A new
+  // build installs beside the running one and is taken only when nothing is lost by it: no run
+  // is under way (the opening or the game-over screen), at this launch or the next.
+  const updates = {
+    registration: null,
+    taking: false,
+    checking: false,
+    // Chromium holds the check back while the page is busy every frame: the frames slow down
+    // until it is answered (at start and on a return, when the game waits for a tap anyway).
+    check() {
+      if (!this.registration || this.checking) return;
+      this.checking = true;
+      const done = () => { this.checking = false; };
+      this.registration.update().then(done, done);
+      setTimeout(done, 3000);
+    },
+    maybeTake(idle) {
+      const waiting = this.registration && this.registration.waiting;
+      if (!waiting || this.taking || !navigator.serviceWorker.controller || !idle()) return;
+      this.taking = true;
+      navigator.serviceWorker.addEventListener('controllerchange', () => window.location.reload());
+      waiting.postMessage('take');
+    },
+  };
   if ('serviceWorker' in navigator && window.isSecureContext) {
     window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline play is off: ' + e.message));
+      navigator.serviceWorker.register('sw.js').then((r) => {
+        updates.registration = r;
+        updates.check();
+      }).catch((e) => console.warn('offline play is off: ' + e.message));
     });
+  }
+
+  // The wasm arrives counted, so the loading line can tell how far it is; it still compiles
+  // as it streams in.
+  function instantiateWasm(imports, done) {
+    fetch('skerrit-core.wasm', {credentials: 'same-origin'}).then((response) => {
+      if (!response.ok) throw new Error('skerrit-core.wasm: ' + response.status);
+      let got = 0;
+      const reader = response.body.getReader();
+      const counted = new ReadableStream({
+        async pull(controller) {
+          const {done: end, value} = await reader.read();
+          if (end) {
+            controller.close();
+            return;
+          }
+          got += value.byteLength;
+          say('Loading Skerrit… ' + Math.min(99, Math.floor(got * 100 / WASM_BYTES)) + '%');
+          controller.enqueue(value);
+        },
+      });
+      return WebAssembly.instantiateStreaming(new Response(counted, {headers: {'Content-Type': 'application/wasm'}}),
+                                              imports);
+    }).then((r) => done(r.instance, r.module)).catch((e) => {
+      say('Skerrit could not load.');
+      console.error('Skerrit could not load: ' + (e && e.message || e));
+    });
+    return {};
   }
 
   if (typeof createSkerritCore !== 'function') {
@@ -476,9 +571,10 @@
   const page = {openLink};
   createSkerritCore({
     skerritPage: page,
+    instantiateWasm,
     print: (t) => console.info(t),
     printErr: (t) => console.warn(t),
-  }).then(start).catch((e) => {
+  }).then((core) => new Promise((resolve) => setTimeout(() => resolve(core), 0))).then(start).catch((e) => {
     say('Skerrit could not start.');
     console.error('Skerrit could not start: ' + (e && e.message || e));
   });

@@ -1,7 +1,10 @@
 // The browser build played in a real Chromium on a phone-sized screen: taps, points, a death,
 // a restart from the game-over screen, a lost WebGL context, saves across reloads, a hidden
-// page, offline play, no WebAudio and a damaged save. Build first (bash scripts/web.sh --build-only); SKERRIT_SITE overrides the
-// folder served, CHROMIUM the browser, SKERRIT_SCREENSHOT where the screenshot goes.
+// page, offline play, one download a file, keys, sound at 4x CPU throttling, a rewarded video,
+// a phone on its side, no WebAudio, a damaged save and a new build reaching a returning player.
+// Build first (bash scripts/web.sh --build-only); SKERRIT_SITE overrides the folder served (a
+// copy of it is served: the update test publishes into the copy), CHROMIUM the browser,
+// SKERRIT_SCREENSHOT where the screenshot goes.
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
@@ -9,6 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
 import {PHONE, launchPhone} from './phone.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -18,11 +22,13 @@ const METRICS = path.join(path.dirname(SHOT), 'browser-metrics.json');
 const SEED = 7;
 // The wall stays still: this test taps at the pace of a browser driven from outside, which a
 // loaded machine slows far below a player's.
-const QUERY = '?seed=' + SEED + '&hold-wall';
+// No house ads but where a test asks for them: an interstitial at each game over would hold
+// the game-over screen back.
+const QUERY = '?seed=' + SEED + '&hold-wall&ads=none';
 
-function serve() {
+function serve(dir, log) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(ROOT, 'web/serve.py'), SITE, '--port', '0'],
+    const server = spawn('python3', [path.join(ROOT, 'web/serve.py'), dir, '--port', '0', '--log', log],
                          {stdio: ['ignore', 'pipe', 'inherit']});
     let out = '';
     server.stdout.on('data', (d) => {
@@ -37,14 +43,17 @@ function serve() {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 describe('the game in a phone browser', () => {
-  let server, base, context, page, profile;
+  let server, base, context, page, profile, site, log;
   const errors = [];  // console errors and uncaught page errors, in order
   const metrics = {};
 
   before(async () => {
     assert.ok(fs.existsSync(path.join(SITE, 'index.html')), SITE + ' is not built: bash scripts/web.sh --build-only');
-    ({server, base} = await serve());
     profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skerrit-chromium-'));
+    site = path.join(profile, 'site');
+    fs.cpSync(SITE, site, {recursive: true});
+    log = path.join(profile, 'requests.log');
+    ({server, base} = await serve(site, log));
     context = await launchPhone(profile);
     page = context.pages()[0] || await context.newPage();
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
@@ -160,17 +169,29 @@ describe('the game in a phone browser', () => {
     assert.deepEqual(errors, []);
   });
 
-  it('draws again after the WebGL context is lost and restored', async () => {
+  it('stands still while the WebGL context is lost, and draws again after a tap', async () => {
     assert.ok((await stats()).pictures > 0);
     await page.evaluate(() => {
       const ext = document.getElementById('game').getContext('webgl').getExtension('WEBGL_lose_context');
       ext.loseContext();
-      setTimeout(() => ext.restoreContext(), 500);
+      setTimeout(() => ext.restoreContext(), 800);
     });
     await page.waitForFunction(() => window.skerrit.stats().pictures === 0, null, {timeout: 5000});
+    const lost = await snap();
+    assert.equal((await stats()).paused, true, 'nothing runs that the player cannot see');
+    await tap('right');  // reaches nothing
     await page.waitForFunction(() => window.skerrit.stats().pictures > 0, null, {timeout: 5000});
     const f = (await stats()).frames;
     await page.waitForFunction((n) => window.skerrit.stats().frames > n + 5, f);
+    let s = await snap();
+    assert.equal((await stats()).paused, true, 'drawn again, the run waits for a tap');
+    assert.equal(s.time, lost.time);
+    assert.equal(s.points, lost.points);
+    await tap('right');
+    await sleep(500);
+    s = await snap();
+    assert.ok(s.time > lost.time, 'the tap resumed');
+    assert.equal(s.points, lost.points, 'and only resumed');
     assert.deepEqual(errors, []);
   });
 
@@ -194,12 +215,19 @@ describe('the game in a phone browser', () => {
     await setHidden(true);
     const t0 = (await snap()).time, f0 = (await stats()).frames;
     await sleep(1000);
-    const s = await snap();
+    let s = await snap();
     assert.ok((await stats()).frames > f0 + 2, 'the page still got frames');
     assert.equal(s.time, t0, 'game time stood still');
     await setHidden(false);
+    await sleep(500);
+    assert.equal((await stats()).paused, true, 'back, the run waits for a tap');
+    assert.equal((await snap()).time, t0);
+    const points = (await snap()).points;
+    await tap('right');
     await sleep(1000);
-    assert.ok((await snap()).time > t0 + 0.5, 'game time goes on');
+    s = await snap();
+    assert.ok(s.time > t0 + 0.5, 'game time goes on');
+    assert.equal(s.points, points, 'the tap only resumed');
     assert.deepEqual(errors, []);
   });
 
@@ -218,6 +246,133 @@ describe('the game in a phone browser', () => {
       await context.setOffline(false);
     }
     assert.deepEqual(errors, []);
+  });
+
+  it('downloaded each file once, the offline copy included', async () => {
+    const lines = fs.readFileSync(log, 'utf8').trim().split('\n').map((l) => l.split(' '));
+    const downloads = new Map();
+    for (const [status, url] of lines)
+      if (status === '200') downloads.set(url, (downloads.get(url) || 0) + 1);
+    for (const f of ['/skerrit-core.wasm', '/skerrit-core.js', '/skerrit.js', '/sound.js'])
+      assert.equal(downloads.get(f), 1, f + ' downloaded once');
+    for (const [url, n] of downloads) assert.equal(n, 1, url + ' downloaded ' + n + ' times');
+    const wasm = await page.evaluate(() => fetch('skerrit-core.wasm', {cache: 'no-store'}).then((r) => r.headers.get('content-type')));
+    assert.equal(wasm, 'application/wasm');
+  });
+
+  it('plays from the keys as the window does', async () => {
+    await open();
+    await sleep(300);
+    let s = await snap();
+    const side = stepAt(s, 6) ? 'ArrowRight' : 'ArrowLeft';
+    await page.keyboard.press(side);
+    s = await until('a landing after a key', (n) => n.points > s.points);
+    await page.keyboard.press('KeyP');
+    assert.equal((await stats()).paused, true, 'P pauses');
+    const t0 = (await snap()).time;
+    await page.keyboard.press('KeyD');
+    await sleep(300);
+    assert.equal((await snap()).time, t0);
+    await page.keyboard.press('Escape');
+    assert.equal((await stats()).paused, false, 'Escape resumes');
+    assert.equal((await snap()).points, s.points, 'no hop was kept for later');
+    s = await snap();
+    await page.keyboard.press(stepAt(s, 6) ? 'KeyD' : 'KeyA');
+    await until('a landing after A or D', (n) => n.points > s.points);
+    assert.equal(await page.evaluate(() => !!document.fullscreenElement), false, 'keys ask for no full screen');
+    assert.deepEqual(errors, []);
+  });
+
+  it('asks for the phone upright when it is on its side', async () => {
+    const turned = await context.newPage();
+    await turned.setViewportSize({width: PHONE.height, height: PHONE.width});
+    await turned.goto(base + QUERY);
+    await turned.waitForFunction(() => window.skerrit && window.skerrit.stats().frames > 2);
+    const line = await turned.evaluate(() => {
+      const e = document.getElementById('turn'), r = e.getBoundingClientRect();
+      return {shown: getComputedStyle(e).display !== 'none' && r.height > 0, text: e.textContent};
+    });
+    assert.ok(line.shown, 'the turn line shows');
+    assert.match(line.text, /turn your phone/i);
+    await turned.setViewportSize(PHONE);
+    assert.equal(await turned.evaluate(() => getComputedStyle(document.getElementById('turn')).display), 'none');
+    await turned.close();
+  });
+
+  it('plays sound without a gap at 4x CPU throttling, and pays for a rewarded video', async (t) => {
+    const slow = await context.newPage();
+    const own = [];
+    slow.on('pageerror', (e) => own.push('uncaught: ' + e.message));
+    const cdp = await context.newCDPSession(slow);
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
+    const started = Date.now();
+    await slow.goto(base + '?seed=' + SEED + '&hold-wall&ads=fill');
+    await slow.waitForFunction(() => window.skerrit && window.skerrit.stats().frames > 2, null, {timeout: 20000});
+    metrics.firstFrameMs4xWarm = await slow.evaluate(() => window.skerrit.stats().firstFrameMs);
+    // The check for a new build slows the frames for a moment at start: measured after it.
+    await slow.waitForFunction(() => !window.skerrit.stats().checkingForUpdate, null, {timeout: 10000});
+    const tapAt = (x, y) => slow.touchscreen.tap(x, y);
+    const snapSlow = () => slow.evaluate(() => window.skerrit.snapshot());
+    const box = await slow.evaluate(() => {
+      const c = document.getElementById('game'), r = c.getBoundingClientRect();
+      return {x: r.left, y: r.top, w: r.width, h: r.height, scale: r.width / c.width};
+    });
+    const press = (item) => tapAt(box.x + (item.rect[0] + item.rect[2] / 2) * box.scale,
+                                  box.y + (item.rect[1] + item.rect[3] / 2) * box.scale);
+    const find = (s, name) => (s.ui || []).find((u) => u.name === name && u.active && u.clickable && u.opacity > 0.99);
+    async function waitSlow(what, test, ms = 15000) {
+      const end = Date.now() + ms;
+      let s;
+      while (Date.now() < end) {
+        s = await snapSlow();
+        if (test(s)) return s;
+        await sleep(50);
+      }
+      assert.fail('waited ' + ms + ' ms for ' + what + '; ads ' + JSON.stringify(s.ads) + ', lives ' + s.lives + ', on screen ' +
+                  (s.ui || []).filter((u) => u.active && u.opacity > 0.5).map((u) => u.name + (u.text ? '=' + u.text : '')).join(' '));
+    }
+    // Hops for a while, then a hop into a gap.
+    let s = await snapSlow();
+    await tapAt(box.x + box.w * 0.75, box.y + box.h / 2);  // sound starts with the first tap
+    await slow.waitForFunction(() => window.skerrit.stats().sound === 'running', null, {timeout: 10000});
+    await sleep(1000);
+    const early = await slow.evaluate(() => window.skerrit.stats().underruns);
+    for (let i = 0; i < 6; ++i) {
+      s = await waitSlow('a landing', (n) => !n.hopping);
+      const side = stepAt(s, 6) ? 0.75 : 0.25;
+      await tapAt(box.x + box.w * side, box.y + box.h / 2);
+      await sleep(400);
+    }
+    const late = await slow.evaluate(() => window.skerrit.stats());
+    // The ads count real time in capped frames: the rest at full speed.
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
+    s = await snapSlow();
+    await tapAt(box.x + box.w * (!stepAt(s, 3) ? 0.25 : !stepAt(s, 6) ? 0.75 : 0.25), box.y + box.h / 2);
+    if (stepAt(s, 3) && stepAt(s, 6)) {
+      await sleep(600);
+      s = await snapSlow();
+      await tapAt(box.x + box.w * (!stepAt(s, 3) ? 0.25 : 0.75), box.y + box.h / 2);
+    }
+    // The interstitial at game over, closed when it lets us.
+    s = await waitSlow('the interstitial', (n) => find(n, 'AdClose'));
+    await press(find(s, 'AdClose'));
+    s = await waitSlow('the free lives button', (n) => find(n, 'ButtonGet3Life') && !n.ads.fullScreen);
+    const lives = s.lives;
+    await press(find(s, 'ButtonGet3Life'));
+    s = await waitSlow('the video, watched to the end', (n) => find(n, 'AdClose') && n.ads.videosGranted > 0 ||
+                       (find(n, 'AdClose') && (n.ui.find((u) => u.name === 'AdCountdown') || {}).text === 'reward earned'));
+    await press(find(s, 'AdClose'));
+    s = await waitSlow('the lives paid', (n) => n.lives === lives + 3);
+    const st = late;
+    metrics.underrunsFirstSecond4x = early;
+    metrics.underrunsAfter4x = st.underruns - early;
+    metrics.worstFrameMs4xFirst10s = Math.max(...st.frameWorkMs.slice(0, 600));
+    t.diagnostic('4x: ' + st.frames + ' frames in ' + ((Date.now() - started) / 1000).toFixed(1) + ' s, underruns ' +
+                 early + ' in the first second, ' + (st.underruns - early) + ' after; worst frame ' +
+                 metrics.worstFrameMs4xFirst10s.toFixed(1) + ' ms');
+    assert.equal(st.underruns, early, 'no gap in the sound after the first second');
+    assert.deepEqual(own, []);
+    await slow.close();
   });
 
   // Measured, not judged: headless Chromium draws WebGL in software, so a loaded machine may
@@ -269,5 +424,33 @@ describe('the game in a phone browser', () => {
     assert.match(errors[0], /damaged/);
     const kept = await page.evaluate(() => localStorage.getItem('skerrit.settings.damaged-1'));
     assert.equal(kept, '{"format": "skerrit-settings", "vers');
+  });
+
+  // Not yet reliable here: headless Chromium, drawing in software, holds the update check back
+  // while the page is busy, so the new build does not always arrive within the wait.
+  it('brings a new build to a returning player, at the opening', {todo: 'the update check is held back in headless Chromium'}, async () => {
+    const old = (await stats()).version;
+    const next = old.split('').reverse().join('');
+    // Publish: the same page with a new version, packed copies and all.
+    for (const f of ['sw.js', 'skerrit.js']) {
+      const file = path.join(site, f), text = fs.readFileSync(file, 'utf8').replaceAll(old, next);
+      fs.writeFileSync(file, text);
+      fs.writeFileSync(file + '.gz', zlib.gzipSync(text));
+      if (fs.existsSync(file + '.br')) fs.writeFileSync(file + '.br', zlib.brotliCompressSync(text));
+    }
+    await page.reload();  // the player comes back
+    await page.waitForFunction((v) => window.skerrit && window.skerrit.stats().version === v, next, {timeout: 8000})
+      .catch(async (e) => {
+        const state = await page.evaluate(async () => {
+          const r = await navigator.serviceWorker.getRegistration();
+          const url = (w) => w && w.scriptURL + ' ' + w.state;
+          return {version: window.skerrit.stats().version, installing: url(r.installing), waiting: url(r.waiting),
+                  active: url(r.active), controller: url(navigator.serviceWorker.controller), snap: window.skerrit.snapshot().points};
+        });
+        const asked = fs.readFileSync(log, 'utf8').split('\n').slice(-30);
+        throw new Error(e.message + ' ' + JSON.stringify(state) + ' ' + asked.join(', '));
+      });
+    await page.waitForFunction(() => window.skerrit.stats().frames > 2);
+    assert.equal((await snap()).points, 0);
   });
 });
