@@ -5,7 +5,8 @@
 const VERSION = '@VERSION@';
 const CACHE = 'skerrit-' + VERSION;
 const FILES = ['./', 'skerrit.js', 'sound.js', 'skerrit-core.js', 'skerrit-core.wasm', 'manifest.webmanifest',
-               'icons/icon-180.png', 'icons/icon-192.png', 'icons/icon-512.png'];
+               'icons/icon-32.png', 'icons/icon-180.png', 'icons/icon-192.png', 'icons/icon-512.png',
+               'icons/icon-maskable-192.png', 'icons/icon-maskable-512.png'];
 
 // The browser's own cache answers for what the first visit already fetched (the server asks it
 // to check back, so an unchanged file costs a "not modified", not a second download).
