@@ -253,6 +253,7 @@ struct Player {
 
 const Moment kStart{"start", {"Score", "Instruction", "AdBanner"}};
 const Moment kCard{"game over with a card", {"AdCard"}};
+const Moment kVideo{"a video's card", {"AdCard"}};
 const Moment kRate{"rate prompt", {"RatePopup", "AdBanner"}};
 const Moment kOver{"game over", {"GameOver", "Score", "AdBanner"}};
 const Moment kShop{"shop", {"MaskShop", "AdBanner"}};
@@ -266,7 +267,7 @@ TEST(Layout, EveryScreenFitsEveryWindowShape) {
         SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
         Layouts check(shape);
         {
-            // The ads fill: the banner, a card at the game over, the rate prompt under it.
+            // The ads fill: the banner, a card at the game over, the rate prompt under it, a video.
             Player run(shape, Engine::Ads::Fill::Fill);
             run.host.store().WriteInt(Skerrit::SettingsKeys::NumOfLevelPlayed, 30);
             run.host.Step(150);
@@ -285,6 +286,18 @@ TEST(Layout, EveryScreenFitsEveryWindowShape) {
             ASSERT_TRUE(run.Press("ButtonRateLater"));
             run.host.Step(90);
             check.Check(run.host, kOver);
+            // A free reward: the video's card, a taller one with its progress bar.
+            ASSERT_TRUE(run.Press("ButtonGet3Life"));
+            ASSERT_TRUE(run.StepUntil([&] { return run.Item("AdClose").has_value(); }, 120));
+            run.host.Step(30);
+            check.Check(run.host, kVideo);
+            ASSERT_TRUE(run.StepUntil(
+                [&] {
+                    run.Press("AdClose");
+                    return !run.Item("AdClose");
+                },
+                600));
+            run.host.Step(30);
             ASSERT_TRUE(run.Press("ButtonMask"));
             run.host.Step(90);
             check.Check(run.host, kShop);
