@@ -18,7 +18,9 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_CXX_COMPILER=clang++ -DSKERRIT_FUZZ=ON -DSKER
   -DSKERRIT_BENCH=OFF -DSKERRIT_DESKTOP=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target skerrit_fuzzers >/dev/null
 if [ "$MODE" = ci ]; then
-  exec ctest --test-dir "$BUILD_DIR" -L fuzz --output-on-failure
+  # Each stops after its fixed number of seeded runs (well inside its time cap), so side by side
+  # they try the same inputs.
+  exec ctest --test-dir "$BUILD_DIR" -L fuzz --output-on-failure -j"$(nproc)"
 fi
 status=0
 for target in store:300000 colour:256 cli:4096; do
