@@ -267,10 +267,10 @@ bool HaveDisplay() {
 }
 
 // Runs one child; returns its result line, or "" when it failed.
-std::string RunChild(const std::string& mode, const std::string& size) {
+std::string RunChild(const std::string& mode, const std::string& size, bool software = false) {
     std::vector<std::string> env = {"SKERRIT_BENCH_CHILD=" + mode};
     if (!size.empty()) env.push_back("SKERRIT_BENCH_SIZE=" + size);
-    if (mode != "window" && mode != "emptywindow") env.push_back("SDL_RENDER_DRIVER=software");
+    if (software) env.push_back("SDL_RENDER_DRIVER=software");
     Spawned s = Spawn({fs::read_symlink("/proc/self/exe").string(), "--benchmark_filter=^BM_ChildRun"}, env, true);
     if (s.pid <= 0) return "";
     std::string line = ReadAll(s.readFd);
@@ -302,7 +302,8 @@ void BM_StartWindow(benchmark::State& state) {
 BENCHMARK(BM_StartWindow)->ArgName("game")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // range(0): 0 draws nothing (the baseline), 1 draws; range(1): window height (540 x 960 or
-// 1080 x 1920). peak_MB is the child's peak resident memory.
+// 1080 x 1920); range(2): 1 SDL's software renderer, 0 its default (a GPU's, or under Xvfb
+// OpenGL on the CPU). peak_MB is the child's peak resident memory.
 void BM_WindowPeakMemory(benchmark::State& state) {
     if (!HaveDisplay()) {
         state.SkipWithError("no display (run under xvfb-run)");
@@ -311,7 +312,7 @@ void BM_WindowPeakMemory(benchmark::State& state) {
     const std::string size = state.range(1) == 1920 ? "1080x1920" : "540x960";
     double kb = 0;
     for (auto _ : state) {
-        std::string line = RunChild(state.range(0) ? "memory" : "blank", size);
+        std::string line = RunChild(state.range(0) ? "memory" : "blank", size, state.range(2) != 0);
         if (line.empty()) {
             state.SkipWithError("the window did not open");
             return;
@@ -321,11 +322,8 @@ void BM_WindowPeakMemory(benchmark::State& state) {
     state.counters["peak_MB"] = kb / 1024.0;
 }
 BENCHMARK(BM_WindowPeakMemory)
-    ->ArgNames({"drawn", "h"})
-    ->Args({0, 960})
-    ->Args({1, 960})
-    ->Args({0, 1920})
-    ->Args({1, 1920})
+    ->ArgNames({"drawn", "h", "sw"})
+    ->ArgsProduct({{0, 1}, {960, 1920}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
