@@ -326,7 +326,38 @@ struct DesktopApp::Impl {
     }
 };
 
-DesktopApp::DesktopApp(const DesktopOptions& o, World& world) : impl_(std::make_unique<Impl>()) {
+namespace {
+
+// Makes the window's renderer, or (without a GPU) readies its surface for the compositor.
+// Empty on success, else what failed.
+std::string OpenRenderer(SDL_Window* window, bool vsync, SDL_Renderer*& renderer, bool& surfaceMode) {
+    // A window surface is then plain X11 shared memory, not a texture that SDL would draw
+    // through a GL driver (on a machine without a GPU, a CPU rasteriser on every core).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer = SDL_CreateRenderer(window, -1, flags);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);  // any renderer will do
+    if (!renderer) return std::string("cannot create a renderer: ") + SDL_GetError();
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        // No GPU: the window's surface is ours, when its pixels are a layout we draw.
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        Engine::SoftwareCompositor::Order order;
+        if (SurfaceOrder(SDL_GetWindowSurface(window), order)) {
+            surfaceMode = true;
+        } else {
+            renderer = SDL_CreateRenderer(window, -1, 0);
+            if (!renderer) return std::string("cannot create a renderer: ") + SDL_GetError();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::function<void(World&)>& load)
+    : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.options = o;
     m.world = &world;
@@ -338,32 +369,24 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world) : impl_(std::make_
         Engine::Log::Error(std::string("cannot open the window: ") + SDL_GetError());
         return;
     }
-    // A window surface is then plain X11 shared memory, not a texture that SDL would draw
-    // through a GL driver (on a machine without a GPU, a CPU rasteriser on every core).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    m.sdlRenderer = SDL_CreateRenderer(m.window, -1, flags);
-    if (!m.sdlRenderer) m.sdlRenderer = SDL_CreateRenderer(m.window, -1, 0);  // any renderer will do
-    if (!m.sdlRenderer) {
-        Engine::Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
+    int pw = 1, ph = 1;
+    SDL_GetWindowSizeInPixels(m.window, &pw, &ph);
+    world.SetWindowSize(pw, ph);
+    // Making the renderer is the slow part of opening a window: the scene is built meanwhile.
+    // The two share nothing, and this thread neither logs nor touches the world until the
+    // builder is done (the log is not made for two threads).
+    std::string failure;
+    {
+        std::thread builder;
+        if (load) builder = std::thread([&] { load(world); });
+        failure = OpenRenderer(m.window, o.vsync, m.sdlRenderer, m.surfaceMode);
+        if (builder.joinable()) builder.join();
+    }
+    if (!failure.empty()) {
+        Engine::Log::Error(failure);
         return;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(m.sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
-        // No GPU: the window's surface is ours, when its pixels are a layout we draw.
-        SDL_DestroyRenderer(m.sdlRenderer);
-        m.sdlRenderer = nullptr;
-        Engine::SoftwareCompositor::Order order;
-        if (SurfaceOrder(SDL_GetWindowSurface(m.window), order)) {
-            m.surfaceMode = true;
-        } else {
-            m.sdlRenderer = SDL_CreateRenderer(m.window, -1, 0);
-            if (!m.sdlRenderer) {
-                Engine::Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
-                return;
-            }
-        }
-    }
     m.vsync = m.sdlRenderer && SDL_GetRendererInfo(m.sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     if (o.icon && o.icon->width > 0) {
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(o.icon->rgba.data()), o.icon->width,
@@ -380,7 +403,7 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world) : impl_(std::make_
     m.audio.Open();
     int w = 1, h = 1;
     m.OutputSize(w, h);
-    world.SetWindowSize(w, h);
+    if (w != pw || h != ph) world.SetWindowSize(w, h);
     m.lastCounter = SDL_GetPerformanceCounter();
 }
 
@@ -428,9 +451,8 @@ bool DesktopApp::Frame() {
 int RunDesktop(const DesktopOptions& options, World& world, const std::function<void(World&)>& load,
                bool* playbackFailed) {
     if (!DisplayAvailable()) return kNoDisplay;
-    DesktopApp app(options, world);
+    DesktopApp app(options, world, load);
     if (!app.ok()) return 1;
-    if (load) load(world);
     while (app.Frame()) {
     }
     if (playbackFailed) *playbackFailed = app.playbackFailed();

@@ -54,7 +54,8 @@ bool RenderToImageWithSdl(const Engine::RenderList& list, Engine::Image& out, co
 // says whether to go on, so a browser host can call it from its animation callback instead.
 class DesktopApp {
 public:
-    DesktopApp(const DesktopOptions& options, World& world);
+    // `load` (which builds the scene), when given, runs while the renderer is made.
+    DesktopApp(const DesktopOptions& options, World& world, const std::function<void(World&)>& load = {});
     ~DesktopApp();
     DesktopApp(const DesktopApp&) = delete;
     DesktopApp& operator=(const DesktopApp&) = delete;

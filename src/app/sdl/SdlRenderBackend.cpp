@@ -20,6 +20,7 @@ using Engine::Image;
 namespace {
 
 constexpr uint64_t kUnusedFrames = 300;  // about five seconds at 60 frames a second
+constexpr int kMadeAheadPerFrame = 4;
 
 bool Readable(const std::string& path) { return !path.empty() && std::ifstream(path, std::ios::binary).good(); }
 
@@ -102,16 +103,18 @@ SdlRenderBackend::~SdlRenderBackend() {
     if (ttfReady_) TTF_Quit();
 }
 
-SDL_Texture* SdlRenderBackend::TextureFor(const DrawItem& item) {
+SDL_Texture* SdlRenderBackend::TextureFor(const DrawItem& item, bool make) {
     const Image& img = *item.image;
     if (img.width <= 0 || img.height <= 0 || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4)
         return nullptr;
+    if (!make && !images_.count(item.image)) return nullptr;
     ImageTex& e = images_[item.image];
     uint64_t sample = SampleHash(img);
     if (e.tex && (e.version != item.imageVersion || e.w != img.width || e.h != img.height || e.sample != sample)) {
         SDL_DestroyTexture(e.tex);
         e.tex = nullptr;
     }
+    if (!e.tex && !make) return nullptr;
     if (!e.tex) {
         e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
         if (!e.tex) return nullptr;
@@ -214,7 +217,16 @@ void SdlRenderBackend::Submit(const Engine::RenderList& list) {
     SDL_Color c = ToSdl(list.clear);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
     SDL_RenderClear(renderer_);
-    for (const DrawItem& item : list.items) {
+    occlusion_.Find(list, list.width, list.height,
+                    software_ ? Engine::Occlusion::Rounding::Truncated : Engine::Occlusion::Rounding::Inside);
+    int ahead = frame_ > 1 ? kMadeAheadPerFrame : 0;  // the first frame makes only what it shows
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
+        if (occlusion_.hidden(i)) {
+            // Shown once the wipe opens: kept, or made ahead so that no one frame makes them all.
+            if (item.image && !TextureFor(item, false) && ahead > 0 && TextureFor(item)) --ahead;
+            continue;
+        }
         switch (item.kind) {
             case DrawItem::Kind::Quad: DrawQuad(item); break;
             case DrawItem::Kind::Rect: DrawRect(item); break;

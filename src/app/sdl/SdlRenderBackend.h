@@ -1,7 +1,9 @@
 // Draws render lists with an SDL_Renderer (a window's, or a software one over a surface):
 // quads with SDL_RenderGeometry tinted by vertex colour, rectangles as fills, texts with
 // SDL_ttf.
-// Textures are made on first use and dropped after a few seconds unused.
+// Textures are made on first use and dropped after a few seconds unused. What lies wholly
+// under opaque rectangles drawn after it (a closed wipe) is not drawn; its textures are made
+// ahead, a few a frame after the first.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -65,7 +67,8 @@ private:
         uint64_t lastUsed = 0;
     };
 
-    SDL_Texture* TextureFor(const Engine::DrawItem& item);
+    // The picture's texture, made when missing and `make` is set.
+    SDL_Texture* TextureFor(const Engine::DrawItem& item, bool make = true);
     void DrawQuad(const Engine::DrawItem& item);
     void DrawRect(const Engine::DrawItem& item);
     void DrawText(const Engine::DrawItem& item);
@@ -80,6 +83,7 @@ private:
     std::unordered_map<const Engine::Image*, ImageTex> images_;
     std::unordered_map<TextKey, TextTex, TextHash, TextEq> texts_;
     std::map<int, TTF_Font*> fonts_;
+    Engine::Occlusion occlusion_;
 };
 
 }  // namespace Corvala::Skerrit::App

@@ -123,4 +123,81 @@ bool ClipQuad(DrawItem& q, const Rect2& view, float margin, int texW, int texH) 
     return true;
 }
 
+PixelRect PixelRect::Clip(int w, int h) const { return {std::max(x0, 0), std::max(y0, 0), std::min(x1, w), std::min(y1, h)}; }
+
+namespace {
+
+// Far beyond any target, and safe to turn into an int.
+float Tame(float v) { return std::isfinite(v) ? std::clamp(v, -1e8f, 1e8f) : (v > 0 ? 1e8f : -1e8f); }
+
+void Bounds(const DrawItem& item, Vec2& lo, Vec2& hi) {
+    lo = hi = item.corners[0];
+    for (const Vec2& c : item.corners) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    lo = {Tame(lo.x), Tame(lo.y)};
+    hi = {Tame(hi.x), Tame(hi.y)};
+}
+
+// Every pixel an item may touch: for a text, anywhere (its picture's size is not known here).
+PixelRect Reach(const DrawItem& item) {
+    if (item.kind == DrawItem::Kind::Text) return {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+    Vec2 lo, hi;
+    Bounds(item, lo, hi);
+    return {int(std::floor(lo.x)) - 1, int(std::floor(lo.y)) - 1, int(std::ceil(hi.x)) + 1, int(std::ceil(hi.y)) + 1};
+}
+
+}  // namespace
+
+PixelRect Occlusion::Fills(const DrawItem& rect, Rounding rounding) {
+    Vec2 lo, hi;
+    Bounds(rect, lo, hi);
+    if (rounding == Rounding::Inside)
+        return {int(std::ceil(lo.x)), int(std::ceil(lo.y)), int(std::floor(hi.x)), int(std::floor(hi.y))};
+    const int x = int(lo.x), y = int(lo.y);
+    return {x, y, x + std::max(int(hi.x - lo.x), 1), y + std::max(int(hi.y - lo.y), 1)};
+}
+
+void Occlusion::Find(const RenderList& list, int width, int height, Rounding rounding) {
+    const size_t n = list.items.size();
+    hidden_.assign(n, 0);
+    hiddenBy_.assign(n, 0);
+    cover_.clear();
+    count_ = 0;
+    for (size_t i = n; i-- > 0;) {
+        const DrawItem& item = list.items[i];
+        const bool rect = item.kind == DrawItem::Kind::Rect;
+        // A rectangle's own pixels are known exactly only under truncation.
+        const bool exact = rect && rounding == Rounding::Truncated;
+        const PixelRect reach = (exact ? Fills(item, rounding) : Reach(item)).Clip(width, height);
+        for (const Cover& c : cover_)
+            if (c.r.Contains(reach)) {
+                hidden_[i] = 1;
+                hiddenBy_[i] = c.last;
+                ++count_;
+                break;
+            }
+        if (hidden_[i] || !rect || !(std::min(item.color.a, 1.f) * 255.f >= 254.5f)) continue;  // opaque once in bytes
+        const PixelRect r = Fills(item, rounding).Clip(width, height);
+        if (r.empty()) continue;
+        for (Cover& c : cover_) {
+            // Side by side with the same rows, or one above the other with the same columns.
+            if (c.r.y0 == r.y0 && c.r.y1 == r.y1 && (c.r.x1 == r.x0 || r.x1 == c.r.x0))
+                c.r = {std::min(c.r.x0, r.x0), c.r.y0, std::max(c.r.x1, r.x1), c.r.y1};
+            else if (c.r.x0 == r.x0 && c.r.x1 == r.x1 && (c.r.y1 == r.y0 || r.y1 == c.r.y0))
+                c.r = {c.r.x0, std::min(c.r.y0, r.y0), c.r.x1, std::max(c.r.y1, r.y1)};
+        }
+        cover_.push_back({r, i});
+    }
+    clearHidden_ = false;
+    clearHiddenBy_ = 0;
+    const PixelRect screen{0, 0, width, height};
+    for (const Cover& c : cover_)
+        if (c.r.Contains(screen) && (!clearHidden_ || c.last < clearHiddenBy_)) {
+            clearHidden_ = true;
+            clearHiddenBy_ = c.last;
+        }
+}
+
 }  // namespace Corvala::Engine

@@ -53,6 +53,45 @@ bool IsAxisAligned(const DrawItem& quad);
 // The one colour of a small picture that is one colour throughout (64 pixels at most).
 bool SolidColor(const Image& image, Color& out);
 
+// A rectangle of whole pixels, half-open.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    PixelRect Clip(int w, int h) const;
+    bool Contains(const PixelRect& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
+};
+
+// What of a list lies wholly under opaque rectangles drawn after it (a closed wipe), found
+// walking back; rectangles side by side or stacked (the halves of a wipe, the bands beside
+// the column) count as one. A text is hidden only by a cover of the whole target: its
+// picture's size is not known here.
+class Occlusion {
+public:
+    // How a renderer fills a rectangle: Truncated as SDL's software renderer does (corner and
+    // size cut to whole pixels), Inside for any renderer (only the pixels wholly inside).
+    enum class Rounding { Truncated, Inside };
+    void Find(const RenderList& list, int width, int height, Rounding rounding);
+    bool hidden(size_t i) const { return hidden_[i] != 0; }
+    size_t hiddenBy(size_t i) const { return hiddenBy_[i]; }  // the last item of the cover
+    bool clearHidden() const { return clearHidden_; }
+    size_t clearHiddenBy() const { return clearHiddenBy_; }
+    int count() const { return count_; }
+    // The pixels a rectangle item fills.
+    static PixelRect Fills(const DrawItem& rect, Rounding rounding);
+
+private:
+    struct Cover {
+        PixelRect r;
+        size_t last;
+    };
+    std::vector<char> hidden_;
+    std::vector<size_t> hiddenBy_;
+    std::vector<Cover> cover_;
+    bool clearHidden_ = false;
+    size_t clearHiddenBy_ = 0;
+    int count_ = 0;
+};
+
 // Turns a render list into pixels.
 class IRenderBackend {
 public:

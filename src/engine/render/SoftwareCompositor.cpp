@@ -22,13 +22,7 @@ struct Layout {
 };
 Layout LayoutOf(SoftwareCompositor::Order o) { return o == SoftwareCompositor::Order::Rgba ? Layout{0, 2} : Layout{2, 0}; }
 
-// Pixel rectangle, half-open.
-struct IRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    IRect Clip(int w, int h) const { return {std::max(x0, 0), std::max(y0, 0), std::min(x1, w), std::min(y1, h)}; }
-    bool Contains(const IRect& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
-};
+using IRect = PixelRect;
 
 // The three ways a picture's pixel lands on the target, each with its own integer rounding.
 enum class Blend {
@@ -395,32 +389,7 @@ uint64_t Sample(const Image* img) {
     return h ^ (uint64_t(img->width) << 32) ^ uint64_t(img->height);
 }
 
-// The pixels a rectangle item fills, as its fill rounds them.
-IRect RectPixels(const DrawItem& item) {
-    Vec2 lo = item.corners[0], hi = item.corners[0];
-    for (const Vec2& c : item.corners) {
-        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
-        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
-    }
-    const int x = int(lo.x), y = int(lo.y);
-    return {x, y, x + std::max(int(hi.x - lo.x), 1), y + std::max(int(hi.y - lo.y), 1)};
-}
-
-// Every pixel an item may touch (a text's box grown by its glyph height, since its picture
-// may be wider than the box).
-IRect Reach(const DrawItem& item) {
-    Vec2 lo = item.corners[0], hi = item.corners[0];
-    for (const Vec2& c : item.corners) {
-        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
-        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
-    }
-    if (item.kind == DrawItem::Kind::Text) {
-        return {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};  // its picture's size is not known here
-    }
-    auto down = [](float v) { return std::isfinite(v) ? int(std::floor(std::clamp(v, -1e8f, 1e8f))) - 1 : INT32_MIN / 2; };
-    auto up = [](float v) { return std::isfinite(v) ? int(std::ceil(std::clamp(v, -1e8f, 1e8f))) + 1 : INT32_MAX / 2; };
-    return {down(lo.x), down(lo.y), up(hi.x), up(hi.y)};
-}
+IRect RectPixels(const DrawItem& item) { return Occlusion::Fills(item, Occlusion::Rounding::Truncated); }
 
 }  // namespace
 
@@ -466,51 +435,10 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     if (!t.pixels || t.width <= 0 || t.height <= 0) return;
     const size_t n = list.items.size();
 
-    // Opaque rectangles hide what lies wholly under them: walking back, a later one (or two
-    // side by side, as the halves of a closed wipe) that covers an item's reach drops it.
-    thread_local std::vector<char> hidden;
-    // Each cover with the last item of those it is made of.
-    struct Cover {
-        IRect r;
-        size_t last;
-    };
-    thread_local std::vector<Cover> cover;
-    thread_local std::vector<size_t> hiddenBy;  // the last item of the cover that hides one
-    hidden.assign(n, 0);
-    hiddenBy.assign(n, 0);
-    cover.clear();
+    // Opaque rectangles hide what lies wholly under them (a closed wipe).
+    occlusion_.Find(list, t.width, t.height, Occlusion::Rounding::Truncated);
+    skipped_ = occlusion_.count();
     const IRect screen{0, 0, t.width, t.height};
-    for (size_t i = n; i-- > 0;) {
-        const Engine::DrawItem& item = list.items[i];
-        const IRect reach = (item.kind == Engine::DrawItem::Kind::Rect ? RectPixels(item) : Reach(item)).Clip(t.width, t.height);
-        for (const Cover& c : cover)
-            if (c.r.Contains(reach)) {
-                hidden[i] = 1;
-                hiddenBy[i] = c.last;
-                break;
-            }
-        if (hidden[i]) continue;
-        if (item.kind == Engine::DrawItem::Kind::Rect && ToRgba8(item.color).a == 255) {
-            const IRect r = RectPixels(item).Clip(t.width, t.height);
-            if (r.empty()) continue;
-            for (Cover& c : cover) {
-                // Side by side with the same rows, or one above the other with the same columns.
-                if (c.r.y0 == r.y0 && c.r.y1 == r.y1 && (c.r.x1 == r.x0 || r.x1 == c.r.x0))
-                    c.r = {std::min(c.r.x0, r.x0), c.r.y0, std::max(c.r.x1, r.x1), c.r.y1};
-                else if (c.r.x0 == r.x0 && c.r.x1 == r.x1 && (c.r.y1 == r.y0 || r.y1 == c.r.y0))
-                    c.r = {c.r.x0, std::min(c.r.y0, r.y0), c.r.x1, std::max(c.r.y1, r.y1)};
-            }
-            cover.push_back({r, i});
-        }
-    }
-    bool clearHidden = false;
-    size_t clearHiddenBy = 0;
-    for (const Cover& c : cover)
-        if (c.r.Contains(screen) && (!clearHidden || c.last < clearHiddenBy)) {
-            clearHidden = true;
-            clearHiddenBy = c.last;
-        }
-    for (size_t i = 0; i < n; ++i) skipped_ += hidden[i];
 
     // The part of the list that has not changed since the last frame starts from the layer
     // kept then (the background: the clear colour and the glow, until the colour moves).
@@ -526,9 +454,9 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
             ++same;
     for (bool cut = true; cut && same > 0;) {
         cut = false;
-        if (clearHidden && clearHiddenBy >= same) same = 0;
+        if (occlusion_.clearHidden() && occlusion_.clearHiddenBy() >= same) same = 0;
         for (size_t i = 0; i < same; ++i)
-            if (hidden[i] && hiddenBy[i] >= same) {
+            if (occlusion_.hidden(i) && occlusion_.hiddenBy(i) >= same) {
                 same = i;
                 cut = true;
                 break;
@@ -543,7 +471,7 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
         fromLayer_ = layerItems_;
     } else {
         const Rgba8 c = ToRgba8(list.clear);
-        if (!clearHidden) Fill(t, screen, {c.r, c.g, c.b, 255});
+        if (!occlusion_.clearHidden()) Fill(t, screen, {c.r, c.g, c.b, 255});
     }
     // A prefix that stayed the same two frames running is worth keeping.
     const bool keep = sameTarget && same > 0 && int(same) == stablePrefix_ && int(same) != layerItems_;
@@ -554,7 +482,7 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     };
     for (size_t i = start; i < n; ++i) {
         if (keep && i == same) snapshot();
-        if (!hidden[i]) DrawOne(list.items[i], t, texts);
+        if (!occlusion_.hidden(i)) DrawOne(list.items[i], t, texts);
     }
     if (keep && same == n) snapshot();  // nothing changed at all: the whole frame is kept
     if (!sameTarget) layerItems_ = 0;

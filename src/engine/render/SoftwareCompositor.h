@@ -41,6 +41,7 @@ private:
     struct Key;  // what makes two items draw the same pixels
     void DrawOne(const DrawItem& item, const Target& t, const TextPicture& texts);
 
+    Occlusion occlusion_;
     std::vector<DrawItem> last_;  // the previous frame's items, as drawn
     std::vector<uint64_t> samples_, lastSamples_;  // their pictures' first pixels, hashed
     std::vector<uint8_t> layer_;  // the target after the first layerItems_ items

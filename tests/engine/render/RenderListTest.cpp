@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/render/RenderList.h"
 
@@ -151,4 +152,61 @@ TEST(RenderList, SolidColorOfSmallOneColourPictures) {
     Image cut = filled(2, 2);
     cut.rgba.resize(8);
     EXPECT_FALSE(SolidColor(cut, c)) << "fewer pixels than its size says";
+}
+
+namespace {
+
+DrawItem Fill(float x0, float y0, float x1, float y1, float alpha = 1, DrawItem::Kind kind = DrawItem::Kind::Rect) {
+    DrawItem d = Quad({x0, y0}, {x1 - x0, 0}, {0, y1 - y0});
+    d.kind = kind;
+    d.color = {0.2f, 0.4f, 0.6f, alpha};
+    return d;
+}
+
+}  // namespace
+
+// What opaque rectangles later in a list hide: wholly covered items, by one rectangle or by
+// two side by side (a closed wipe); never a text, nothing under a see-through fill, nothing
+// that reaches past the cover; and the rounding of the renderer decides the cover's pixels.
+TEST(Occlusion, HidesWhatOpaqueRectanglesLaterInTheListCover) {
+    struct Case {
+        const char* name;
+        std::vector<DrawItem> items;
+        Occlusion::Rounding rounding;
+        std::vector<int> hidden;  // 1 where hidden
+        bool clearHidden;
+    };
+    const auto R = Occlusion::Rounding::Truncated, I = Occlusion::Rounding::Inside;
+    const Case cases[] = {
+        {"a closed wipe", {Fill(10, 10, 90, 190), Fill(0, 0, 50, 200), Fill(50, 0, 100, 200)}, R, {1, 0, 0}, true},
+        {"a picture reaching past the cover", {Fill(40, 10, 60, 190), Fill(0, 0, 50, 200)}, R, {0, 0}, false},
+        {"a see-through cover", {Fill(10, 10, 20, 20), Fill(0, 0, 100, 200, 0.5f)}, R, {0, 0}, false},
+        {"a text under the whole target's cover", {Fill(10, 10, 20, 20, 1, DrawItem::Kind::Text), Fill(0, 0, 100, 200)}, R,
+         {1, 0}, true},
+        {"a text under a smaller cover", {Fill(10, 10, 20, 20, 1, DrawItem::Kind::Text), Fill(0, 0, 90, 200)}, R, {0, 0}, false},
+        {"covered by what is drawn before it", {Fill(0, 0, 100, 200), Fill(10, 10, 20, 20)}, R, {0, 0}, true},
+        // A cover from 0.6 to 60.4: truncated, its pixels are 0 to 59; wholly inside, 1 to 59.
+        {"a cover's edge, truncated", {Fill(0.5f, 10, 59, 20), Fill(0.6f, 0, 60.4f, 200)}, R, {1, 0}, false},
+        {"a cover's edge, wholly inside", {Fill(0.5f, 10, 59, 20), Fill(0.6f, 0, 60.4f, 200)}, I, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        RenderList list;
+        list.items = c.items;
+        Occlusion o;
+        o.Find(list, 100, 200, c.rounding);
+        int count = 0;
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            EXPECT_EQ(o.hidden(i), c.hidden[i] != 0) << c.name << ", item " << i;
+            count += c.hidden[i];
+        }
+        EXPECT_EQ(o.count(), count) << c.name;
+        EXPECT_EQ(o.clearHidden(), c.clearHidden) << c.name;
+    }
+    // The wipe's cover ends with its last half: what it hides depends on everything up to there.
+    RenderList wipe;
+    wipe.items = cases[0].items;
+    Occlusion o;
+    o.Find(wipe, 100, 200, R);
+    EXPECT_EQ(o.hiddenBy(0), 2u);
+    EXPECT_EQ(o.clearHiddenBy(), 2u);
 }
