@@ -14,5 +14,16 @@ if ! command -v chromium >/dev/null || ! command -v npm >/dev/null; then
   "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 bash scripts/web.sh --build-only
+# The page's replays are played back by the native game: the one next to the icon tool, or one
+# built here.
+if [ -n "${SKERRIT_ICON_TOOL:-}" ] && [ -x "$(dirname "$SKERRIT_ICON_TOOL")/skerrit" ]; then
+  SKERRIT_NATIVE=${SKERRIT_NATIVE:-$(realpath "$(dirname "$SKERRIT_ICON_TOOL")/skerrit")}
+else
+  cmake -S . -B build-web/native -DCMAKE_BUILD_TYPE=Release -DSKERRIT_TESTS=OFF -DSKERRIT_BENCH=OFF \
+    -DSKERRIT_DESKTOP=OFF >/dev/null
+  cmake --build build-web/native --target skerrit -j"$(nproc)"
+  SKERRIT_NATIVE=${SKERRIT_NATIVE:-$PWD/build-web/native/skerrit}
+fi
+export SKERRIT_NATIVE
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 cd tests/web && node --test

@@ -312,9 +312,65 @@
     return true;
   }
 
+  // ---- Replays: the last scene and the best run in local storage, a run in a link ----
+
+  const REPLAY_KEY = 'skerrit.replay.';  // + 'last' or 'best': 'r:' raw or 'z:' deflated, base64
+  const COMPRESS_FROM = 4096;  // bytes; smaller replays are kept as they are
+  const canDeflate = typeof CompressionStream === 'function' && typeof DecompressionStream === 'function';
+
+  async function through(bytes, stream) {
+    return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
+  }
+  const deflate = (bytes) => through(bytes, new CompressionStream('deflate'));
+  const inflate = (bytes) => through(bytes, new DecompressionStream('deflate'));
+  function toBase64(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+  function fromBase64(text) {
+    const s = atob(text);
+    const out = new Uint8Array(s.length);
+    for (let i = 0; i < s.length; ++i) out[i] = s.charCodeAt(i);
+    return out;
+  }
+  const toBase64Url = (bytes) => toBase64(bytes).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  const fromBase64Url = (text) => fromBase64(text.replace(/-/g, '+').replace(/_/g, '/'));
+  const isReplayFile = (b) => b.length >= 4 && b[0] === 0x53 && b[1] === 0x4b && b[2] === 0x52 && b[3] === 0x50;  // SKRP
+
+  const keeping = {};  // name -> the write in progress, so that writes of one name stay in order
+  function keepReplay(name, bytes) {
+    keeping[name] = (keeping[name] || Promise.resolve()).then(async () => {
+      const packed = canDeflate && bytes.length >= COMPRESS_FROM;
+      const data = packed ? await deflate(bytes) : bytes;
+      window.localStorage.setItem(REPLAY_KEY + name, (packed ? 'z:' : 'r:') + toBase64(data));
+    }).catch((e) => console.warn('replays: cannot keep the ' + name + ' run (' + (e && e.message || e) + ')'));
+  }
+
+  // { last, best }: each null or { file: the replay's bytes, link: the address that plays it }.
+  async function keptReplays() {
+    await Promise.all(Object.values(keeping));
+    const out = {last: null, best: null};
+    for (const name of Object.keys(out)) {
+      const text = window.localStorage.getItem(REPLAY_KEY + name);
+      if (!text || !/^[rz]:/.test(text)) continue;
+      const data = fromBase64(text.slice(2));
+      const file = text[0] === 'z' ? await inflate(data) : data;
+      const packed = text[0] === 'z' ? data : (canDeflate ? await deflate(file) : file);
+      out[name] = {file, link: location.origin + location.pathname + '?replay#' + toBase64Url(packed)};
+    }
+    return out;
+  }
+
+  // The replay in the address's fragment: base64url of the deflated file (or of the file).
+  async function replayFromAddress() {
+    const bytes = fromBase64Url(location.hash.slice(1));
+    return isReplayFile(bytes) ? bytes : inflate(bytes);
+  }
+
   // ---- The page ----
 
-  function start(core) {
+  async function start(core) {
     const painter = new Painter(canvas);
     if (!painter.gl) {
       say('This browser cannot draw the game (WebGL is off or missing).');
@@ -324,8 +380,42 @@
     core.skerritPage.upload = (id, w, h, rgba) => painter.upload(id, w, h, rgba);
     core.skerritPage.release = (id) => painter.release(id);
 
+    // ?replay plays the run in the address's fragment instead of the game (&speed=N: N times
+    // faster, for tests).
+    const query = new URLSearchParams(window.location.search);
+    let playback = null;  // the replay's window size while one plays
+    if (query.has('replay')) {
+      let bytes;
+      try {
+        bytes = await replayFromAddress();
+      } catch (e) {
+        say('This replay link is damaged.');
+        return;
+      }
+      const p = core._malloc(Math.max(1, bytes.length));
+      core.HEAPU8.set(bytes, p);
+      const error = core._sk_start_replay(p, bytes.length);
+      core._free(p);
+      if (error) {
+        say('This replay cannot be played: ' + core.UTF8ToString(error));
+        return;
+      }
+      playback = [core._sk_window_width(), core._sk_window_height()];
+      const speed = Number(query.get('speed'));  // tests watch a long run faster
+      if (speed > 1) core._sk_playback_speed(speed);
+    }
+
     let width = 0, height = 0;
     function fit() {
+      if (playback) {  // the replay's own window, scaled into the stage
+        const box = stage.getBoundingClientRect();
+        const scale = Math.min(Math.max(1, box.width) / playback[0], Math.max(1, box.height) / playback[1]);
+        canvas.width = playback[0];
+        canvas.height = playback[1];
+        canvas.style.width = playback[0] * scale + 'px';
+        canvas.style.height = playback[1] * scale + 'px';
+        return;
+      }
       // The page's style gives the canvas all of the stage (the safe area) from the first
       // paint, so nothing shifts; the game letterboxes a wide one itself, with bands in its
       // own colours. This only matches the canvas's pixels to its box.
@@ -348,11 +438,13 @@
     // ?seed=N replays one staircase (tests, bug reports); otherwise every visit differs.
     // ?hold-wall keeps the spike wall still, for tests driven slower than a player taps.
     // ?ads=none|fill|fail: the house ads' fill, as the window's --ads (fill unless asked).
-    const query = new URLSearchParams(window.location.search), asked = query.get('seed');
+    const asked = query.get('seed');
     const seed = /^[0-9]{1,15}$/.test(asked || '') ? Number(asked) : Math.floor(Math.random() * 4294967295) + 1;
     const ads = {fill: 0, none: 1, fail: 2}[query.get('ads')] || 0;
-    core._sk_start(seed, width, height, ads);
-    if (query.has('hold-wall')) core._sk_hold_wall(1);
+    if (!playback) {
+      core._sk_start(seed, width, height, ads);
+      if (query.has('hold-wall')) core._sk_hold_wall(1);
+    }
 
     canvas.addEventListener('webglcontextlost', (e) => {
       e.preventDefault();
@@ -499,7 +591,9 @@
         paused: core._sk_paused() === 1,
         version: VERSION,
         checkingForUpdate: updates.checking,
+        replay: core.UTF8ToString(core._sk_playback_state()),  // '' unless a replay plays
       }),
+      replays: keptReplays,
     });
   }
 
@@ -568,7 +662,7 @@
     say('Skerrit could not load.');
     return;
   }
-  const page = {openLink};
+  const page = {openLink, keepReplay};
   createSkerritCore({
     skerritPage: page,
     instantiateWasm,

@@ -7,7 +7,7 @@
 // SKERRIT_SCREENSHOT where the screenshot goes.
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -19,6 +19,8 @@ const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const SITE = process.env.SKERRIT_SITE || path.join(ROOT, 'build-web/site');
 const SHOT = process.env.SKERRIT_SCREENSHOT || path.join(ROOT, 'build-web/browser-test.png');
 const METRICS = path.join(path.dirname(SHOT), 'browser-metrics.json');
+// The native game, which plays the page's replays (the folder scripts/web.sh builds it in).
+const NATIVE = process.env.SKERRIT_NATIVE || path.join(ROOT, 'build-web/native/skerrit');
 const SEED = 7;
 // The wall stays still: this test taps at the pace of a browser driven from outside, which a
 // loaded machine slows far below a player's.
@@ -154,6 +156,7 @@ describe('the game in a phone browser', () => {
       return;
     }
     s = await until('a clickable restart button', (n) => restartButton(n));
+    savedAtGameOver = s.store;
     const button = restartButton(s), scene = s.scene;
     const box = await page.evaluate(() => {
       const c = document.getElementById('game'), r = c.getBoundingClientRect();
@@ -166,6 +169,42 @@ describe('the game in a phone browser', () => {
     assert.equal(s.best, points);
     await sleep(1500);  // the opening wipe
     await hopSafely();
+    assert.deepEqual(errors, []);
+  });
+
+  // Points, best, lives and diamonds as the page saved them, and as a replay ends.
+  const KEPT = ['SCORE', 'SCORE_BEST', 'LIFE', 'DIAMOND'];
+  const kept = (store) => Object.fromEntries(KEPT.map((k) => [k, store[k] ?? null]));
+  let savedAtGameOver = null;
+
+  it('keeps the scene it played and the best run, which replay natively and from a link to the same saves',
+     async () => {
+    assert.ok(savedAtGameOver, 'the run before ended at a game over');
+    const r = await page.evaluate(async () => {
+      const k = await window.skerrit.replays(), b64 = (f) => btoa(String.fromCharCode(...f));
+      return {last: k.last && b64(k.last.file), best: k.best && b64(k.best.file), link: k.best && k.best.link};
+    });
+    assert.ok(r.last && r.best, 'both runs kept');
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'skerrit-replay-'));
+    try {
+      for (const name of ['last', 'best']) {
+        const file = path.join(dir, name + '.skr');
+        fs.writeFileSync(file, Buffer.from(r[name], 'base64'));
+        const trace = execFileSync(NATIVE, ['--headless', '--replay', file, '--trace', '-'], {encoding: 'utf8'});
+        const final = JSON.parse(trace.trim().split('\n').pop()).final;
+        assert.deepEqual(kept(final.store), kept(savedAtGameOver), 'the ' + name + ' run replayed natively');
+      }
+    } finally {
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
+    // The best run as one link: the page plays it back, at its own speed, to the same saves.
+    assert.match(r.link, /\?replay#[A-Za-z0-9_-]+$/);
+    await page.goto(r.link.replace('?replay#', '?replay&speed=4#'));
+    await page.waitForFunction(() => window.skerrit && window.skerrit.stats().replay !== 'playing', null,
+                               {timeout: 60000});
+    assert.equal((await stats()).replay, 'ended');
+    assert.deepEqual(kept((await snap()).store), kept(savedAtGameOver));
+    await open();
     assert.deepEqual(errors, []);
   });
 

@@ -569,6 +569,11 @@ std::vector<uint8_t> ReplayRecorder::SceneSoFar() {
         out.push_back(kRunTag);
         PutVar(out, run_);
     }
+    if (pendingCount_) {  // already applied to the world the check is taken of
+        out.push_back(kTrailingTag);
+        PutVar(out, pendingCount_);
+        out.insert(out.end(), pending_.begin(), pending_.end());
+    }
     PutCheck(out, CheckWorld(world_));
     return out;
 }

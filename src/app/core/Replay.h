@@ -106,8 +106,8 @@ public:
     // After each frame recorded while its scene goes on, between frames (SceneSoFar is right).
     std::function<void()> frameRecorded;
 
-    // A whole replay file of the scene so far, ending at the last frame (for a best run kept
-    // while its scene goes on). Empty before the first scene.
+    // A whole replay file of the scene so far, with what was given since its last frame (for
+    // a best run kept while its scene goes on, or a page going away). Empty outside a scene.
     std::vector<uint8_t> SceneSoFar();
     bool recording() const { return inScene_; }
     int scenesEnded() const { return scenesEnded_; }

@@ -28,6 +28,11 @@ void ReplayKeeper::FrameRecorded() {
     keep_("best", recorder_.SceneSoFar());
 }
 
+void ReplayKeeper::KeepNow() {
+    std::vector<uint8_t> file = recorder_.SceneSoFar();
+    if (!file.empty()) keep_("last", file);
+}
+
 void ReplayKeeper::SceneEnded(const std::vector<uint8_t>& block) {
     if (previousEnded_) previousEnded_(block);
     std::vector<uint8_t> file = ReplayFileHeader();

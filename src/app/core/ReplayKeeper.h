@@ -20,6 +20,9 @@ public:
     ReplayKeeper(const ReplayKeeper&) = delete;
     ReplayKeeper& operator=(const ReplayKeeper&) = delete;
 
+    // Keeps the scene in progress as the last one now (a page that may not come back).
+    void KeepNow();
+
 private:
     void FrameRecorded();
     void SceneEnded(const std::vector<uint8_t>& block);

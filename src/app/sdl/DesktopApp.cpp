@@ -215,7 +215,7 @@ struct DesktopApp::Impl {
 
     // Steps the replay's frames that the real time since the last call has reached.
     void StepPlayback(ReplayPlayer& player, float realDt) {
-        constexpr int kMostFrames = 8;  // behind by more: let the rest go rather than race
+        constexpr int kMostFrames = 30;  // behind by more: let the rest go rather than race
         if (keyPaused || playbackFailed) return;
         owed += realDt;
         for (int n = 0; n < kMostFrames && !player.Done() && owed >= double(player.NextDt()); ++n) {

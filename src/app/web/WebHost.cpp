@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/core/Trace.h"
+#include "engine/core/Log.h"
 #include "game/port/GamePort.h"
 
 namespace Corvala::Skerrit::App {
@@ -20,7 +21,10 @@ void WebHost::Frame(double nowMs, int audioQueued) {
     // replay of them stays small.
     if (lastMs_ >= 0) dt = float(double(std::llround(std::max(0.0, nowMs - lastMs_) * 1000.0)) / 1e6);
     lastMs_ = nowMs;
-    world_.Frame(dt);  // the runtime caps a stall, as on the desktop
+    if (player_)
+        StepPlayback(dt);
+    else
+        world_.Frame(dt);  // the runtime caps a stall, as on the desktop
 
     Engine::AudioMixer& mixer = world_.mixer();
     audio_.clear();
@@ -39,8 +43,34 @@ void WebHost::Frame(double nowMs, int audioQueued) {
     draw_.Encode(list_);
 }
 
+void WebHost::StartPlayback(Replay replay) {
+    replay_ = std::make_unique<Replay>(std::move(replay));
+    player_ = std::make_unique<ReplayPlayer>(world_, *replay_);
+    player_->Begin();
+    playbackState_ = "playing";
+}
+
+void WebHost::StepPlayback(float realDt) {
+    // A page that draws few frames a second still plays at the recording's speed; behind by
+    // more than a quarter of a second, it lets the rest go rather than race.
+    const int most = int(30 * playbackSpeed_);
+    if (hidden_ || player_->Done()) return;
+    owedSeconds_ += double(realDt) * playbackSpeed_;
+    for (int n = 0; n < most && !player_->Done() && owedSeconds_ >= double(player_->NextDt()); ++n) {
+        owedSeconds_ -= player_->NextDt();
+        std::string error;
+        if (!player_->Step(error)) {
+            playbackState_ = error;
+            Engine::Log::Error("replay: " + error);
+            return;
+        }
+    }
+    if (owedSeconds_ > 0.25 * playbackSpeed_) owedSeconds_ = 0;
+    if (player_->Done()) playbackState_ = "ended";
+}
+
 void WebHost::Pointer(PointerKind kind, int browserId, float x, float y) {
-    if (browserId < 0) return;
+    if (browserId < 0 || player_) return;
     const Engine::Vec2 p{x, y};
     switch (kind) {
         case PointerKind::Down: controls_.PointerDown(browserId, p); break;
@@ -50,11 +80,17 @@ void WebHost::Pointer(PointerKind kind, int browserId, float x, float y) {
     }
 }
 
-void WebHost::Resize(int width, int height) { world_.SetWindowSize(width, height); }
+void WebHost::Resize(int width, int height) {
+    if (!player_) world_.SetWindowSize(width, height);  // a replay keeps the window it was played in
+}
 
 void WebHost::SetHidden(bool hidden) {
     if (hidden == hidden_) return;
     hidden_ = hidden;
+    if (player_) {
+        lastMs_ = -1;
+        return;
+    }
     controls_.SetAway(HostControls::Hidden, hidden, true);
     if (hidden)
         Flush();

@@ -2,12 +2,14 @@
 // frames, pointer events, the canvas size and the page's visibility, and takes back a packed
 // render list and sound samples. Kept free of Emscripten so native tests drive it as the page does.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/core/HostControls.h"
+#include "app/core/Replay.h"
 #include "app/core/World.h"
 #include "app/web/WebDraw.h"
 #include "engine/render/RenderList.h"
@@ -29,6 +31,14 @@ public:
     // Makes the sounds that are otherwise made when first heard (the music): the page calls it
     // between the first frame and the first tap, so no frame of play pays for it.
     void PrepareSounds();
+    // Plays a replay instead (the host made from ReplayPlayer::OptionsFor(replay)): the page's
+    // pointers, size and focus reach nothing; hidden holds the playback still.
+    void StartPlayback(Replay replay);
+    // Plays back this many times faster than it was played (1 to 16; tests).
+    void SetPlaybackSpeed(float speed) { playbackSpeed_ = std::clamp(speed, 1.f, 16.f); }
+    // "playing", "ended", or the line saying how the replay came out differently.
+    const std::string& playbackState() const { return playbackState_; }
+    bool playingBack() const { return player_ != nullptr; }
 
     // One animation frame at the browser's timestamp `nowMs`. `audioQueued` is how many frames
     // the sound output still holds, or -1 while there is none (before the first tap, or no
@@ -48,10 +58,14 @@ public:
     // Back, it stays paused with the "paused" line until the player taps.
     void SetHidden(bool hidden);
     bool hidden() const { return hidden_; }
-    void Key(HostKey key, bool down, bool repeat) { controls_.Key(key, down, repeat); }
+    void Key(HostKey key, bool down, bool repeat) {
+        if (!player_) controls_.Key(key, down, repeat);
+    }
     // The drawing is gone (a lost WebGL context): nothing runs that the player cannot see, and
     // when it is back the game waits for a tap, as after a return.
-    void SetDrawingLost(bool lost) { controls_.SetAway(HostControls::NoDrawing, lost, true); }
+    void SetDrawingLost(bool lost) {
+        if (!player_) controls_.SetAway(HostControls::NoDrawing, lost, true);
+    }
     bool paused() const { return controls_.paused(); }
     // Nothing is lost if the page reloads now: no run is under way (the opening, or the
     // game-over screen) and no ad card is up.
@@ -60,11 +74,15 @@ public:
     void Flush();
     // Keeps the spike wall still, also across scene loads: for tests that tap at the pace of
     // a browser driven from outside rather than a player's.
-    void HoldWall(bool hold) { world_.SetHoldWall(hold); }
+    void HoldWall(bool hold) {
+        if (!player_) world_.SetHoldWall(hold);
+    }
 
     std::string SnapshotJson();
 
 private:
+    void StepPlayback(float realDt);
+
     World world_;
     HostControls controls_{world_};
     Engine::RenderList list_;
@@ -72,6 +90,11 @@ private:
     std::vector<int16_t> audio_;
     double lastMs_ = -1;
     bool hidden_ = false;
+    std::unique_ptr<Replay> replay_;
+    std::unique_ptr<ReplayPlayer> player_;
+    double owedSeconds_ = 0;  // real time not yet stepped by the playback
+    float playbackSpeed_ = 1;
+    std::string playbackState_;
 };
 
 }  // namespace Corvala::Skerrit::App

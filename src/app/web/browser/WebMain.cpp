@@ -3,11 +3,14 @@
 // saves, the console for the log, a new tab for links, the script's drawing for pictures.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/core/Replay.h"
+#include "app/core/ReplayKeeper.h"
 #include "app/web/KeyValueStorage.h"
 #include "app/web/WebHost.h"
 #include "engine/core/Log.h"
@@ -54,6 +57,9 @@ EM_JS(void, sk_js_upload, (int id, int w, int h, const uint8_t* rgba), {
 EM_JS(void, sk_js_release, (int id), {
     Module.skerritPage.release(id);
 });
+EM_JS(void, sk_js_keep_replay, (const char* name, const uint8_t* data, int size), {
+    Module.skerritPage.keepReplay(UTF8ToString(name), HEAPU8.slice(data, data + size));
+});
 // clang-format on
 
 namespace {
@@ -91,6 +97,9 @@ public:
 
 std::unique_ptr<WebHost> host;
 std::string snapshot;
+std::unique_ptr<ReplayRecorder> recorder;
+std::unique_ptr<ReplayKeeper> keeper;
+std::string replayError;
 
 }  // namespace
 
@@ -112,9 +121,36 @@ EMSCRIPTEN_KEEPALIVE int sk_start(double seed, int width, int height, int ads) {
     o.storage = std::make_unique<KeyValueStorage>(std::make_unique<LocalStorage>(), SettingsKey());
     host = std::make_unique<WebHost>(std::move(o));
     host->world().runtime().openLink = [](const std::string& url) { return sk_js_open_link(url.c_str()) != 0; };
+    // Every scene is recorded; the last one and the best run go to the page's local storage.
+    recorder = std::make_unique<ReplayRecorder>(host->world());
+    keeper = std::make_unique<ReplayKeeper>(host->world(), *recorder,
+                                            [](const std::string& name, const std::vector<uint8_t>& file) {
+                                                sk_js_keep_replay(name.c_str(), file.data(), int(file.size()));
+                                            });
     host->Start();
     return 1;
 }
+
+// Plays a replay file instead of the game (saves in memory); null, or the line saying why not.
+EMSCRIPTEN_KEEPALIVE const char* sk_start_replay(const uint8_t* data, int size) {
+    if (host) return "already started";
+    Engine::Log::SetEcho(false);
+    Engine::Log::AddSink([](Engine::LogLevel level, std::string_view text) {
+        sk_js_log(int(level), std::string(text).c_str());
+    });
+    std::optional<Replay> replay = ParseReplay(std::vector<uint8_t>(data, data + std::max(0, size)), replayError);
+    if (!replay) return replayError.c_str();
+    host = std::make_unique<WebHost>(ReplayPlayer::OptionsFor(*replay));
+    host->world().runtime().openLink = [](const std::string&) { return true; };  // a replay opens no page
+    host->StartPlayback(std::move(*replay));
+    return nullptr;
+}
+EMSCRIPTEN_KEEPALIVE void sk_playback_speed(float speed) {
+    if (host) host->SetPlaybackSpeed(speed);
+}
+EMSCRIPTEN_KEEPALIVE const char* sk_playback_state() { return host ? host->playbackState().c_str() : ""; }
+EMSCRIPTEN_KEEPALIVE int sk_window_width() { return host ? host->world().windowWidth() : 0; }
+EMSCRIPTEN_KEEPALIVE int sk_window_height() { return host ? host->world().windowHeight() : 0; }
 
 // Steps one frame and hands the pictures over; returns the number of rows to draw.
 EMSCRIPTEN_KEEPALIVE int sk_frame(double nowMs, int audioQueued) {
@@ -164,6 +200,7 @@ EMSCRIPTEN_KEEPALIVE void sk_hidden(int hidden) {
 }
 EMSCRIPTEN_KEEPALIVE void sk_flush() {
     if (host) host->Flush();
+    if (keeper) keeper->KeepNow();  // the page may not come back
 }
 EMSCRIPTEN_KEEPALIVE void sk_hold_wall(int hold) {
     if (host) host->HoldWall(hold != 0);
