@@ -163,27 +163,34 @@ TTF_Font* SdlRenderBackend::FontFor(int px) {
     return f;
 }
 
-void SdlRenderBackend::DrawText(const DrawItem& item) {
-    if (fontPath_.empty() || item.text.empty()) return;
+SdlRenderBackend::TextTex* SdlRenderBackend::TextFor(const DrawItem& item, bool make) {
+    if (fontPath_.empty() || item.text.empty()) return nullptr;
     int px = std::clamp(int(std::lround(item.fontPx)), 1, 1024);
     auto it = texts_.find(TextKeyView{px, item.text});
     if (it == texts_.end()) {
+        if (!make) return nullptr;
         TTF_Font* font = FontFor(px);
-        if (!font) return;
+        if (!font) return nullptr;
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, item.text.c_str(), SDL_Color{255, 255, 255, 255});
-        if (!s) return;
+        if (!s) return nullptr;
         TextTex t;
         t.tex = SDL_CreateTextureFromSurface(renderer_, s);
         t.w = s->w;
         t.h = s->h;
         SDL_FreeSurface(s);
-        if (!t.tex) return;
+        if (!t.tex) return nullptr;
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
         if (software_) SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeNearest);
         it = texts_.emplace(TextKey{px, item.text}, t).first;
     }
-    TextTex& t = it->second;
-    t.lastUsed = frame_;
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
+void SdlRenderBackend::DrawText(const DrawItem& item) {
+    TextTex* found = TextFor(item, true);
+    if (!found) return;
+    const TextTex& t = *found;
     float x0 = item.corners[0].x, y0 = item.corners[0].y, x1 = item.corners[2].x, y1 = item.corners[2].y;
     float w = float(t.w), h = float(t.h);
     float x = item.align == Engine::TextAlign::Left    ? x0
@@ -224,7 +231,11 @@ void SdlRenderBackend::Submit(const Engine::RenderList& list) {
         const DrawItem& item = list.items[i];
         if (occlusion_.hidden(i)) {
             // Shown once the wipe opens: kept, or made ahead so that no one frame makes them all.
-            if (item.image && !TextureFor(item, false) && ahead > 0 && TextureFor(item)) --ahead;
+            if (item.kind == DrawItem::Kind::Text) {
+                if (!TextFor(item, false) && ahead > 0 && TextFor(item, true)) --ahead;
+            } else if (item.image && !TextureFor(item, false) && ahead > 0 && TextureFor(item)) {
+                --ahead;
+            }
             continue;
         }
         switch (item.kind) {

@@ -72,6 +72,8 @@ private:
     void DrawQuad(const Engine::DrawItem& item);
     void DrawRect(const Engine::DrawItem& item);
     void DrawText(const Engine::DrawItem& item);
+    // The text's texture, made when missing and `make` is set.
+    TextTex* TextFor(const Engine::DrawItem& item, bool make);
     TTF_Font* FontFor(int px);
     void Sweep();
 
