@@ -26,10 +26,10 @@ TEST(AppIdentity, DataFolderIsNamedForTheGame) {
     std::optional<std::string> old;
     if (const char* v = std::getenv("XDG_DATA_HOME")) old = v;
     ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
-    const std::string dir = Corvala::Engine::DefaultDataDirectory(kAppName);
+    const auto dir = Corvala::Engine::DefaultDataDirectory(kAppName);
     if (old) ::setenv("XDG_DATA_HOME", old->c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(dir, "/data/xdg/skerrit");
+    EXPECT_EQ(dir.value_or(""), "/data/xdg/skerrit");
 }
 
 TEST(AppIdentity, ASaveInTodaysFormLoadsAndIsWrittenBackTheSame) {

@@ -28,7 +28,10 @@ namespace {
 std::unique_ptr<Engine::IStorageBackend> MakeStorage(const std::string& dir, bool memoryByDefault) {
     if (!dir.empty()) return std::make_unique<Engine::FileStorage>(dir);
     if (memoryByDefault) return std::make_unique<Engine::MemoryStorage>();
-    return std::make_unique<Engine::FileStorage>(Engine::DefaultDataDirectory(kAppName));
+    if (auto home = Engine::DefaultDataDirectory(kAppName)) return std::make_unique<Engine::FileStorage>(*home);
+    Engine::Log::Error("settings: no home folder (HOME is unset or relative, and the account has none); "
+                       "saves stay in memory");
+    return std::make_unique<Engine::MemoryStorage>();
 }
 
 int FinishRecording(ReplayFileWriter& file, int code) {

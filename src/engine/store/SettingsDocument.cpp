@@ -321,7 +321,8 @@ ParsedSettings ParseSettings(const std::string& text, const std::string& formatT
     Field format, version;
     bool valuesPresent = false, valuesIsObject = false, tooMany = false;
     // Dropped values by key, so a later duplicate replaces an earlier one either way.
-    std::map<std::string, std::string> dropped;
+    std::map<std::string, std::string> dropped, repeated;
+    std::vector<std::string> notes;
     std::string key, member;
 
     // Reads one top-level member's value into a field: a text, an integer, or anything else.
@@ -345,11 +346,11 @@ ParsedSettings ParseSettings(const std::string& text, const std::string& formatT
     };
 
     auto readValues = [&] {
+        // A second "values" adds to the first rather than replacing it: no value goes unsaid.
+        if (valuesPresent) notes.emplace_back("\"values\" given twice; the values of both are read");
         valuesPresent = true;
         valuesIsObject = r.Peek('{');
         if (!valuesIsObject) return r.SkipValue();
-        out.values.clear();
-        dropped.clear();
         r.Take('{');
         r.SkipSpace();
         if (r.Take('}')) return true;
@@ -361,6 +362,8 @@ ParsedSettings ParseSettings(const std::string& text, const std::string& formatT
             r.SkipSpace();
             const char* start = r.pos();
             const char* problem = nullptr;
+            if (out.values.count(key) || dropped.count(key))
+                repeated.insert_or_assign(key, "key " + QuotedKey(key) + " given twice; the last value is kept");
             if (r.Peek('"')) {
                 std::string value;
                 if (!r.ReadString(value)) return false;
@@ -428,6 +431,8 @@ ParsedSettings ParseSettings(const std::string& text, const std::string& formatT
     if (!version.inRange || version.integer != kVersion) return damaged("has unsupported version " + version.raw);
     if (!valuesPresent || !valuesIsObject) return damaged("is damaged (\"values\" is missing or not an object)");
 
+    for (auto& line : notes) out.dropped.push_back(std::move(line));
+    for (auto& [k, line] : repeated) out.dropped.push_back(std::move(line));
     for (auto& [k, line] : dropped) out.dropped.push_back(std::move(line));
     return out;
 }

@@ -30,7 +30,9 @@ struct ParsedSettings {
     std::string damage;
     // One message per value that was dropped, in key order: neither an integer nor a text
     // (nested at any depth, or a number no double holds, like 1e400), or an integer outside
-    // 32 bits. Each quotes at most a few dozen bytes of the value. The other values are kept.
+    // 32 bits, or an earlier value of a key given twice (the last is kept); and one for a
+    // second "values" member, whose values join the first's. Each quotes at most a few dozen
+    // bytes of a value. The other values are kept.
     std::vector<std::string> dropped;
 };
 

@@ -55,16 +55,24 @@ int SettingsStore::ReadInt(const std::string& key, int def) const {
     EnsureLoaded();
     auto it = values_.find(key);
     if (it == values_.end()) return def;
-    const auto* i = std::get_if<std::int32_t>(&it->second);
-    return i ? *i : def;
+    if (const auto* i = std::get_if<std::int32_t>(&it->second)) return *i;
+    WrongType(key, "a text, not an integer");
+    return def;
 }
 
 std::string SettingsStore::ReadText(const std::string& key, const std::string& def) const {
     EnsureLoaded();
     auto it = values_.find(key);
     if (it == values_.end()) return def;
-    const auto* s = std::get_if<std::string>(&it->second);
-    return s ? *s : def;
+    if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+    WrongType(key, "an integer, not a text");
+    return def;
+}
+
+void SettingsStore::WrongType(const std::string& key, const char* what) const {
+    // Once a key: the game reads some keys at every use.
+    if (!wrongType_.insert(key).second) return;
+    Log::Error("settings: " + QuotedKey(key) + " holds " + what + "; the default is used");
 }
 
 bool SettingsStore::Has(const std::string& key) const {
@@ -94,7 +102,10 @@ void SettingsStore::Set(const std::string& key, Value value) {
 
 bool SettingsStore::Flush() {
     EnsureLoaded();
-    if (!dirty_) return true;
+    // A backend that saves later may have failed since it last answered: then the values are
+    // not on disk, whatever the dirty flag says.
+    if (!dirty_ && !backend_->LastSaveFailed()) return true;
+    dirty_ = true;
     if (SerializeSettings(values_, formatTag_, text_, error_) && backend_->Save(text_, error_)) {
         dirty_ = false;
         if (failing_) Log::Info(PrintableLine("settings: saving " + backend_->Describe() + " works again", 600));

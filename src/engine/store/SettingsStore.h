@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -39,7 +40,7 @@ public:
     // Returns true when the store holds everything that was stored (or nothing was stored yet).
     bool Load();
 
-    // A key holding the other type reads as the default.
+    // A key holding the other type reads as the default, with one Log::Error line for the key.
     int ReadInt(const std::string& key, int def = 0) const;
     std::string ReadText(const std::string& key, const std::string& def = "") const;
     bool Has(const std::string& key) const;
@@ -51,7 +52,9 @@ public:
     // (returns true) when nothing changed since the last load or successful flush. On failure
     // stays dirty and returns false; the first failure of a run of them logs one Log::Error
     // line, and the flush that works again one Log::Info line, so a full disk or a read-only
-    // folder does not repeat itself at every pickup.
+    // folder does not repeat itself at every pickup. With a backend that saves later (see
+    // ThreadedStorage), a flush fails while the newest write it knows of failed, even when
+    // nothing changed since.
     bool Flush();
     bool Dirty() const { return dirty_; }
 
@@ -62,12 +65,14 @@ public:
 private:
     void EnsureLoaded() const;
     void Set(const std::string& key, Value value);
+    void WrongType(const std::string& key, const char* what) const;
 
     std::unique_ptr<IStorageBackend> backend_;
     std::string formatTag_;
     mutable SettingsValues values_;
     mutable bool loaded_ = false, loadedClean_ = true, dirty_ = false;
     bool failing_ = false;  // the last flush failed
+    mutable std::set<std::string> wrongType_;  // keys read as the other type, said once
     std::string text_, error_;  // kept across flushes for their capacity
 };
 

@@ -1,10 +1,14 @@
 #include "engine/store/StorageBackend.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/store/AtomicFile.h"
 #include "engine/store/SettingsDocument.h"
@@ -80,16 +84,27 @@ void MemoryStorage::SetAside(std::string& infoOut) {
 
 // ---- DefaultDataDirectory ----
 
-std::string DefaultDataDirectory(const std::string& appName) {
+std::optional<std::string> DataDirectoryFor(const std::string& appName, const char* xdg, const char* home,
+                                            const std::optional<std::string>& accountHome) {
     // The name becomes one folder: a path in it would put the saves somewhere else.
     if (appName.empty() || appName == "." || appName == ".." ||
         appName.find_first_of(std::string("/\0", 2)) != std::string::npos)
         throw std::invalid_argument("data directory: app name '" + appName + "' is not a plain folder name");
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return (fs::path(xdg) / appName).string();
-    const char* home = std::getenv("HOME");
-    if (home && home[0] != '\0') return (fs::path(home) / ".local" / "share" / appName).string();
-    return appName;
+    // A relative folder would be read from wherever the game happens to start.
+    auto absolute = [](const char* s) { return s && s[0] == '/'; };
+    if (absolute(xdg)) return (fs::path(xdg) / appName).string();
+    const char* base = absolute(home) ? home : accountHome && absolute(accountHome->c_str()) ? accountHome->c_str() : nullptr;
+    if (!base) return std::nullopt;
+    return (fs::path(base) / ".local" / "share" / appName).string();
+}
+
+std::optional<std::string> DefaultDataDirectory(const std::string& appName) {
+    std::optional<std::string> account;
+    std::vector<char> buf(16384);
+    passwd entry{}, *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+        account = found->pw_dir;
+    return DataDirectoryFor(appName, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), account);
 }
 
 }  // namespace Corvala::Engine

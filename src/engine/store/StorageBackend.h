@@ -23,6 +23,8 @@ public:
     virtual void SetAside(std::string& infoOut) { (void)infoOut; }
     // For log lines: where the text lives.
     virtual std::string Describe() const = 0;
+    // A backend that saves later: whether the newest write it finished failed.
+    virtual bool LastSaveFailed() { return false; }
 };
 
 // A file, by default "settings.json", in a directory that Save creates when missing.
@@ -67,9 +69,14 @@ private:
 };
 
 // $XDG_DATA_HOME/<appName> when XDG_DATA_HOME is an absolute path, else
-// $HOME/.local/share/<appName>, else <appName> in the working directory. Nothing is created
-// here; FileStorage::Save does that. appName is one plain folder name; anything else (empty,
-// ".", "..", a '/' or a NUL in it) throws std::invalid_argument.
-std::string DefaultDataDirectory(const std::string& appName);
+// $HOME/.local/share/<appName> when HOME is one, else the same under the home folder of the
+// user's account (the password database); nothing when there is none: saves then stay in
+// memory, never in whatever folder the game was started from. Nothing is created here;
+// FileStorage::Save does that. appName is one plain folder name; anything else (empty, ".",
+// "..", a '/' or a NUL in it) throws std::invalid_argument.
+std::optional<std::string> DefaultDataDirectory(const std::string& appName);
+// The same rule over given values (null: unset), for tests.
+std::optional<std::string> DataDirectoryFor(const std::string& appName, const char* xdgDataHome, const char* home,
+                                            const std::optional<std::string>& accountHome);
 
 }  // namespace Corvala::Engine

@@ -39,8 +39,8 @@ void ThreadedStorage::Run() {
         if (ok) {
             lastFailed_ = false;
         } else {
+            if (!lastFailed_) failureReported_ = false;  // a new run of failures, not yet told
             lastFailed_ = true;
-            failureReported_ = false;
             lastError_ = threadError_;
         }
         done_.notify_all();
@@ -52,7 +52,7 @@ bool ThreadedStorage::Save(const std::string& data, std::string& errorOut) {
     bool ok = true;
     {
         std::unique_lock lock(mutex_);
-        if (lastFailed_ && !failureReported_) {
+        if (lastFailed_) {
             failureReported_ = true;
             errorOut = lastError_;
             ok = false;
@@ -71,6 +71,11 @@ bool ThreadedStorage::Wait(std::string& errorOut) {
     if (!lastFailed_) return true;
     errorOut = lastError_;
     return false;
+}
+
+bool ThreadedStorage::LastSaveFailed() {
+    std::unique_lock lock(mutex_);
+    return lastFailed_;
 }
 
 std::optional<std::string> ThreadedStorage::Load(std::string& errorOut) {

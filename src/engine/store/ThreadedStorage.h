@@ -16,10 +16,12 @@ namespace Corvala::Engine {
 // the inner backend. Each text is the whole file, so a text the thread has not begun is
 // replaced by a newer one. The promise stays the inner backend's: once a write completes its
 // text is on disk, and a kill leaves the old file or the new one.
-// A write that fails is reported by the next Save (false, with the error), which hands its
-// own text over all the same, so the next write tries again. Wait() returns once everything
+// While the newest write the thread finished has failed, every Save answers false (with the
+// error) and hands its own text over all the same, so the next write tries again; only a
+// write that really landed makes Save answer true again. Wait() returns once everything
 // handed over is written or has failed. Destruction waits too (a quit loses nothing) and, when
-// the last write failed, tries it once more here and logs one Log::Error line if that fails.
+// the last write failed, tries it once more here and logs one Log::Error line if that fails
+// and no Save reported the failure.
 // Load, SetAside and Describe run on the caller's thread, after waiting.
 class ThreadedStorage : public IStorageBackend {
 public:
@@ -32,6 +34,7 @@ public:
     bool Save(const std::string& data, std::string& errorOut) override;
     void SetAside(std::string& infoOut) override;
     std::string Describe() const override { return inner_->Describe(); }
+    bool LastSaveFailed() override;
 
     // Waits for the writes handed over; false with errorOut set when the last one failed.
     bool Wait(std::string& errorOut);

@@ -1,6 +1,7 @@
 #include "game/core/Item.h"
 
 #include "engine/store/SettingsStore.h"
+#include "game/core/Counter.h"
 
 namespace Corvala::Skerrit {
 
@@ -22,7 +23,7 @@ int Item::SetCount(int c) {
 }
 
 int Item::AddToCount(int c) {
-    count += c;
+    count = AddToCounter(count, c);
     Engine::Prefs::WriteInt(ItemTypeName(itemType), count);
     return count;
 }

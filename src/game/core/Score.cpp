@@ -1,6 +1,7 @@
 #include "game/core/Score.h"
 
 #include "engine/store/SettingsStore.h"
+#include "game/core/Counter.h"
 #include "game/core/SettingsKeys.h"
 
 namespace Corvala::Skerrit {
@@ -12,7 +13,7 @@ Score::Score()
       best(Prefs::ReadInt(SettingsKeys::ScoreBest, SettingsKeys::ScoreBestDefault)) {}
 
 int Score::AddPoint(int p) {
-    point += p;
+    point = AddToCounter(point, p);
     return point;
 }
 

@@ -1,6 +1,7 @@
 #include "game/level/DiamondLogic.h"
 
 #include "engine/core/SceneObject.h"
+#include "game/core/Counter.h"
 #include "game/core/GameManager.h"
 
 namespace Corvala::Skerrit {
@@ -17,7 +18,7 @@ void DiamondLogic::OnFrame() {
     Engine::Vec2 d{a.x - b.x, a.y - b.y};
     if (d.x * d.x + d.y * d.y >= kPickupDistance * kPickupDistance) return;
     // The count lives in the store: read and write it through the property.
-    if (GameManager* gm = gameManager()) gm->SetDiamond(gm->diamond() + 1);
+    if (GameManager* gm = gameManager()) gm->SetDiamond(AddToCounter(gm->diamond(), 1));
     object()->SetOwnActive(false);
 }
 

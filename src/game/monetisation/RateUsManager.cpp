@@ -43,7 +43,7 @@ void RateUsManager::OnCreate() {
 void RateUsManager::CheckIfPromptRateDialogue() {
     const int n = Prefs::ReadInt(SettingsKeys::NumOfLevelPlayed, SettingsKeys::NumOfLevelPlayedDefault);
     if (n == SettingsKeys::NumOfLevelPlayedNeverAskAgain) return;
-    if (n + 1 <= NumberOfLevelPlayedToShowRateUs) {
+    if (n < NumberOfLevelPlayedToShowRateUs) {  // n + 1 <= the limit, without overflow at the top
         Store(n + 1);
         return;
     }

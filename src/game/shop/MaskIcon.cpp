@@ -1,6 +1,7 @@
 #include "game/shop/MaskIcon.h"
 
 #include "engine/store/SettingsStore.h"
+#include "game/core/Counter.h"
 #include "game/core/GameManager.h"
 #include "game/core/SettingsKeys.h"
 #include "game/player/PlayerManager.h"
@@ -118,7 +119,7 @@ void MaskIcon::OnClicked() {
             Shake();
             return;
         }
-        gm->SetDiamond(gm->diamond() - price);
+        gm->SetDiamond(AddToCounter(gm->diamond(), -price));
         SetIsUnlock(true);
         Logic();
     }

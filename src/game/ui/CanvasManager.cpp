@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/store/Prefs.h"
+#include "game/core/Counter.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefsX.h"
 #include "game/core/SettingsKeys.h"
@@ -162,7 +163,7 @@ void CanvasManager::OnClickedContinueWithDiamond() {
     RemoveListener();
     SetCanvasGroupGameOverAlpha(1, 0);
     GameManager* gm = gameManager();
-    gm->SetDiamond(gm->diamond() - 100);
+    gm->SetDiamond(AddToCounter(gm->diamond(), -100));
     playerManager()->Continue();
 }
 
@@ -190,7 +191,7 @@ void CanvasManager::OnRestartWipeClosed() {
 }
 
 void CanvasManager::ShowAds() {
-    int c = Prefs::ReadInt(SettingsKeys::GameOverCount, SettingsKeys::GameOverCountDefault) + 1;
+    int c = AddToCounter(Prefs::ReadInt(SettingsKeys::GameOverCount, SettingsKeys::GameOverCountDefault), 1);
     Prefs::WriteInt(SettingsKeys::GameOverCount, c);
     Prefs::Flush();
     if (c >= numberOfPlayToShowInterstitial) {
@@ -243,7 +244,7 @@ void CanvasManager::SetLife() {
 
 void CanvasManager::SetDim() {
     GameManager* gm = gameManager();
-    gm->SetDiamond(gm->diamond() + 20);
+    gm->SetDiamond(AddToCounter(gm->diamond(), 20));
     diamondText->text = Count(gm->diamond());
     ButtonLogic();
 }

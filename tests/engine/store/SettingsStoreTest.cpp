@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 
 #include "support/TempDir.h"
 #include "engine/core/Log.h"
@@ -318,6 +319,37 @@ TEST(SettingsStore, BadValuesAreDroppedAndTheRestKept) {
     EXPECT_TRUE(again->Load());
     EXPECT_EQ(again->Entries(), store->Entries());
     EXPECT_TRUE(log.Lines().empty());
+}
+
+// What a hand-edited file or another tool may do: each oddity is one line naming it, and the
+// rest loads.
+TEST(SettingsStore, OddValuesAreNamedAndTheRestLoads) {
+    struct Case {
+        const char* name;
+        std::string values;  // what follows the header
+        const char* line;
+        std::map<std::string, SettingsValue> entries;
+    };
+    const Case cases[] = {
+        {"a count as a text", "\"values\":{\"A\":1,\"DIAMOND\":\"40\"}}",
+         "settings: \"DIAMOND\" holds a text, not an integer; the default is used", {{"A", 1}, {"DIAMOND", "40"}}},
+        {"a second values member", "\"values\":{\"A\":1,\"B\":2},\"values\":{\"C\":3}}",
+         "\"values\" given twice; the values of both are read", {{"A", 1}, {"B", 2}, {"C", 3}}},
+        {"a key twice", "\"values\":{\"A\":1,\"A\":2,\"B\":3}}", "key \"A\" given twice; the last value is kept",
+         {{"A", 2}, {"B", 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        auto store = MemoryStore(kHeader + c.values);
+        store.Load();
+        EXPECT_EQ(store.ReadInt("DIAMOND"), 0);
+        EXPECT_EQ(store.ReadInt("DIAMOND"), 0);  // said once
+        EXPECT_EQ(store.Entries(), (SettingsValues(c.entries.begin(), c.entries.end())));
+        auto errors = Errors(log);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.line), std::string::npos) << errors[0];
+    }
 }
 
 // One value that cannot be kept, among six good ones: it alone is dropped, with one short line.

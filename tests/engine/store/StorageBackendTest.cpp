@@ -183,26 +183,38 @@ private:
 };
 }  // namespace
 
-TEST(DefaultDataDirectory, FollowsXdgThenHomeThenTheWorkingDirectory) {
-    {
-        EnvVar xdg("XDG_DATA_HOME", "/data/xdg");
-        EnvVar home("HOME", "/home/someone");
-        EXPECT_EQ(DefaultDataDirectory("some-game"), "/data/xdg/some-game");
+// Never a folder relative to wherever the game was started: with no absolute home anywhere
+// the saves stay in memory.
+TEST(DefaultDataDirectory, FollowsXdgThenHomeThenTheAccountsHome) {
+    struct Case {
+        const char *xdg, *home;
+        std::optional<std::string> account;
+        std::optional<std::string> dir;
+    };
+    const std::optional<std::string> none;
+    const Case cases[] = {
+        {"/data/xdg", "/home/someone", "/home/account", "/data/xdg/some-game"},
+        {nullptr, "/home/someone", "/home/account", "/home/someone/.local/share/some-game"},
+        {"relative/is/ignored", "/home/someone", none, "/home/someone/.local/share/some-game"},
+        {"", nullptr, "/home/account", "/home/account/.local/share/some-game"},
+        {nullptr, "", "/home/account", "/home/account/.local/share/some-game"},
+        {nullptr, "relative/home", "/home/account", "/home/account/.local/share/some-game"},
+        {nullptr, nullptr, none, none},
+        {nullptr, "relative/home", none, none},
+        {nullptr, nullptr, "", none},
+        {nullptr, nullptr, "relative", none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)") + " " +
+                     c.account.value_or("(none)"));
+        EXPECT_EQ(DataDirectoryFor("some-game", c.xdg, c.home, c.account), c.dir);
     }
-    {
-        EnvVar xdg("XDG_DATA_HOME", nullptr);
-        EnvVar home("HOME", "/home/someone");
-        EXPECT_EQ(DefaultDataDirectory("some-game"), "/home/someone/.local/share/some-game");
-    }
-    {
-        EnvVar xdg("XDG_DATA_HOME", "relative/is/ignored");
-        EnvVar home("HOME", "/home/someone");
-        EXPECT_EQ(DefaultDataDirectory("some-game"), "/home/someone/.local/share/some-game");
-    }
-    {
-        EnvVar xdg("XDG_DATA_HOME", "");
-        EnvVar home("HOME", nullptr);
-        EXPECT_EQ(DefaultDataDirectory("some-game"), "some-game");
+    // The real lookup: an unset HOME falls back to this account's home, which is absolute.
+    EnvVar xdg("XDG_DATA_HOME", nullptr);
+    EnvVar home("HOME", nullptr);
+    const auto dir = DefaultDataDirectory("some-game");
+    if (dir) {
+        EXPECT_EQ(dir->front(), '/');
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "support/TempDir.h"
 #include "engine/core/Log.h"
@@ -19,7 +20,7 @@ namespace {
 struct Shelf {
     std::optional<std::string> text;
     std::atomic<bool> fail{false};
-    std::atomic<int> saves{0};
+    std::atomic<int> saves{0}, attempts{0};
 };
 
 class ShelfStorage : public IStorageBackend {
@@ -30,6 +31,7 @@ public:
         return shelf_->text;
     }
     bool Save(const std::string& data, std::string& errorOut) override {
+        ++shelf_->attempts;
         if (shelf_->fail) {
             errorOut = "the disk is full";
             return false;
@@ -92,6 +94,49 @@ TEST(ThreadedStorage, AFailingDiskIsReportedOnceAndWhenItWorksAgain) {
     ASSERT_TRUE(writer->Wait(error));
     EXPECT_NE(shelf->text.value_or("").find("\"DIAMOND\": 6"), std::string::npos);
 
+    std::vector<std::string> lines;
+    for (auto& l : log.Lines()) lines.push_back(LogLevelName(l.level) + std::string(" ") + l.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"error settings: cannot save shelf (the disk is full)",
+                                               "info settings: saving shelf works again"}));
+}
+
+// The game flushes and plays on; it never waits for the thread. While the disk is full every
+// flush must say so and keep the values dirty, and only a write that lands says it works again.
+TEST(ThreadedStorage, AFullDiskKeepsTheValuesDirtyUntilAWriteLands) {
+    auto shelf = std::make_shared<Shelf>();
+    auto threaded = std::make_unique<ThreadedStorage>(std::make_unique<ShelfStorage>(shelf));
+    ThreadedStorage* writer = threaded.get();
+    SettingsStore store(std::move(threaded), "test-settings");
+    LogCapture log;
+    auto untilTried = [&](int tried) {
+        while (shelf->attempts == tried) std::this_thread::yield();
+    };
+
+    shelf->fail = true;
+    for (int i = 1; i <= 30; ++i) {
+        store.WriteInt("DIAMOND", i);
+        const int tried = shelf->attempts;
+        if (!store.Flush()) {
+            EXPECT_TRUE(store.Dirty()) << i;
+        }
+        if (i % 3 == 0) untilTried(tried);  // now and then the thread gets there first
+    }
+    std::string error;
+    writer->Wait(error);
+    EXPECT_FALSE(store.Flush()) << "nothing new, but nothing on the disk either";
+    EXPECT_TRUE(store.Dirty());
+    EXPECT_FALSE(shelf->text.has_value());
+
+    shelf->fail = false;
+    bool landed = false;
+    for (int tries = 0; tries < 1000000 && !landed; ++tries) {
+        landed = store.Flush();
+        if (!landed) std::this_thread::yield();
+    }
+    ASSERT_TRUE(landed);
+    EXPECT_FALSE(store.Dirty());
+    ASSERT_TRUE(writer->Wait(error)) << error;
+    EXPECT_NE(shelf->text.value_or("").find("\"DIAMOND\": 30"), std::string::npos);
     std::vector<std::string> lines;
     for (auto& l : log.Lines()) lines.push_back(LogLevelName(l.level) + std::string(" ") + l.text);
     EXPECT_EQ(lines, (std::vector<std::string>{"error settings: cannot save shelf (the disk is full)",
