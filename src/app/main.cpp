@@ -6,6 +6,8 @@
 #include "app/core/Cli.h"
 #include "app/core/HeadlessRun.h"
 #include "app/core/Version.h"
+#include "engine/store/StorageBackend.h"
+#include "engine/store/Utf8.h"
 
 #ifdef SKERRIT_HAVE_SDL
 #include "app/sdl/GameApp.h"
@@ -19,6 +21,14 @@ int main(int argc, char** argv) {
     auto options = ParseCommandLine(args, error);
     if (!options) {
         std::fprintf(stderr, "skerrit: %s\n", error.c_str());
+        return 2;
+    }
+    // A folder the saves cannot go to is a bad flag, found before any frame is played.
+    const bool plays = options->mode != CliOptions::Mode::Help && options->mode != CliOptions::Mode::Version;
+    if (std::string why; plays && !options->storeDir.empty() && !Corvala::Engine::CheckStorageFolder(options->storeDir, why)) {
+        std::fprintf(stderr, "skerrit: bad --store value '%s': %s\n",
+                     Corvala::Engine::PrintableLine(options->storeDir, 120).c_str(),
+                     Corvala::Engine::PrintableLine(why, 300).c_str());
         return 2;
     }
     switch (options->mode) {

@@ -35,10 +35,10 @@ struct RunResult {
 };
 
 // The executable under a time limit, so that a hang fails the test instead of stopping it.
-RunResult RunBinary(const std::string& args, const fs::path& dir) {
+RunResult RunBinary(const std::string& args, const fs::path& dir, const std::string& shellBefore = "") {
     const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-    const std::string command = "timeout 60 " + std::string(SKERRIT_BINARY) + " " + args + " >'" + out.string() +
-                                "' 2>'" + err.string() + "' </dev/null";
+    const std::string command = shellBefore + "timeout 60 " + std::string(SKERRIT_BINARY) + " " + args + " >'" +
+                                out.string() + "' 2>'" + err.string() + "' </dev/null";
     const int status = std::system(command.c_str());
     RunResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -78,6 +78,15 @@ TEST(HostileInput, EachBadFlagIsOneLineAndTheRightExitCode) {
         {"--headless --tap 5:10,-inf", 2, "bad --tap value"},
         {"--headless --script {dir}/nan.txt", 2, "nan.txt:1: expected"},
         {"--headless --bot-seed 3", 2, "--bot-seed goes with --bot"},
+        // A trace or a picture never goes where the saves live.
+        {"--headless --frames 2 --store {dir}/save --trace {dir}/save/settings.json", 2, "it is inside the --store folder"},
+        {"--headless --frames 2 --store {dir}/save/ --trace {dir}/save/../save/t.jsonl", 2, "inside the --store folder"},
+        {"--screenshot {dir}/save/x.png --store {dir}/save", 2, "bad --screenshot value"},
+        // A folder the saves cannot go to, found before the first frame.
+        {"--headless --frames 2 --store {dir}/plain", 2, "bad --store value"},
+        {"--headless --frames 2 --store /proc/self", 2, "bad --store value '/proc/self'"},
+        {"--headless --frames 2 --store {dir}/{long}", 2, "bad --store value"},
+        {"--screenshot {dir}/x.png --store {dir}/plain/store", 2, "bad --store value"},
         {"--store --headless", 2, "--store needs a value"},
         {"--headless --trace --bot", 2, "--trace needs a value"},
         {"--screenshot --bot", 2, "--screenshot needs a value"},
@@ -88,8 +97,9 @@ TEST(HostileInput, EachBadFlagIsOneLineAndTheRightExitCode) {
         {"--screenshot {dir}/plain/x.png", 2, "cannot create a file there"},
         // A damaged save file is set aside with one line, and that line is in the trace too.
         {"--headless --frames 2 --store {dir}/damaged --trace -", 0, nullptr, "set aside as"},
-        // Saves that keep failing say so once, not at every pickup.
-        {"--headless --bot --frames 3000 --store {dir}/plain/store", 0, "settings: cannot save"},
+        // A store folder that cannot be made is refused before the run (saves that fail during
+        // a run say so once: the store's own tests).
+        {"--headless --bot --frames 3000 --store {dir}/plain/store", 2, "bad --store value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -101,7 +111,14 @@ TEST(HostileInput, EachBadFlagIsOneLineAndTheRightExitCode) {
         WriteFile(dir.Path() / "plain", "a plain file, no folder");
         fs::create_directory(dir.Path() / "damaged");
         WriteFile(dir.Path() / "damaged" / "settings.json", "{\"format\": \"skerrit-settings\", \"version\": 1, \"val");
-        const RunResult r = RunBinary(Replace(c.args, "{dir}", dir.Path().string()), dir.Path());
+        fs::create_directory(dir.Path() / "save");
+        const std::string save = "{\n  \"format\": \"skerrit-settings\",\n  \"version\": 1,\n  \"values\": {\n    \"SCORE_BEST\": 347\n  }\n}\n";
+        WriteFile(dir.Path() / "save" / "settings.json", save);
+        std::string longPath;
+        while (longPath.size() < 100000) longPath += "folder-of-a-long-path/";
+        const RunResult r =
+            RunBinary(Replace(Replace(c.args, "{long}", longPath), "{dir}", dir.Path().string()), dir.Path());
+        EXPECT_EQ(ReadFile(dir.Path() / "save" / "settings.json"), save);
         EXPECT_EQ(r.code, c.code) << r.err;
         if (c.stderrHas) {
             EXPECT_EQ(r.errLines.size(), 1u) << r.err;
@@ -118,6 +135,22 @@ TEST(HostileInput, EachBadFlagIsOneLineAndTheRightExitCode) {
             EXPECT_FALSE(fs::exists(dir.Path() / "x.png"));
         }
     }
+}
+
+// The disk fills while the trace is written: the trace that was there stays whole, and the
+// run says it failed.
+TEST(HostileInput, ATraceThatCannotBeFinishedLeavesTheOldOne) {
+    TempDir dir;
+    const fs::path trace = dir.Path() / "t.jsonl";
+    WriteFile(trace, "the trace of an earlier run\n");
+    // Files may not grow past 8 KB, as on a disk with 8 KB free; a 600-frame trace is larger.
+    const RunResult r = RunBinary("--headless --trace '" + trace.string() + "'", dir.Path(), "trap '' XFSZ; ulimit -f 8; ");
+    EXPECT_EQ(r.code, 1) << r.err;
+    ASSERT_EQ(r.errLines.size(), 1u) << r.err;
+    EXPECT_NE(r.errLines[0].find("cannot write the trace to"), std::string::npos) << r.errLines[0];
+    EXPECT_EQ(ReadFile(trace), "the trace of an earlier run\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3)
+        << "the trace, stdout.txt and stderr.txt: no temp file left behind";
 }
 
 // The disk fills while the picture is written: the file that was there stays whole.

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -28,6 +29,24 @@ bool ParseSize(const std::string& s, int& w, int& h) {
     if (x == std::string::npos) return false;
     if (!ParseNumber(s.substr(0, x), w) || !ParseNumber(s.substr(x + 1), h)) return false;
     return w >= 16 && h >= 16 && w <= kMaxScreenSide && h <= kMaxScreenSide;
+}
+
+// Whether path is folder or lies inside it, links followed as far as they exist.
+bool Inside(const std::string& path, const std::string& folder) {
+    auto resolved = [](const std::string& p) {
+        std::error_code ec;
+        std::filesystem::path abs = std::filesystem::absolute(p, ec);
+        if (ec) return std::filesystem::path(p).lexically_normal();
+        std::filesystem::path real = std::filesystem::weakly_canonical(abs, ec);
+        return ec ? abs.lexically_normal() : real;
+    };
+    const std::filesystem::path f = resolved(folder), p = resolved(path);
+    auto fi = f.begin(), pi = p.begin();
+    for (; fi != f.end() && pi != p.end(); ++fi, ++pi) {
+        if (fi->empty()) break;  // "dir/": the trailing empty part
+        if (*fi != *pi) return false;
+    }
+    return fi == f.end() || fi->empty();
 }
 
 }  // namespace
@@ -214,6 +233,14 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
             }
             botSeedGiven = true;
         }
+    }
+    // The trace, the picture and the replay write over whatever has their name: never a save,
+    // nor anything else in the folder the saves live in.
+    for (const auto& [flag, path] : {std::pair{"--trace", &o.tracePath}, std::pair{"--screenshot", &o.screenshotPath},
+                                     std::pair{"--record", &o.recordPath}}) {
+        if (o.storeDir.empty() || path->empty() || *path == "-" || !Inside(*path, o.storeDir)) continue;
+        error = "bad " + std::string(flag) + " value '" + Shown(*path) + "': it is inside the --store folder";
+        return std::nullopt;
     }
     // A screenshot may show any moment of play, so it takes taps too; only a run traces.
     const bool runs = o.mode == CliOptions::Mode::Headless || o.mode == CliOptions::Mode::Screenshot;

@@ -10,9 +10,10 @@
 
 #include "app/core/Bot.h"
 #include "app/core/HeadlessHost.h"
+#include "app/core/ReplacingFile.h"
 #include "app/core/Replay.h"
-#include "app/core/Version.h"
 #include "app/core/Trace.h"
+#include "app/core/Version.h"
 #include "engine/core/Log.h"
 #include "engine/store/Utf8.h"
 
@@ -53,17 +54,19 @@ int RunHeadless(const CliOptions& o) {
     if (!recordFile.OpenIfNamed(o.recordPath)) return 1;
 
     std::FILE* out = nullptr;
-    bool closeOut = false;
+    // A trace file takes its name only once it is whole: a run that fails part way leaves
+    // the older trace (or a save file named by mistake) as it was.
+    ReplacingFile traceFile;
     if (!o.tracePath.empty()) {
         if (o.tracePath == "-") {
             out = stdout;
         } else {
-            out = std::fopen(o.tracePath.c_str(), "wb");
-            if (!out) {
-                std::fprintf(stderr, "skerrit: cannot write trace file %s\n", o.tracePath.c_str());
+            std::string why;
+            if (!traceFile.Open(o.tracePath, why)) {
+                std::fprintf(stderr, "skerrit: cannot write trace file %s (%s)\n", o.tracePath.c_str(), why.c_str());
                 return 1;
             }
-            closeOut = true;
+            out = traceFile.file();
         }
     }
     // The trace carries the log lines; keep stderr quiet while writing it to stdout.
@@ -142,16 +145,18 @@ int RunHeadless(const CliOptions& o) {
     }
     // A trace that did not reach its file is a failed run, not a quiet success.
     if (out) {
-        errno = 0;
-        bool written = std::fflush(out) == 0 && !std::ferror(out);
-        int err = errno ? errno : EIO;
-        if (closeOut && std::fclose(out) != 0 && written) {
-            written = false;
-            err = errno;
+        std::string why;
+        bool written;
+        if (out == stdout) {
+            errno = 0;
+            written = std::fflush(out) == 0 && !std::ferror(out);
+            why = std::strerror(errno ? errno : EIO);
+        } else {
+            written = traceFile.Commit(why);
         }
         if (!written) {
             std::fprintf(stderr, "skerrit: cannot write the trace to %s: %s\n",
-                         o.tracePath == "-" ? "standard output" : o.tracePath.c_str(), std::strerror(err));
+                         out == stdout ? "standard output" : o.tracePath.c_str(), why.c_str());
             code = 1;
         }
     }

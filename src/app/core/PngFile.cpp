@@ -1,15 +1,13 @@
 #include "app/core/PngFile.h"
 
-#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+
+#include "app/core/ReplacingFile.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -71,50 +69,15 @@ bool Encode(std::FILE* file, const uint8_t* rgba, png_uint_32 width, png_uint_32
     return true;
 }
 
-// A new file beside `path` that no one else is writing: O_EXCL, and the process id and a
-// count in its name. Mode 0666 lets the umask decide, as for any file we create.
-int CreateTemporary(const std::string& path, std::string& tempPath) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Through symbolic links to the file they name (which may not exist yet).
-std::filesystem::path FollowLinks(const std::string& path) {
-    std::filesystem::path target = path;
-    struct stat st {};
-    for (int hops = 0; hops < 40 && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
-        std::error_code ec;
-        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-        if (ec) break;
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    return target;
-}
-
-// Encodes into `file` and closes it; on failure says why.
-bool WriteAndClose(std::FILE* file, const Engine::Image& img, std::string& why) {
+// Encodes into `file`; on failure says why.
+bool EncodeInto(std::FILE* file, const Engine::Image& img, std::string& why) {
     PngFailure failure{};
-    const bool encoded = Encode(file, img.rgba.data(), png_uint_32(img.width), png_uint_32(img.height), &failure);
+    if (Encode(file, img.rgba.data(), png_uint_32(img.width), png_uint_32(img.height), &failure)) return true;
     const int writeErrno = std::ferror(file) ? errno : 0;
-    const bool closed = std::fclose(file) == 0;
-    const int closeErrno = closed ? 0 : errno;
-    if (!encoded) {
-        why = std::string("libpng: ") + failure.error;
-        if (failure.warning[0]) why += std::string(" (") + failure.warning + ")";
-        if (writeErrno) why += std::string(": ") + std::strerror(writeErrno);
-        return false;
-    }
-    if (!closed) {
-        why = std::string("cannot finish the file: ") + std::strerror(closeErrno);
-        return false;
-    }
-    return true;
+    why = std::string("libpng: ") + failure.error;
+    if (failure.warning[0]) why += std::string(" (") + failure.warning + ")";
+    if (writeErrno) why += std::string(": ") + std::strerror(writeErrno);
+    return false;
 }
 
 }  // namespace
@@ -128,31 +91,10 @@ bool WritePngFile(const std::string& path, const Engine::Image& img, std::string
         return fail("cannot encode a " + std::to_string(img.width) + "x" + std::to_string(img.height) +
                     " image with " + std::to_string(img.rgba.size()) + " bytes of pixels");
     std::string why;
-
-    // A device or a pipe (/dev/stdout, a FIFO) has no file to replace: write into it.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return fail(std::string("cannot open it: ") + std::strerror(errno));
-        return WriteAndClose(file, img, why) || fail(why);
-    }
-
-    // Through a symbolic link the file it names is written (made if need be), and the link stays.
-    const std::filesystem::path target = FollowLinks(path);
-
-    std::string tempPath;
-    const int fd = CreateTemporary(target.string(), tempPath);
-    if (fd < 0) return fail(std::string("cannot create a file there: ") + std::strerror(errno));
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        why = std::string("cannot create a file there: ") + std::strerror(errno);
-        ::close(fd);
-    } else if (WriteAndClose(file, img, why)) {
-        if (std::rename(tempPath.c_str(), target.c_str()) == 0) return true;
-        why = std::string("cannot put the file in place: ") + std::strerror(errno);
-    }
-    ::unlink(tempPath.c_str());
-    return fail(why);
+    ReplacingFile out;
+    if (!out.Open(path, why) || !EncodeInto(out.file(), img, why)) return fail(why);
+    if (!out.Commit(why)) return fail("cannot finish the file: " + why);
+    return true;
 }
 
 bool CheckPngDestination(const std::string& path, std::string& error) {
@@ -169,15 +111,7 @@ bool CheckPngDestination(const std::string& path, std::string& error) {
         if (!S_ISREG(st.st_mode)) return true;  // a device or a pipe: written into directly
     }
     // The very file the picture will go through first, made and removed again.
-    std::string tempPath;
-    const int fd = CreateTemporary(FollowLinks(path).string(), tempPath);
-    if (fd < 0) {
-        error = std::string("cannot create a file there: ") + std::strerror(errno);
-        return false;
-    }
-    ::close(fd);
-    ::unlink(tempPath.c_str());
-    return true;
+    return ReplacingFile::CanCreate(path, error);
 }
 
 }  // namespace Corvala::Skerrit::App

@@ -13,9 +13,15 @@ std::string SettingsKey() { return std::string(kAppName) + ".settings"; }
 KeyValueStorage::KeyValueStorage(std::unique_ptr<IKeyValueStore> store, std::string key)
     : store_(std::move(store)), key_(std::move(key)) {}
 
-std::optional<std::string> KeyValueStorage::Load(std::string& errorOut) {
-    errorOut.clear();
-    return store_->Get(key_, errorOut);
+Engine::LoadResult KeyValueStorage::Load() {
+    Engine::LoadResult r;
+    if (auto text = store_->Get(key_, r.error)) {
+        r.found = Engine::LoadResult::Found::Text;
+        r.text = std::move(*text);
+    } else if (!r.error.empty()) {
+        r.found = Engine::LoadResult::Found::Unreadable;
+    }
+    return r;
 }
 
 bool KeyValueStorage::Save(const std::string& data, std::string& errorOut) {
@@ -23,27 +29,29 @@ bool KeyValueStorage::Save(const std::string& data, std::string& errorOut) {
     return store_->Set(key_, data, errorOut);
 }
 
-void KeyValueStorage::SetAside(std::string& infoOut) {
+bool KeyValueStorage::SetAside(std::string& infoOut) {
     infoOut.clear();
     std::string error;
     auto text = store_->Get(key_, error);
     if (!text) {
-        if (!error.empty()) infoOut = "could not set it aside: " + error;
-        return;
+        if (error.empty()) return true;
+        infoOut = "could not set it aside (" + error + ")";
+        return false;
     }
     for (int n = 1; n <= kMaxSetAside; ++n) {
         std::string candidate = key_ + ".damaged-" + std::to_string(n);
         std::string probe;
         if (store_->Get(candidate, probe) || !probe.empty()) continue;
         if (!store_->Set(candidate, *text, error)) {
-            infoOut = "could not set it aside: " + error;
-            return;
+            infoOut = "could not set it aside (" + error + ")";
+            return false;
         }
         store_->Remove(key_);
         infoOut = "set aside as " + candidate;
-        return;
+        return true;
     }
-    infoOut = "could not set it aside: too many damaged texts";
+    infoOut = "could not set it aside (too many damaged texts)";
+    return false;
 }
 
 std::string KeyValueStorage::Describe() const { return "localStorage[\"" + key_ + "\"]"; }

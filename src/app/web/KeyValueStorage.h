@@ -24,13 +24,14 @@ public:
 std::string SettingsKey();
 
 // SetAside moves a damaged text to "<key>.damaged-<n>", n = 1, 2, ..., never over one kept
-// before, so the next save cannot destroy it.
+// before, so the next save cannot destroy it. A text that cannot be read is Unreadable: the
+// store then leaves it as it is.
 class KeyValueStorage : public Engine::IStorageBackend {
 public:
     KeyValueStorage(std::unique_ptr<IKeyValueStore> store, std::string key);
-    std::optional<std::string> Load(std::string& errorOut) override;
+    Engine::LoadResult Load() override;
     bool Save(const std::string& data, std::string& errorOut) override;
-    void SetAside(std::string& infoOut) override;
+    bool SetAside(std::string& infoOut) override;
     std::string Describe() const override;
 
 private:

@@ -24,13 +24,18 @@ fs::path FolderOf(const fs::path& path) {
 
 std::string TempPrefix(const fs::path& path) { return path.filename().string() + ".tmp-"; }
 
-bool WriteAll(int fd, std::string_view data) {
+// close: on Linux the descriptor is gone even when EINTR is reported, and the bytes were
+// synced before, so that is no failure.
+bool Closed(FileSystem& files, int fd) { return files.Close(fd) == 0 || errno == EINTR; }
+
+bool WriteAll(FileSystem& files, int fd, std::string_view data) {
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        ssize_t n = Retried([&] { return files.Write(fd, p, left); });
+        if (n < 0) return false;
+        if (n == 0) {  // nothing taken and no reason given: as good as a full disk
+            errno = ENOSPC;
             return false;
         }
         p += n;
@@ -41,20 +46,46 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
-bool SyncDirectory(const fs::path& dir, std::string& errorOut) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool SyncDirectory(const fs::path& dir, std::string& errorOut, FileSystem& files) {
+    int fd = Retried([&] { return files.Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) { errorOut = ErrnoText("cannot open directory " + dir.string(), errno); return false; }
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    bool ok = Retried([&] { return files.Sync(fd); }) == 0 || errno == EINVAL || errno == ENOTSUP;
     if (!ok) errorOut = ErrnoText("cannot sync directory " + dir.string(), errno);
-    ::close(fd);
+    files.Close(fd);
     return ok;
 }
 
-bool WriteFileAtomically(const fs::path& path, std::string_view data, std::string& errorOut) {
-    return AtomicFileWriter(path).Write(data, errorOut);
+bool CreateFolders(const fs::path& dir, std::string& errorOut, FileSystem& files, bool syncAll) {
+    fs::path path = dir.lexically_normal();
+    if (!path.has_filename() && path.has_parent_path()) path = path.parent_path();  // "a/b/"
+    // Most starts find the folder there: one call.
+    if (Retried([&] { return files.MakeFolder(path.c_str(), 0777); }) != 0) {
+        if (errno == EEXIST) {
+            if (!syncAll) return true;
+            for (fs::path p = path; p.has_relative_path(); p = p.parent_path())
+                if (!SyncDirectory(FolderOf(p), errorOut, files)) return false;
+            return true;
+        }
+        const fs::path parent = path.parent_path();
+        if (errno != ENOENT || parent.empty() || parent == path) {
+            errorOut = ErrnoText("cannot create directory " + path.string(), errno);
+            return false;
+        }
+        if (!CreateFolders(parent, errorOut, files, syncAll)) return false;
+        if (Retried([&] { return files.MakeFolder(path.c_str(), 0777); }) != 0 && errno != EEXIST) {
+            errorOut = ErrnoText("cannot create directory " + path.string(), errno);
+            return false;
+        }
+    }
+    return SyncDirectory(FolderOf(path), errorOut, files);
 }
 
-AtomicFileWriter::AtomicFileWriter(fs::path path) : path_(std::move(path)), dir_(FolderOf(path_)) {}
+bool WriteFileAtomically(const fs::path& path, std::string_view data, std::string& errorOut, FileSystem& files) {
+    return AtomicFileWriter(path, files).Write(data, errorOut);
+}
+
+AtomicFileWriter::AtomicFileWriter(fs::path path, FileSystem& files)
+    : files_(&files), path_(std::move(path)), dir_(FolderOf(path_)) {}
 
 void AtomicFileWriter::NameTemp(int attempt) {
     // The pid in the name lets a later reader tell a killed writer's leftovers from a live one's.
@@ -65,19 +96,40 @@ void AtomicFileWriter::NameTemp(int attempt) {
     }
 }
 
-bool AtomicFileWriter::Write(std::string_view data, std::string& errorOut) {
-    errorOut.clear();
+int AtomicFileWriter::CreateTemp(int& attempt) {
     if (pid_ != ::getpid()) {  // first use, or a forked child
         pid_ = ::getpid();
         NameTemp(0);
     }
     // Never open what is already there: it may be a link planted to aim our bytes elsewhere.
-    int fd = -1, attempt = 0;
-    for (;; ++attempt) {
+    int fd = -1;
+    for (attempt = 0;; ++attempt) {
         if (attempt > 0) NameTemp(attempt);
-        fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = Retried([&] { return files_->Open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
         if (fd >= 0 || errno != EEXIST || attempt == 99) break;
     }
+    return fd;
+}
+
+bool AtomicFileWriter::CanBegin(std::string& errorOut) {
+    errorOut.clear();
+    int attempt = 0;
+    const int fd = CreateTemp(attempt);
+    if (fd < 0) {
+        errorOut = ErrnoText("cannot create " + temp_, errno);
+    } else {
+        files_->Close(fd);
+        files_->Unlink(temp_.c_str());
+    }
+    if (attempt > 0) NameTemp(0);
+    return fd >= 0;
+}
+
+bool AtomicFileWriter::Write(std::string_view data, std::string& errorOut) {
+    errorOut.clear();
+    FileSystem& files = *files_;
+    int attempt = 0;
+    const int fd = CreateTemp(attempt);
     const std::string& tmp = temp_;
     if (fd < 0) {
         errorOut = ErrnoText("cannot create " + tmp, errno);
@@ -86,17 +138,17 @@ bool AtomicFileWriter::Write(std::string_view data, std::string& errorOut) {
     }
     // Unbuffered writes, so there is nothing to fflush; fsync puts the bytes on disk before
     // the rename makes them the file.
-    bool ok = WriteAll(fd, data);
+    bool ok = WriteAll(files, fd, data);
     if (!ok) errorOut = ErrnoText("cannot write " + tmp, errno);
-    if (ok && ::fsync(fd) != 0) { ok = false; errorOut = ErrnoText("cannot sync " + tmp, errno); }
-    if (::close(fd) != 0 && ok) { ok = false; errorOut = ErrnoText("cannot close " + tmp, errno); }
-    if (ok && ::rename(tmp.c_str(), path_.c_str()) != 0) {
+    if (ok && Retried([&] { return files.Sync(fd); }) != 0) { ok = false; errorOut = ErrnoText("cannot sync " + tmp, errno); }
+    if (!Closed(files, fd) && ok) { ok = false; errorOut = ErrnoText("cannot close " + tmp, errno); }
+    if (ok && Retried([&] { return files.Rename(tmp.c_str(), path_.c_str()); }) != 0) {
         ok = false;
         errorOut = ErrnoText("cannot rename " + tmp + " to " + path_.string(), errno);
     }
-    if (!ok) ::unlink(tmp.c_str());
+    if (!ok) files.Unlink(tmp.c_str());
     if (attempt > 0) NameTemp(0);  // the usual name next time, once the clash is gone
-    return ok && SyncDirectory(dir_, errorOut);
+    return ok && SyncDirectory(dir_, errorOut, files);
 }
 
 void RemoveStaleTempFiles(const fs::path& path) {
@@ -121,36 +173,46 @@ void RemoveStaleTempFiles(const fs::path& path) {
     }
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBytes, std::string& errorOut) {
+std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBytes, std::string& errorOut,
+                                         FileSystem& files, bool* callFailed) {
     errorOut.clear();
+    bool failed = false;
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer that never comes.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) errorOut = ErrnoText("cannot open", errno);
-        return std::nullopt;
-    }
+    int fd = Retried([&] { return files.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     std::optional<std::string> result;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        errorOut = ErrnoText("cannot stat", errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        errorOut = "not a regular file";
-    } else if (std::uintmax_t(st.st_size) > maxBytes) {
-        errorOut = "file too large (" + std::to_string(st.st_size) + " bytes)";
-    } else {
-        // The file may grow while it is read; the limit holds for what is read, too.
-        std::string text;
-        char buf[16384];
-        for (;;) {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) { errorOut = ErrnoText("cannot read", errno); break; }
-            if (n == 0) { result = std::move(text); break; }
-            text.append(buf, std::size_t(n));
-            if (text.size() > maxBytes) { errorOut = "file too large"; break; }
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            errorOut = ErrnoText("cannot open", errno);
+            failed = true;
         }
+    } else {
+        struct stat st {};
+        if (files.Stat(fd, &st) != 0) {
+            errorOut = ErrnoText("cannot stat", errno);
+            failed = true;
+        } else if (!S_ISREG(st.st_mode)) {
+            errorOut = "not a regular file";
+        } else if (std::uintmax_t(st.st_size) > maxBytes) {
+            errorOut = "file too large (" + std::to_string(st.st_size) + " bytes)";
+        } else {
+            // The file may grow while it is read; the limit holds for what is read, too.
+            std::string text;
+            char buf[16384];
+            for (;;) {
+                ssize_t n = Retried([&] { return files.Read(fd, buf, sizeof buf); });
+                if (n < 0) {
+                    errorOut = ErrnoText("cannot read", errno);
+                    failed = true;
+                    break;
+                }
+                if (n == 0) { result = std::move(text); break; }
+                text.append(buf, std::size_t(n));
+                if (text.size() > maxBytes) { errorOut = "file too large"; break; }
+            }
+        }
+        files.Close(fd);  // read only: nothing of ours is lost if this fails
     }
-    ::close(fd);
+    if (callFailed) *callFailed = failed;
     return result;
 }
 

@@ -24,31 +24,81 @@ void SettingsStore::EnsureLoaded() const {
     loaded_ = true;
     values_.clear();
     const std::string where = backend_->Describe();
-
-    // Whole file unusable: one line, keep the file aside, start empty.
-    auto damaged = [&](const std::string& what) {
-        std::string info;
-        backend_->SetAside(info);
-        Log::Error(PrintableLine("settings: " + what + (info.empty() ? "" : "; " + info) + "; starting empty", 600));
-        values_.clear();
-        loadedClean_ = false;
+    auto line = [](const std::string& text) { Log::Error(PrintableLine("settings: " + text, 600)); };
+    // Takes a parsed document; false when it is damaged.
+    auto take = [&](ParsedSettings& parsed, bool sayDropped) {
+        if (!parsed.damage.empty()) return false;
+        values_ = std::move(parsed.values);
+        for (const std::string& dropped : parsed.dropped) {
+            if (sayDropped) Log::Error("settings: " + PrintableLine(where) + ": " + dropped);
+            loadedClean_ = false;
+            dirty_ = true;
+        }
+        return true;
     };
 
-    std::string error;
-    std::optional<std::string> text = backend_->Load(error);
-    if (!text) {
-        if (!error.empty()) damaged("cannot read " + where + " (" + error + ")");
-        return;  // else: nothing stored yet
+    LoadResult r = backend_->Load();
+    if (!r.warning.empty()) Log::Warning(PrintableLine("settings: " + r.warning, 600));
+    if (!r.readOnly.empty()) {
+        // Another copy of the game saves there: read what it saved, never write over it.
+        memoryOnly_ = true;
+        loadedClean_ = false;
+        ParsedSettings parsed = ParseSettings(r.text, formatTag_);
+        if (r.found == LoadResult::Found::Text) take(parsed, false);
+        dirty_ = false;
+        return line(r.readOnly + "; this one keeps its saves in memory");
+    }
+    // From the copy kept after the last good save, when the file itself is gone or damaged.
+    // True when the copy settled the start (loaded, or unreadable: then nothing is written).
+    auto fromLastGood = [&](const std::string& before) {
+        LoadResult copy = backend_->LoadLastGood();
+        if (copy.found == LoadResult::Found::Unreadable) {
+            memoryOnly_ = true;
+            line(before + "; cannot read its last good copy (" + copy.error +
+                 "): running on defaults in memory, the copy is left as it is");
+            return true;
+        }
+        if (copy.found != LoadResult::Found::Text) return false;
+        ParsedSettings last = ParseSettings(copy.text, formatTag_);
+        if (!take(last, false)) return false;
+        dirty_ = true;  // the next flush puts the file back
+        line(before + "; loaded its last good copy");
+        return true;
+    };
+
+    if (r.found == LoadResult::Found::Nothing) {
+        // Nothing, or only the copy: a file set aside by a start that could not go on.
+        loadedClean_ = false;
+        if (!fromLastGood(where + " is missing")) loadedClean_ = true;
+        return;
+    }
+    if (r.found == LoadResult::Found::Unreadable) {
+        // The file may be whole: leave it be, and write nothing over it in this run.
+        memoryOnly_ = true;
+        loadedClean_ = false;
+        return line("cannot read " + where + " (" + r.error + "); running on defaults in memory, the file is left as it is");
+    }
+    ParsedSettings parsed;
+    std::string damage;
+    if (r.found == LoadResult::Found::Damaged) {
+        damage = "cannot read " + where + " (" + r.error + ")";
+    } else {
+        parsed = ParseSettings(r.text, formatTag_);
+        if (take(parsed, true)) return;
+        damage = where + " " + parsed.damage;
     }
 
-    ParsedSettings parsed = ParseSettings(*text, formatTag_);
-    if (!parsed.damage.empty()) return damaged(where + " " + parsed.damage);
-    values_ = std::move(parsed.values);
-    for (const std::string& line : parsed.dropped) {
-        Log::Error("settings: " + PrintableLine(where) + ": " + line);
-        loadedClean_ = false;
-        dirty_ = true;
+    // Whole file unusable: keep it aside, then start from the last good copy if there is one.
+    loadedClean_ = false;
+    std::string info;
+    if (!backend_->SetAside(info)) {
+        memoryOnly_ = true;
+        return line(damage + "; " + info + ": running on defaults in memory, the file is left as it is");
     }
+    const std::string aside = damage + (info.empty() ? "" : "; " + info);
+    if (fromLastGood(aside)) return;
+    values_.clear();
+    line(aside + "; starting empty");
 }
 
 int SettingsStore::ReadInt(const std::string& key, int def) const {
@@ -102,6 +152,7 @@ void SettingsStore::Set(const std::string& key, Value value) {
 
 bool SettingsStore::Flush() {
     EnsureLoaded();
+    if (memoryOnly_) return false;  // said once, at the load
     // A backend that saves later may have failed since it last answered: then the values are
     // not on disk, whatever the dirty flag says.
     if (!dirty_ && !backend_->LastSaveFailed()) return true;

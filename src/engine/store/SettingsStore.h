@@ -31,8 +31,13 @@ public:
 
     // Reads the backend once; later calls only repeat the first result. Every other operation
     // loads first if needed, so an early write can never wipe the file. Never throws.
-    // A file that cannot be read, is not JSON, is cut short, has another format tag or version
-    // or the wrong shape gives one Log::Error line, is set aside, and the store starts empty.
+    // Each of these gives one Log::Error line:
+    // - A text that is no settings document (not JSON, cut short, another format tag or
+    //   version, the wrong shape, not a regular file) is set aside and the store starts from
+    //   the backend's last good copy (dirty, so the next flush puts the file back), or empty.
+    // - A text that cannot be read (a failing call) or set aside, or a backend that another
+    //   copy of the game saves through: the store runs in memory (on the defaults, or on what
+    //   the other copy saved) and no flush writes anything in this run.
     // A single bad value (neither an integer nor a text, nested or not, a number no double
     // holds, or an integer outside 32 bits) gives one short Log::Error line and is dropped; the rest are kept and the store is dirty, so the next
     // flush rewrites the file without it (the file is not set aside: it still holds the good
@@ -54,7 +59,8 @@ public:
     // line, and the flush that works again one Log::Info line, so a full disk or a read-only
     // folder does not repeat itself at every pickup. With a backend that saves later (see
     // ThreadedStorage), a flush fails while the newest write it knows of failed, even when
-    // nothing changed since.
+    // nothing changed since. A store that runs in memory (see Load) writes nothing and
+    // returns false, without a line.
     bool Flush();
     bool Dirty() const { return dirty_; }
 
@@ -71,6 +77,7 @@ private:
     std::string formatTag_;
     mutable SettingsValues values_;
     mutable bool loaded_ = false, loadedClean_ = true, dirty_ = false;
+    mutable bool memoryOnly_ = false;  // nothing may be written in this run
     bool failing_ = false;  // the last flush failed
     mutable std::set<std::string> wrongType_;  // keys read as the other type, said once
     std::string text_, error_;  // kept across flushes for their capacity

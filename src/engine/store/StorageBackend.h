@@ -10,51 +10,105 @@
 
 namespace Corvala::Engine {
 
+// What a backend found where its text lives.
+struct LoadResult {
+    enum class Found {
+        Nothing,     // nothing stored yet
+        Text,        // text holds it
+        Unreadable,  // a call failed (a bad block, too many open files, no permission): the
+                     // text may be fine and must be left as it is; error says why
+        Damaged,     // something is there that is no text of ours (not a regular file, too
+                     // large); error says why
+    } found = Found::Nothing;
+    std::string text, error;
+    // Set when this run must not save at all (another copy of the game saves there): why.
+    std::string readOnly;
+    // Something worth one line that changes nothing of the above.
+    std::string warning;
+};
+
 // Every call reports failure through its result, never by throwing.
 class IStorageBackend {
 public:
     virtual ~IStorageBackend();
-    // The stored text. nullopt with an empty errorOut: nothing stored yet; with an error: unreadable.
-    virtual std::optional<std::string> Load(std::string& errorOut) = 0;
+    virtual LoadResult Load() = 0;
+    // The copy kept after the last save that worked, for when the text itself is damaged.
+    virtual LoadResult LoadLastGood() { return {}; }
     // Replaces the stored text whole; false with errorOut set on failure (the old text stays).
     virtual bool Save(const std::string& data, std::string& errorOut) = 0;
-    // Keeps a damaged text under another name so a later Save does not destroy it;
-    // infoOut says where it went (left empty when nothing was set aside).
-    virtual void SetAside(std::string& infoOut) { (void)infoOut; }
+    // Keeps a damaged text under another name so a later Save does not destroy it; infoOut
+    // says where it went (empty when nothing was there). False, with infoOut saying why, when
+    // it could not be moved: then nothing may be saved over it.
+    virtual bool SetAside(std::string& infoOut) {
+        infoOut.clear();
+        return true;
+    }
     // For log lines: where the text lives.
     virtual std::string Describe() const = 0;
     // A backend that saves later: whether the newest write it finished failed.
     virtual bool LastSaveFailed() { return false; }
 };
 
-// A file, by default "settings.json", in a directory that Save creates when missing.
-// Save replaces the file atomically (see AtomicFile.h): a kill at any moment leaves the old
-// file or the new one, whole. Load also removes temp files of writers that were killed, and
-// reads only a regular file no larger than a settings document may be (kMaxSettingsBytes):
-// a pipe, a device or a folder under the name is unreadable, and so set aside.
-// SetAside renames the file to "<file>.damaged-<n>", n = 1, 2, ..., never overwriting one.
-// One process per directory; two running games would take turns overwriting each other's file.
+// A file, by default "settings.json", in a directory that Save creates when missing (syncing
+// the holder of each folder it makes). Save replaces the file atomically (see AtomicFile.h):
+// a kill at any moment leaves the old file or the new one, whole; then it writes the same text
+// to "<file>.last-good" by the same steps, the copy that LoadLastGood reads. Load also removes
+// temp files of writers that were killed, and reads only a regular file no larger than a
+// settings document may be (kMaxSettingsBytes): a pipe, a device or a folder under the name
+// is Damaged; a failing call is Unreadable.
+// SetAside renames the file to "<file>.damaged-<n>", n one more than the highest there, and
+// then removes all but the kDamagedKept newest.
+// One process per directory: the first Load (or the first Save, when the folder is made then)
+// takes a lock on the folder that lasts as long as this object. Another copy of the game
+// finds it taken: its Load says so in readOnly and its Save always fails.
+// Every system call goes through the given FileSystem.
 class FileStorage : public IStorageBackend {
 public:
-    explicit FileStorage(std::filesystem::path directory, std::string fileName = "settings.json");
-    std::optional<std::string> Load(std::string& errorOut) override;
+    static constexpr int kDamagedKept = 5;
+
+    explicit FileStorage(std::filesystem::path directory, std::string fileName = "settings.json",
+                         FileSystem& files = FileSystem::Posix());
+    ~FileStorage() override;
+    FileStorage(const FileStorage&) = delete;
+    FileStorage& operator=(const FileStorage&) = delete;
+
+    LoadResult Load() override;
+    LoadResult LoadLastGood() override;
     bool Save(const std::string& data, std::string& errorOut) override;
-    void SetAside(std::string& infoOut) override;
+    bool SetAside(std::string& infoOut) override;
     std::string Describe() const override { return path_.string(); }
     const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& LastGoodPath() const { return lastGood_; }
 
 private:
-    std::filesystem::path dir_, path_;
-    AtomicFileWriter writer_;
+    LoadResult Read(const std::filesystem::path& path);
+    // Takes the folder's lock if it is not held yet: false when another process holds it.
+    bool TakeLock();
+    std::string LockedOutText() const;
+
+    FileSystem& files_;
+    std::filesystem::path dir_, path_, lastGood_;
+    AtomicFileWriter writer_, lastGoodWriter_;
+    int lockFd_ = -1;
+    bool lockedOut_ = false;        // another copy holds the folder
+    bool lockUnavailable_ = false;  // the folder takes no locks: saved unlocked
+    std::string lockProblem_;       // why, until a Load says it
+    bool foldersReady_ = false;   // the folder is known to be there
+    bool foldersFailed_ = false;  // making the folders failed once: sync them all next time
 };
+
+// Whether a FileStorage could save in dir, asked before the game starts: the folders are
+// made if missing and the file a save goes through first is made and removed again. False
+// with why set otherwise (a plain file, a folder that takes no files, a path too long).
+bool CheckStorageFolder(const std::filesystem::path& dir, std::string& why);
 
 // Keeps the text in memory (tests, headless runs). Can be pre-filled and made to fail saves.
 class MemoryStorage : public IStorageBackend {
 public:
     explicit MemoryStorage(std::optional<std::string> text = std::nullopt) : text_(std::move(text)) {}
-    std::optional<std::string> Load(std::string& errorOut) override;
+    LoadResult Load() override;
     bool Save(const std::string& data, std::string& errorOut) override;
-    void SetAside(std::string& infoOut) override;
+    bool SetAside(std::string& infoOut) override;
     std::string Describe() const override { return "memory"; }
 
     const std::optional<std::string>& Text() const { return text_; }

@@ -78,16 +78,22 @@ bool ThreadedStorage::LastSaveFailed() {
     return lastFailed_;
 }
 
-std::optional<std::string> ThreadedStorage::Load(std::string& errorOut) {
+LoadResult ThreadedStorage::Load() {
     std::string ignored;
     Wait(ignored);
-    return inner_->Load(errorOut);
+    return inner_->Load();
 }
 
-void ThreadedStorage::SetAside(std::string& infoOut) {
+LoadResult ThreadedStorage::LoadLastGood() {
     std::string ignored;
     Wait(ignored);
-    inner_->SetAside(infoOut);
+    return inner_->LoadLastGood();
+}
+
+bool ThreadedStorage::SetAside(std::string& infoOut) {
+    std::string ignored;
+    Wait(ignored);
+    return inner_->SetAside(infoOut);
 }
 
 }  // namespace Corvala::Engine

@@ -22,7 +22,7 @@ namespace Corvala::Engine {
 // handed over is written or has failed. Destruction waits too (a quit loses nothing) and, when
 // the last write failed, tries it once more here and logs one Log::Error line if that fails
 // and no Save reported the failure.
-// Load, SetAside and Describe run on the caller's thread, after waiting.
+// Load, LoadLastGood, SetAside and Describe run on the caller's thread, after waiting.
 class ThreadedStorage : public IStorageBackend {
 public:
     explicit ThreadedStorage(std::unique_ptr<IStorageBackend> inner);
@@ -30,9 +30,10 @@ public:
     ThreadedStorage(const ThreadedStorage&) = delete;
     ThreadedStorage& operator=(const ThreadedStorage&) = delete;
 
-    std::optional<std::string> Load(std::string& errorOut) override;
+    LoadResult Load() override;
+    LoadResult LoadLastGood() override;
     bool Save(const std::string& data, std::string& errorOut) override;
-    void SetAside(std::string& infoOut) override;
+    bool SetAside(std::string& infoOut) override;
     std::string Describe() const override { return inner_->Describe(); }
     bool LastSaveFailed() override;
 

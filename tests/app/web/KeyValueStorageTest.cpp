@@ -103,11 +103,22 @@ TEST(KeyValueStorage, StorageThatRefusesLeavesThePlayInMemory) {
     EXPECT_EQ(Errors(log), 1);
     EXPECT_EQ(page.items.at("skerrit.settings"), "garbage") << "nothing is moved when storage cannot be read";
 
+    // What could not be read may hold the player's progress: nothing is written over it in
+    // this run, even once the storage answers again.
     page.storage->refuseReads = false;
-    page.storage->refuseWrites = true;
     store->WriteInt("SCORE", 3);
     EXPECT_FALSE(store->Flush());
     EXPECT_EQ(store->ReadInt("SCORE"), 3) << "the run goes on with what it has";
+    EXPECT_EQ(page.items.at("skerrit.settings"), "garbage");
+    EXPECT_EQ(Errors(log), 1);
+
+    // Storage that only refuses writes: the store stays dirty and saves once it can.
+    page.items.erase("skerrit.settings");
+    auto next = page.Open();
+    page.storage->refuseWrites = true;
+    next->WriteInt("SCORE", 4);
+    EXPECT_FALSE(next->Flush());
     page.storage->refuseWrites = false;
-    EXPECT_TRUE(store->Flush()) << "the store stays dirty and saves once it can";
+    EXPECT_TRUE(next->Flush());
+    EXPECT_EQ(page.Open()->ReadInt("SCORE"), 4);
 }

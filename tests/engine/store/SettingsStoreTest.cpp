@@ -207,6 +207,7 @@ TEST_P(SettingsStoreDamaged, LogsOneLineSetsAsideAndStartsEmpty) {
     EXPECT_EQ(ReadFile(tmp.Path() / "settings.json.damaged-1"), GetParam().text);
     store->WriteInt("SCORE", 9);
     ASSERT_TRUE(store->Flush());
+    store.reset();  // the game quits; the next start:
     log.Clear();
     auto again = FileStore(tmp.Path());
     EXPECT_TRUE(again->Load());
@@ -314,10 +315,12 @@ TEST(SettingsStore, BadValuesAreDroppedAndTheRestKept) {
     EXPECT_FALSE(fs::exists(tmp.Path() / "settings.json.damaged-1"));
     EXPECT_TRUE(store->Dirty());
     ASSERT_TRUE(store->Flush());
+    const auto entries = store->Entries();
+    store.reset();  // the game quits; the next start:
     log.Clear();
     auto again = FileStore(tmp.Path());
     EXPECT_TRUE(again->Load());
-    EXPECT_EQ(again->Entries(), store->Entries());
+    EXPECT_EQ(again->Entries(), entries);
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -380,10 +383,12 @@ TEST_P(SettingsStoreBadValue, DropsOnlyThatValueWithOneShortLine) {
     EXPECT_EQ(store->ReadInt("F"), 6);
     EXPECT_FALSE(fs::exists(tmp.Path() / "settings.json.damaged-1"));
     ASSERT_TRUE(store->Flush());
+    const auto entries = store->Entries();
+    store.reset();  // the game quits; the next start:
     log.Clear();
     auto again = FileStore(tmp.Path());
     EXPECT_TRUE(again->Load());
-    EXPECT_EQ(again->Entries(), store->Entries());
+    EXPECT_EQ(again->Entries(), entries);
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -408,6 +413,7 @@ TEST(SettingsStore, HoldsAsManyValuesAsAFileMayAndWritesNoFileItCouldNotRead) {
     auto store = FileStore(tmp.Path());
     for (std::size_t i = 0; i < kMaxSettingsValues; ++i) store->WriteInt(std::string(1, 'K') + std::to_string(i), int(i));
     ASSERT_TRUE(store->Flush());
+    store.reset();
     EXPECT_EQ(FileStore(tmp.Path())->Entries().size(), kMaxSettingsValues);
     // One more, or a text too long for a file: the flush fails and the good file stays.
     const std::string before = ReadFile(tmp.Path() / "settings.json");

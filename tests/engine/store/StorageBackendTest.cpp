@@ -56,9 +56,10 @@ TEST(FileStorage, TempFilesOfKilledWritersAreRemoved) {
     for (auto& p : {stale, staleRenamed, mine, other}) WriteFile(p, "partial");
     WriteFile(tmp.Path() / "settings.json", "whole");
     FileStorage storage(tmp.Path());
-    std::string error;
-    EXPECT_EQ(storage.Load(error), std::optional<std::string>("whole"));
-    EXPECT_EQ(error, "");
+    const LoadResult r = storage.Load();
+    EXPECT_EQ(r.found, LoadResult::Found::Text);
+    EXPECT_EQ(r.text, "whole");
+    EXPECT_EQ(r.error, "");
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_FALSE(fs::exists(staleRenamed));
     EXPECT_TRUE(fs::exists(mine));

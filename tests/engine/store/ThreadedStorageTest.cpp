@@ -26,9 +26,13 @@ struct Shelf {
 class ShelfStorage : public IStorageBackend {
 public:
     explicit ShelfStorage(std::shared_ptr<Shelf> shelf) : shelf_(std::move(shelf)) {}
-    std::optional<std::string> Load(std::string& errorOut) override {
-        errorOut.clear();
-        return shelf_->text;
+    LoadResult Load() override {
+        LoadResult r;
+        if (shelf_->text) {
+            r.found = LoadResult::Found::Text;
+            r.text = *shelf_->text;
+        }
+        return r;
     }
     bool Save(const std::string& data, std::string& errorOut) override {
         ++shelf_->attempts;
