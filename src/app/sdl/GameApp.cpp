@@ -150,9 +150,10 @@ int RunGameApp(const CliOptions& o) {
     if (!recordFile.OpenIfNamed(o.recordPath)) return 1;
     if (!o.recordPath.empty()) recordFile.Attach(recorder);
     std::unique_ptr<ReplayKeeper> keeper;
-    if (!o.bot || !o.storeDir.empty()) {
-        const std::filesystem::path dir =
-            std::filesystem::path(o.storeDir.empty() ? Engine::DefaultDataDirectory(kAppName) : o.storeDir) / "replays";
+    // With no home folder the saves stay in memory, and so do the replays.
+    const auto saves = o.storeDir.empty() ? Engine::DefaultDataDirectory(kAppName) : std::optional<std::string>(o.storeDir);
+    if (saves && (!o.bot || !o.storeDir.empty())) {
+        const std::filesystem::path dir = std::filesystem::path(*saves) / "replays";
         keeper = std::make_unique<ReplayKeeper>(world, recorder, [dir](const std::string& name, const std::vector<uint8_t>& file) {
             KeepReplay(dir, name, file);
         });
