@@ -481,6 +481,7 @@
         if (!e.isPrimary && e.pointerType === 'mouse') return;
         if (e.pointerType === 'mouse' && e.button !== 0 && kind !== POINTER_MOVE) return;
         e.preventDefault();
+        if (kind === POINTER_DOWN) updates.release();
         const [x, y] = at(e);
         core._sk_pointer(kind, e.pointerId, x, y);
         if (kind === POINTER_DOWN && canvas.setPointerCapture) {
@@ -506,6 +507,7 @@
         const k = KEYS[e.code];
         if (!k || e.ctrlKey || e.metaKey || e.altKey) return;
         e.preventDefault();
+        updates.release();
         core._sk_key(k, down ? 1 : 0, e.repeat ? 1 : 0);
         if (down) sound.start();
       };
@@ -518,7 +520,7 @@
       const hidden = document.visibilityState === 'hidden';
       core._sk_hidden(hidden ? 1 : 0);
       sound.pause(hidden);
-      if (!hidden) updates.check();
+      if (!hidden) updates.check(canWait);
     }
     document.addEventListener('visibilitychange', visibility);
     window.addEventListener('pagehide', () => {
@@ -531,6 +533,7 @@
     if (document.visibilityState === 'hidden') core._sk_hidden(1);
 
     const textAt = (i) => core.UTF8ToString(core._sk_text(i));
+    const canWait = () => core._sk_paused() === 1 || core._sk_idle() === 1;
     const work = new Float64Array(FRAME_SAMPLES), interval = new Float64Array(FRAME_SAMPLES);
     let frames = 0, firstFrameMs = -1, lastNow = -1, shownColour = -1;
     function frame(now) {
@@ -542,10 +545,13 @@
         console.error('Skerrit stopped: ' + (e && e.stack || e));
         return;
       }
-      if (updates.checking) setTimeout(() => requestAnimationFrame(frame), 50);
-      else requestAnimationFrame(frame);
+      requestAnimationFrame(frame);
     }
     function step(now) {
+      if (updates.holding) {
+        lastNow = -1;
+        return;
+      }
       const t0 = performance.now();
       if (lastNow >= 0) interval[(frames - 1) % FRAME_SAMPLES] = now - lastNow;
       lastNow = now;
@@ -568,10 +574,15 @@
       if (firstFrameMs < 0) {
         firstFrameMs = t1;
         loading.hidden = true;
-        // The music is made after the first frame is up and before a tap can ask for it.
-        setTimeout(() => core._sk_prepare_sounds(), 0);
+        // The music is made after the first frame is up and before a tap can ask for it; then
+        // the check for a new build.
+        setTimeout(() => {
+          core._sk_prepare_sounds();
+          watchForUpdates(canWait);
+        }, 0);
       }
-      if (frames % 30 === 0) updates.maybeTake(() => core._sk_idle() === 1);
+      // A replay being watched is not a moment to switch builds either.
+      if (frames % 30 === 0) updates.maybeTake(() => core._sk_idle() === 1 && !core.UTF8ToString(core._sk_playback_state()));
     }
     requestAnimationFrame(frame);
 
@@ -590,7 +601,9 @@
         underruns: sound.underruns,  // times the audio thread found nothing to play
         paused: core._sk_paused() === 1,
         version: VERSION,
-        checkingForUpdate: updates.checking,
+        checkingForUpdate: updates.holding,
+        update: updates.taking ? 'taking' : updates.registration && updates.registration.waiting ? 'waiting' :
+                updates.registration && updates.registration.installing ? 'installing' : 'none',
         replay: core.UTF8ToString(core._sk_playback_state()),  // '' unless a replay plays
       }),
       replays: keptReplays,
@@ -603,15 +616,20 @@
   const updates = {
     registration: null,
     taking: false,
-    checking: false,
-    // Chromium holds the check back while the page is busy every frame: the frames slow down
-    // until it is answered (at start and on a return, when the game waits for a tap anyway).
-    check() {
-      if (!this.registration || this.checking) return;
-      this.checking = true;
-      const done = () => { this.checking = false; };
-      this.registration.update().then(done, done);
-      setTimeout(done, 3000);
+    // Chromium answers the check only while the page's main thread has time to spare, which a
+    // busy device's frames do not leave it. So while a check runs and the game can wait (at the
+    // opening, or paused after a return) the frames hold, for a few seconds at most; a tap or a
+    // key lets them go at once.
+    holding: false,
+    check(canWait) {
+      if (!this.registration) return;
+      const done = () => { this.holding = false; };
+      this.holding = canWait();
+      this.registration.update().catch(() => {}).then(done);
+      setTimeout(done, 4000);
+    },
+    release() {
+      this.holding = false;
     },
     maybeTake(idle) {
       const waiting = this.registration && this.registration.waiting;
@@ -621,13 +639,14 @@
       waiting.postMessage('take');
     },
   };
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').then((r) => {
-        updates.registration = r;
-        updates.check();
-      }).catch((e) => console.warn('offline play is off: ' + e.message));
-    });
+  function watchForUpdates(canWait) {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    // A first visit installs the worker; only a returning one has something to check.
+    const returning = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.register('sw.js').then((r) => {
+      updates.registration = r;
+      if (returning) updates.check(canWait);
+    }).catch((e) => console.warn('offline play is off: ' + e.message));
   }
 
   // The wasm arrives counted, so the loading line can tell how far it is; it still compiles

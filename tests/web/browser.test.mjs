@@ -340,6 +340,8 @@ describe('the game in a phone browser', () => {
 
   it('plays sound without a gap at 4x CPU throttling, and pays for a rewarded video', async (t) => {
     const slow = await context.newPage();
+    t.after(() => slow.close());  // even after a failure: the update test wants no other page
+    await slow.setViewportSize({width: 360, height: 640});  // the small phone: less to draw in software
     const own = [];
     slow.on('pageerror', (e) => own.push('uncaught: ' + e.message));
     const cdp = await context.newCDPSession(slow);
@@ -348,7 +350,7 @@ describe('the game in a phone browser', () => {
     await slow.goto(base + '?seed=' + SEED + '&hold-wall&ads=fill');
     await slow.waitForFunction(() => window.skerrit && window.skerrit.stats().frames > 2, null, {timeout: 20000});
     metrics.firstFrameMs4xWarm = await slow.evaluate(() => window.skerrit.stats().firstFrameMs);
-    // The check for a new build slows the frames for a moment at start: measured after it.
+    // The check for a new build holds the frames for a moment at start: measured after it.
     await slow.waitForFunction(() => !window.skerrit.stats().checkingForUpdate, null, {timeout: 10000});
     const tapAt = (x, y) => slow.touchscreen.tap(x, y);
     const snapSlow = () => slow.evaluate(() => window.skerrit.snapshot());
@@ -365,7 +367,7 @@ describe('the game in a phone browser', () => {
       while (Date.now() < end) {
         s = await snapSlow();
         if (test(s)) return s;
-        await sleep(50);
+        await sleep(400);  // a snapshot costs the throttled page dearly: not too often
       }
       assert.fail('waited ' + ms + ' ms for ' + what + '; ads ' + JSON.stringify(s.ads) + ', lives ' + s.lives + ', on screen ' +
                   (s.ui || []).filter((u) => u.active && u.opacity > 0.5).map((u) => u.name + (u.text ? '=' + u.text : '')).join(' '));
@@ -411,7 +413,6 @@ describe('the game in a phone browser', () => {
                  metrics.worstFrameMs4xFirst10s.toFixed(1) + ' ms');
     assert.equal(st.underruns, early, 'no gap in the sound after the first second');
     assert.deepEqual(own, []);
-    await slow.close();
   });
 
   // Measured, not judged: headless Chromium draws WebGL in software, so a loaded machine may
@@ -465,9 +466,7 @@ describe('the game in a phone browser', () => {
     assert.equal(kept, '{"format": "skerrit-settings", "vers');
   });
 
-  // Not yet reliable here: headless Chromium, drawing in software, holds the update check back
-  // while the page is busy, so the new build does not always arrive within the wait.
-  it('brings a new build to a returning player, at the opening', {todo: 'the update check is held back in headless Chromium'}, async () => {
+  it('brings a new build to a returning player, at the opening', async () => {
     const old = (await stats()).version;
     const next = old.split('').reverse().join('');
     // Publish: the same page with a new version, packed copies and all.
@@ -478,7 +477,7 @@ describe('the game in a phone browser', () => {
       if (fs.existsSync(file + '.br')) fs.writeFileSync(file + '.br', zlib.brotliCompressSync(text));
     }
     await page.reload();  // the player comes back
-    await page.waitForFunction((v) => window.skerrit && window.skerrit.stats().version === v, next, {timeout: 8000})
+    await page.waitForFunction((v) => window.skerrit && window.skerrit.stats().version === v, next, {timeout: 20000})
       .catch(async (e) => {
         const state = await page.evaluate(async () => {
           const r = await navigator.serviceWorker.getRegistration();
