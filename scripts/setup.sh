@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, if any are missing. A script that needs more
 # names them as arguments.
 set -euo pipefail
-PKGS=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libpng-dev
+PKGS=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libpng-dev zlib1g-dev
       nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev "$@")
 missing=()
 for p in "${PKGS[@]}"; do

@@ -184,7 +184,16 @@ TEST(ReplayTest, TheCommandLineRecordsAndReplaysToTheSameTraceAndRefusesBadFiles
 
     const std::string good = ReadFile(rec);
     ASSERT_GT(good.size(), 200u);
+    // The packed form the window keeps plays the same.
+    const std::vector<uint8_t> packed = DeflateReplay(std::vector<uint8_t>(good.begin(), good.end()));
+    ASSERT_FALSE(packed.empty());
+    const fs::path packedPath = dir.Path() / "packed.skr";
+    WriteFile(packedPath, std::string(packed.begin(), packed.end()));
+    ASSERT_EQ(Skerrit("--headless --replay " + packedPath.string() + " --trace " + b, dir.Path()).code, 0);
+    EXPECT_EQ(ReadFile(b), ReadFile(a));
+
     std::string newer = good, cut = good.substr(0, good.size() - 30), changed = good, junk = "SKRP\x01" "Z";
+    const std::string packedCut(packed.begin(), packed.begin() + long(packed.size() / 2));
     newer[4] = 2;  // the format's number, right after the magic
     // Another random state to start from (after the magic, the format, the scene's tag, the
     // version text and the seed): the file reads, but the run comes out differently and the
@@ -202,6 +211,7 @@ TEST(ReplayTest, TheCommandLineRecordsAndReplaysToTheSameTraceAndRefusesBadFiles
         {"changed", changed, "came out differently"},
         {"empty", "", "empty"},
         {"text", "hello\n", "not a replay file"},
+        {"packed-cut", packedCut, "truncated"},
     };
     for (const Case& c : cases) {
         const fs::path p = dir.Path() / (std::string(c.name) + ".skr");

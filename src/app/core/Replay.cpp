@@ -13,6 +13,10 @@
 #include "engine/store/AtomicFile.h"
 #include "engine/store/Utf8.h"
 
+#ifdef SKERRIT_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
 namespace Corvala::Skerrit::App {
 
 namespace {
@@ -28,15 +32,19 @@ To BitCast(const From& from) {
 
 constexpr char kMagic[4] = {'S', 'K', 'R', 'P'};
 constexpr uint8_t kSceneTag = 'S';
-// 0x00-0x3f: a frame with no events whose step is whole microseconds, within 32 of the last.
+// Frames with no events whose step is whole microseconds: 0x00-0x3f, within 32 of the last
+// step; 0x40-0x5f and one more byte, within 4096 (a display's jitter).
 constexpr int kSmallStepBias = 0x20;
-constexpr uint8_t kFrameTag = 0x40;  // 0x40-0x7f: any frame
-constexpr uint8_t kFrameDtChanged = 0x20;
-constexpr uint8_t kFrameMicros = 0x10;     // the change is in microseconds, not float bits
-constexpr uint8_t kFrameCountMask = 0x0f;  // 15: the count follows
+constexpr uint8_t kMediumStepTag = 0x40;
+constexpr int kMediumStepBias = 0x1000;
+constexpr uint8_t kFrameTag = 0x60;  // 0x60-0x7f: any frame
+constexpr uint8_t kFrameDtChanged = 0x10;
+constexpr uint8_t kFrameMicros = 0x08;     // the change is in microseconds, not float bits
+constexpr uint8_t kFrameCountMask = 0x07;  // 7: the count follows
 constexpr uint8_t kRunTag = 0x80;
 constexpr uint8_t kEndTag = 0x81;
 constexpr uint8_t kTrailingTag = 0x82;
+constexpr uint8_t kSamePlace = 0x80;  // on an event's kind: where the scene's last pointer event was
 const uint32_t kFirstDtBits = BitCast<uint32_t>(1.f / 60.f);
 
 // Hosts measure frames in whole microseconds: such a step is coded as the microseconds it
@@ -207,16 +215,29 @@ struct Reader {
         f = Engine::Ads::Fill(v);
         return true;
     }
+    Engine::Vec2 lastAt{0, 0};  // of the scene's last pointer event
     bool Event(ReplayEvent& e) {
         uint8_t kind;
         if (!U8(kind)) return false;
+        const bool samePlace = kind & kSamePlace;
+        kind &= uint8_t(~kSamePlace);
         if (kind > ReplayEvent::Quit) return Bad("an unknown event");
+        if (samePlace && kind > ReplayEvent::Up) return Bad("a place for an event that has none");
         e = {};
         e.kind = ReplayEvent::Kind(kind);
         switch (e.kind) {
             case ReplayEvent::Down:
             case ReplayEvent::Move:
-            case ReplayEvent::Up: return Id(e.id) && Float(e.x) && Float(e.y);
+            case ReplayEvent::Up:
+                if (!Id(e.id)) return false;
+                if (samePlace) {
+                    e.x = lastAt.x;
+                    e.y = lastAt.y;
+                } else if (!Float(e.x) || !Float(e.y)) {
+                    return false;
+                }
+                lastAt = {e.x, e.y};
+                return true;
             case ReplayEvent::AdFill: return Fill(e.fill);
             case ReplayEvent::Resize: return Size(e.width, e.height);
             default: return true;
@@ -282,12 +303,19 @@ struct Reader {
 
     bool Scene(ReplayScene& sc, long long& total) {
         if (!Start(sc.start)) return false;
+        lastAt = {0, 0};
         uint32_t lastDt = kFirstDtBits;
         for (;;) {
             uint8_t tag;
             if (!U8(tag)) return false;
             if (tag < kFrameTag) {
-                const int64_t us = MicrosOf(lastDt) + (int64_t(tag) - kSmallStepBias);
+                int64_t change = int64_t(tag) - kSmallStepBias;
+                if (tag >= kMediumStepTag) {
+                    uint8_t low;
+                    if (!U8(low)) return false;
+                    change = int64_t((tag - kMediumStepTag) << 8 | low) - kMediumStepBias;
+                }
+                const int64_t us = MicrosOf(lastDt) + change;
                 if (us < 0) return Bad("a negative time step");
                 lastDt = BitCast<uint32_t>(FromMicros(us));
                 sc.frames.push_back({BitCast<float>(lastDt), 1, uint32_t(sc.events.size()), 0});
@@ -365,7 +393,72 @@ std::vector<uint8_t> ReplayFileHeader() {
     return o;
 }
 
+std::vector<uint8_t> DeflateReplay(const std::vector<uint8_t>& file) {
+#ifdef SKERRIT_HAVE_ZLIB
+    uLongf size = compressBound(uLong(file.size()));
+    std::vector<uint8_t> out(size);
+    if (compress2(out.data(), &size, file.data(), uLong(file.size()), Z_BEST_COMPRESSION) != Z_OK) return {};
+    out.resize(size);
+    return out;
+#else
+    (void)file;
+    return {};
+#endif
+}
+
+namespace {
+
+// A zlib stream's first two bytes: deflate, a window of up to 32 KB, a check that divides.
+bool LooksDeflated(const std::vector<uint8_t>& b) {
+    return b.size() >= 2 && (b[0] & 0x0f) == 8 && (b[0] >> 4) <= 7 && (b[0] << 8 | b[1]) % 31 == 0;
+}
+
+// Inflates at most kMaxReplayBytes; nothing, with the reason, when the stream is bad.
+std::optional<std::vector<uint8_t>> Inflate(const std::vector<uint8_t>& in, std::string& error) {
+#ifdef SKERRIT_HAVE_ZLIB
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        error = "cannot unpack the replay";
+        return std::nullopt;
+    }
+    std::vector<uint8_t> out;
+    uint8_t chunk[16384];
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = uInt(in.size());
+    int r = Z_OK;
+    while (r == Z_OK) {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        r = inflate(&z, Z_NO_FLUSH);
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+        if (out.size() > kMaxReplayBytes) r = Z_MEM_ERROR;
+        if (r == Z_BUF_ERROR && z.avail_in == 0) break;  // the input ran out before the end
+    }
+    inflateEnd(&z);
+    if (r == Z_STREAM_END && z.avail_in == 0) return out;
+    error = r == Z_BUF_ERROR || (r == Z_OK && z.avail_in == 0) ? "the replay is truncated"
+            : r == Z_MEM_ERROR                                 ? "the replay unpacks to more than any run"
+                                                               : "the replay is damaged (its packing)";
+    return std::nullopt;
+#else
+    (void)in;
+    error = "the replay is packed, and this build reads only plain ones";
+    return std::nullopt;
+#endif
+}
+
+}  // namespace
+
 std::optional<Replay> ParseReplay(const std::vector<uint8_t>& bytes, std::string& error) {
+    if (LooksDeflated(bytes)) {
+        std::optional<std::vector<uint8_t>> plain = Inflate(bytes, error);
+        if (!plain) return std::nullopt;
+        if (LooksDeflated(*plain)) {
+            error = "not a replay file";
+            return std::nullopt;
+        }
+        return ParseReplay(*plain, error);
+    }
     if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) {
         error = bytes.empty() ? "the replay is empty" : "not a replay file";
         return std::nullopt;
@@ -485,6 +578,7 @@ void ReplayRecorder::SceneStarted(World& world) {
         o.push_back(uint8_t(touch.phase));
     }
     lastDtBits_ = kFirstDtBits;
+    lastAt_ = {0, 0};
     run_ = 0;
     inScene_ = true;
     ending_ = false;
@@ -511,7 +605,11 @@ void ReplayRecorder::AfterFrame(World& world, float dt) {
         const bool micros = IsMicros(bits);
         const int64_t usChange = MicrosOf(bits) - MicrosOf(lastDtBits_);
         if (thisFrameCount_ == 0 && micros && usChange >= -kSmallStepBias && usChange < kSmallStepBias) {
-            scene_.push_back(uint8_t(usChange + kSmallStepBias));  // the jittery frame of a display: a byte
+            scene_.push_back(uint8_t(usChange + kSmallStepBias));  // a steady display's frame: a byte
+        } else if (thisFrameCount_ == 0 && micros && usChange >= -kMediumStepBias && usChange < kMediumStepBias) {
+            const int v = int(usChange) + kMediumStepBias;  // a jittery display's frame: two
+            scene_.push_back(uint8_t(kMediumStepTag | v >> 8));
+            scene_.push_back(uint8_t(v));
         } else {
             uint8_t tag = uint8_t(kFrameTag | (thisFrameCount_ < kFrameCountMask ? thisFrameCount_ : kFrameCountMask));
             if (bits != lastDtBits_) tag |= kFrameDtChanged | (micros ? kFrameMicros : 0);
@@ -579,7 +677,14 @@ std::vector<uint8_t> ReplayRecorder::SceneSoFar() {
 }
 
 void ReplayRecorder::Pointer(ReplayEvent::Kind kind, int id, Engine::Vec2 at) {
-    PutPointer(pending_, kind, id, at);
+    // A lift where the finger came down (every tap) needs no place.
+    if (BitCast<uint64_t>(at) == BitCast<uint64_t>(lastAt_)) {
+        pending_.push_back(uint8_t(kind | kSamePlace));
+        PutVar(pending_, ZigZag(id));
+    } else {
+        PutPointer(pending_, kind, id, at);
+    }
+    lastAt_ = at;
     ++pendingCount_;
 }
 

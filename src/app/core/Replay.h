@@ -82,7 +82,11 @@ struct Replay {
     long long frameCount() const;
 };
 
-// Reads a replay file's bytes; on failure returns nothing and sets error to one line.
+// A replay file deflated (zlib's format), as the window keeps them; ParseReplay reads both.
+// Empty where the build has no zlib (the page deflates in its script).
+std::vector<uint8_t> DeflateReplay(const std::vector<uint8_t>& file);
+// Reads a replay file's bytes, plain or deflated; on failure returns nothing and sets error to
+// one line.
 std::optional<Replay> ParseReplay(const std::vector<uint8_t>& bytes, std::string& error);
 // Reads a replay file (a regular file of at most kMaxReplayBytes).
 std::optional<Replay> ReadReplayFile(const std::string& path, std::string& error);
@@ -133,6 +137,7 @@ private:
     std::vector<uint8_t> thisFrame_; // the events of the frame being stepped
     uint32_t pendingCount_ = 0, thisFrameCount_ = 0;
     uint32_t lastDtBits_ = 0;
+    Engine::Vec2 lastAt_{0, 0};  // of the last pointer event given
     bool haveDt_ = false;
     uint32_t run_ = 0;  // frames of lastDt with no events, not yet written
     bool inScene_ = false, ending_ = false, quit_ = false;

@@ -46,7 +46,9 @@ void KeepReplay(const std::filesystem::path& dir, const std::string& name, const
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::string error;
-    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+    const std::vector<uint8_t> packed = DeflateReplay(file);
+    const std::vector<uint8_t>& kept = packed.empty() ? file : packed;
+    const std::string_view bytes(reinterpret_cast<const char*>(kept.data()), kept.size());
     if (!Engine::WriteFileAtomically(dir / (name + ".skr"), bytes, error))
         Engine::Log::Warning(Engine::PrintableLine("replays: cannot keep the " + name + " run (" + error + ")", 600));
 }
