@@ -96,7 +96,7 @@ void HostControls::Changed(bool wasPaused) {
     if (!paused() && wasPaused) world_.FocusGained();
 }
 
-void HostControls::AddPausedLine(Engine::RenderList& list) {
+void HostControls::AddLine(Engine::RenderList& list, const char* text) {
     Engine::DrawItem veil;
     const float w = float(list.width), h = float(list.height);
     veil.corners[0] = {0, 0};
@@ -107,7 +107,7 @@ void HostControls::AddPausedLine(Engine::RenderList& list) {
     list.items.push_back(veil);
     Engine::DrawItem line;
     line.kind = Engine::DrawItem::Kind::Text;
-    line.text = "paused";
+    line.text = text;
     line.fontPx = std::max(16.f, h * 0.05f);
     line.corners[0] = {0, h * 0.45f};
     line.corners[2] = {w, h * 0.55f};

@@ -41,8 +41,8 @@ public:
     bool paused() const { return away_ != 0 || held_; }
     void TogglePause() { SetHeld(!held_); }
 
-    // The dimming veil and the "paused" line, over a built frame.
-    static void AddPausedLine(Engine::RenderList& list);
+    // A dimming veil and one line of text ("paused"), over a built frame.
+    static void AddLine(Engine::RenderList& list, const char* text);
 
 private:
     int EngineId(int64_t hostId, bool create);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/core/AppIdentity.h"
+#include "app/core/HostControls.h"
 #include "app/core/PngFile.h"
 #include "app/sdl/FramePacer.h"
 #include "app/sdl/SdlAudioOutput.h"
@@ -26,28 +28,8 @@ namespace Corvala::Skerrit::App {
 
 namespace {
 
-constexpr int kMouseId = 0;
-constexpr int kKeyPointer = 1 << 20;  // above any finger's id
-
-// A line over a frame ("paused"): a dimming veil and one line of text.
-void AddOverlay(Engine::RenderList& list, const char* text) {
-    Engine::DrawItem veil;
-    float w = float(list.width), h = float(list.height);
-    veil.corners[0] = {0, 0};
-    veil.corners[1] = {w, 0};
-    veil.corners[2] = {w, h};
-    veil.corners[3] = {0, h};
-    veil.color = {0, 0, 0, 0.45f};
-    list.items.push_back(veil);
-    Engine::DrawItem line;
-    line.kind = Engine::DrawItem::Kind::Text;
-    line.text = text;
-    line.fontPx = std::max(16.f, h * 0.05f);
-    line.corners[0] = {0, h * 0.45f};
-    line.corners[2] = {w, h * 0.55f};
-    line.color = Engine::Color::White();
-    list.items.push_back(line);
-}
+// The mouse among the fingers: SDL gives fingers ids of their own, never this one.
+constexpr int64_t kMouseHost = INT64_MIN;
 
 double Seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -128,11 +110,9 @@ struct DesktopApp::Impl {
     Engine::RenderList list;
     SdlAudioOutput audio;
     uint64_t lastCounter = 0;
-    std::vector<SDL_FingerID> fingers;  // index + 1 is the pointer id handed to the game
+    std::unique_ptr<HostControls> controls;  // fingers, keys and the pause, as the page has them
     bool mouseDown = false;
-    bool keyPaused = false;    // P or Escape
-    bool focusPaused = false;  // the window lost focus
-    bool keyDown[2] = {false, false};  // left and right half held from the keyboard
+    bool playbackPaused = false;  // P or Escape while a replay plays: its frames wait
     double owed = 0;  // playback: real time not yet stepped
     bool playbackFailed = false;
     bool userQuit = false;  // playback: the window was closed (the replay may have quit the world)
@@ -181,30 +161,13 @@ struct DesktopApp::Impl {
         OutputSize(dw, dh);
         return {float(x) * float(dw) / float(std::max(1, ww)), float(y) * float(dh) / float(std::max(1, wh))};
     }
-    int FingerId(SDL_FingerID f, bool create) {
-        for (size_t i = 0; i < fingers.size(); ++i)
-            if (fingers[i] == f) return int(i) + 1;
-        if (!create) return -1;
-        for (size_t i = 0; i < fingers.size(); ++i)
-            if (fingers[i] == -1) {
-                fingers[i] = f;
-                return int(i) + 1;
-            }
-        fingers.push_back(f);
-        return int(fingers.size());
-    }
-    void ReleaseFinger(SDL_FingerID f) {
-        for (auto& id : fingers)
-            if (id == f) id = -1;
-    }
-
     // Playing a replay: the world takes nothing from the window; the window quits, pauses the
     // playback and goes full screen.
     void HandlePlayback(const SDL_Event& e) {
         if (e.type == SDL_QUIT) userQuit = true;
         if (e.type != SDL_KEYDOWN || e.key.repeat) return;
         const SDL_Keycode key = e.key.keysym.sym;
-        if (key == SDLK_p || key == SDLK_ESCAPE) keyPaused = !keyPaused;
+        if (key == SDLK_p || key == SDLK_ESCAPE) playbackPaused = !playbackPaused;
         if (key == SDLK_F11) ToggleFullScreen();
     }
 
@@ -216,7 +179,7 @@ struct DesktopApp::Impl {
     // Steps the replay's frames that the real time since the last call has reached.
     void StepPlayback(ReplayPlayer& player, float realDt) {
         constexpr int kMostFrames = 30;  // behind by more: let the rest go rather than race
-        if (keyPaused || playbackFailed) return;
+        if (playbackPaused || playbackFailed) return;
         owed += realDt;
         for (int n = 0; n < kMostFrames && !player.Done() && owed >= double(player.NextDt()); ++n) {
             const float dt = player.NextDt();
@@ -233,6 +196,7 @@ struct DesktopApp::Impl {
     }
 
     void Handle(const SDL_Event& e) {
+        HostControls& in = *controls;
         int dw = 1, dh = 1;
         switch (e.type) {
             case SDL_QUIT: world->Quit(); break;
@@ -241,67 +205,46 @@ struct DesktopApp::Impl {
                     OutputSize(dw, dh);
                     world->SetWindowSize(dw, dh);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    SetPause(keyPaused, true);
+                    in.SetAway(HostControls::Unfocused, true, false);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                    SetPause(keyPaused, false);
+                    in.SetAway(HostControls::Unfocused, false, false);
                 }
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: HandleKey(e.key, e.type == SDL_KEYDOWN); break;
             // Touch screens also send mouse events made from the fingers: skip those.
             case SDL_MOUSEBUTTONDOWN:
-                if (keyPaused) break;
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                     mouseDown = true;
-                    world->PointerDown(kMouseId, FromWindow(e.button.x, e.button.y));
+                    in.PointerDown(kMouseHost, FromWindow(e.button.x, e.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown) world->PointerMove(kMouseId, FromWindow(e.motion.x, e.motion.y));
+                if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown) in.PointerMove(kMouseHost, FromWindow(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
-                    world->PointerUp(kMouseId, FromWindow(e.button.x, e.button.y));
+                    in.PointerUp(kMouseHost, FromWindow(e.button.x, e.button.y));
                 }
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                if (keyPaused && e.type == SDL_FINGERDOWN) break;
                 OutputSize(dw, dh);
                 Engine::Vec2 p{e.tfinger.x * float(dw), e.tfinger.y * float(dh)};  // normalised by SDL
-                int id = FingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-                if (id < 0) break;
-                if (e.type == SDL_FINGERDOWN) world->PointerDown(id, p);
-                if (e.type == SDL_FINGERMOTION) world->PointerMove(id, p);
-                if (e.type == SDL_FINGERUP) {
-                    world->PointerUp(id, p);
-                    ReleaseFinger(e.tfinger.fingerId);
-                }
+                if (e.type == SDL_FINGERDOWN) in.PointerDown(e.tfinger.fingerId, p);
+                if (e.type == SDL_FINGERMOTION) in.PointerMove(e.tfinger.fingerId, p);
+                if (e.type == SDL_FINGERUP) in.PointerUp(e.tfinger.fingerId, p);
                 break;
             }
             default: break;
         }
     }
 
-    // The game pauses while either the player or the desktop wants it paused.
-    void SetPause(bool byKey, bool byFocus) {
-        bool before = keyPaused || focusPaused;
-        keyPaused = byKey;
-        focusPaused = byFocus;
-        bool after = keyPaused || focusPaused;
-        if (after && !before) world->FocusLost();
-        if (!after && before) world->FocusGained();
-    }
-
     void HandleKey(const SDL_KeyboardEvent& k, bool down) {
         SDL_Keycode key = k.keysym.sym;
         if (down && k.repeat) return;
-        if (down && (key == SDLK_p || key == SDLK_ESCAPE)) {
-            SetPause(!keyPaused, focusPaused);
-            return;
-        }
         if (down && key == SDLK_n) {
             // The house ads' failure, switched while the game runs: retries then succeed.
             const bool failing = world->adFill() == Engine::Ads::Fill::Fail;
@@ -313,16 +256,18 @@ struct DesktopApp::Impl {
             ToggleFullScreen();
             return;
         }
-        int side = (key == SDLK_LEFT || key == SDLK_a) ? 0 : (key == SDLK_RIGHT || key == SDLK_d) ? 1 : -1;
-        if (side < 0 || keyDown[side] == down || (down && keyPaused)) return;
-        keyDown[side] = down;
-        // A key is a finger in the middle of its half of the screen.
-        const Engine::Vec2 p = world->HalfPoint(side == 1);
-        int id = kKeyPointer + side;
-        if (down)
-            world->PointerDown(id, p);
-        else
-            world->PointerUp(id, p);
+        controls->Key(KeyOf(key), down);
+    }
+    static HostKey KeyOf(SDL_Keycode key) {
+        switch (key) {
+            case SDLK_LEFT: return HostKey::Left;
+            case SDLK_RIGHT: return HostKey::Right;
+            case SDLK_a: return HostKey::A;
+            case SDLK_d: return HostKey::D;
+            case SDLK_p: return HostKey::P;
+            case SDLK_ESCAPE: return HostKey::Escape;
+            default: return HostKey::Other;
+        }
     }
 };
 
@@ -361,6 +306,7 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::functio
     Impl& m = *impl_;
     m.options = o;
     m.world = &world;
+    m.controls = std::make_unique<HostControls>(world);
     if (!m.video.ok) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.width),
@@ -410,7 +356,7 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::functio
 DesktopApp::~DesktopApp() = default;
 
 bool DesktopApp::ok() const { return impl_->ready(); }
-bool DesktopApp::paused() const { return impl_->keyPaused; }
+bool DesktopApp::paused() const { return impl_->controls->held() || impl_->playbackPaused; }
 bool DesktopApp::playbackFailed() const { return impl_->playbackFailed; }
 
 bool DesktopApp::Frame() {
@@ -439,9 +385,9 @@ bool DesktopApp::Frame() {
     }
 
     world.Draw(m.list);
-    if (m.keyPaused) AddOverlay(m.list, "paused");
-    if (playback && m.playbackFailed) AddOverlay(m.list, "the replay came out differently");
-    else if (playback && playback->Done()) AddOverlay(m.list, "end of the replay");
+    if (m.controls->held() || m.playbackPaused) HostControls::AddLine(m.list, "paused");
+    if (playback && m.playbackFailed) HostControls::AddLine(m.list, "the replay came out differently");
+    else if (playback && playback->Done()) HostControls::AddLine(m.list, "end of the replay");
     const double presented = m.Show();
     const double wait = m.pacer.After(Seconds(), presented, rt.time().targetFrameRate, m.vsync);
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
