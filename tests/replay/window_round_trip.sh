@@ -37,7 +37,12 @@ for step in "90 0.31" "270 0.47" "90 0.26" "90 0.53" "270 0.38" "90 0.61" "270 0
   sleep "$2"
 done
 xdotool mousemove --window "$WIN" 270 300 mousedown 1 mousemove --window "$WIN" 280 320 mouseup 1
-sleep 7
+# The best run is kept once the game-over screen has saved the score; a slow machine takes longer.
+for _ in $(seq 60); do
+  [ -f "$T/store/replays/best.skr" ] && break
+  sleep 0.5
+done
+sleep 0.5
 # SDL turns the signal into a quit: the game saves and the recording ends.
 kill -TERM "$PID"
 wait "$PID" || { echo "the window did not close cleanly"; cat "$T/window.log"; exit 1; }
