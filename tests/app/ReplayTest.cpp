@@ -179,8 +179,11 @@ TEST(ReplayTest, TheCommandLineRecordsAndReplaysToTheSameTraceAndRefusesBadFiles
     const fs::path rec = dir.Path() / "run.skr";
     const std::string a = (dir.Path() / "a.jsonl").string(), b = (dir.Path() / "b.jsonl").string();
     ASSERT_EQ(Skerrit("--headless --bot --seed 3 --frames 2400 --trace " + a + " --record " + rec.string(), dir.Path()).code, 0);
-    ASSERT_EQ(Skerrit("--headless --replay " + rec.string() + " --trace " + b, dir.Path()).code, 0);
+    const fs::path again = dir.Path() / "again.skr";
+    ASSERT_EQ(Skerrit("--headless --replay " + rec.string() + " --trace " + b + " --record " + again.string(), dir.Path()).code,
+              0);
     EXPECT_EQ(ReadFile(b), ReadFile(a));
+    EXPECT_EQ(ReadFile(again), ReadFile(rec)) << "a replay recorded again is the same file";
 
     const std::string good = ReadFile(rec);
     ASSERT_GT(good.size(), 200u);
