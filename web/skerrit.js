@@ -687,7 +687,15 @@
     instantiateWasm,
     print: (t) => console.info(t),
     printErr: (t) => console.warn(t),
-  }).then((core) => new Promise((resolve) => setTimeout(() => resolve(core), 0))).then(start).catch((e) => {
+  }).then((core) => new Promise((resolve) => {
+    // The pictures are drawn one part a task, so no single task holds the page for long.
+    let part = 0;
+    const next = () => {
+      if (core._sk_prepare_art(part++)) setTimeout(next, 0);
+      else resolve(core);
+    };
+    setTimeout(next, 0);
+  })).then(start).catch((e) => {
     say('Skerrit could not start.');
     console.error('Skerrit could not start: ' + (e && e.message || e));
   });

@@ -12,7 +12,11 @@
 #include "game/level/PlatformLogic.h"
 #include "game/monetisation/AdManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/scene/BackdropScene.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/MonetisationScene.h"
+#include "game/scene/ScreensScene.h"
+#include "game/scene/ShopScene.h"
 
 namespace Corvala::Skerrit {
 
@@ -34,6 +38,17 @@ bool GamePort::RunUnderWay(const Engine::Scene& scene) {
     auto* gm = scene.FindFirst<GameManager>();
     auto* wall = scene.FindFirst<ContinuousMove>();
     return pm->isMoving() || (wall && wall->isMoving) || (gm && gm->GetPoint() > 0);
+}
+
+bool GamePort::PrepareArt(int part) {
+    switch (part) {
+        case 0: SceneAssets::Get(); return true;
+        case 1: PrepareBackdropArt(); return true;
+        case 2: PrepareScreensArt(); return true;
+        case 3: PrepareShopArt(); return true;
+        case 4: PrepareMonetisationArt(); return true;
+        default: return false;
+    }
 }
 
 void GamePort::PrepareSounds() {

@@ -67,6 +67,9 @@ public:
     static Engine::Image Icon(int size, IconShape shape = IconShape::Tile);
     // A run is under way: the first tap has come and the game-over screen does not show.
     static bool RunUnderWay(const Engine::Scene& scene);
+    // Draws the scene's pictures in parts, one a call, ahead of the first build (which would
+    // otherwise draw them all at once); false once there is nothing left to draw.
+    static bool PrepareArt(int part);
     // Makes now the sounds that would be made when first heard (the music).
     static void PrepareSounds();
 };

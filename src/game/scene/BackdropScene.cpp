@@ -86,4 +86,6 @@ void BuildBackdrop(Scene& scene, SceneObject* cameraObject, GameManager* gameMan
     gameManager->paralaxSpriteTemplate = decor;
 }
 
+void PrepareBackdropArt() { BackdropArt::Get(); }
+
 }  // namespace Corvala::Skerrit

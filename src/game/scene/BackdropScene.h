@@ -8,6 +8,8 @@ namespace Corvala::Skerrit {
 class GameManager;
 
 // Call once the camera and the run controller exist: the backdrop hangs off both.
+// Draws this part's pictures now (they are otherwise drawn at the first build).
+void PrepareBackdropArt();
 void BuildBackdrop(Engine::Scene& scene, Engine::SceneObject* cameraObject, GameManager* gameManager);
 
 }  // namespace Corvala::Skerrit

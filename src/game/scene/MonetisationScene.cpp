@@ -198,4 +198,6 @@ void BuildMonetisation(Scene& scene, GameManager* gm) {
     WireRewardButtons(scene, gm);
 }
 
+void PrepareMonetisationArt() { MonetisationArt::Get(); }
+
 }  // namespace Corvala::Skerrit

@@ -12,6 +12,8 @@ class GameManager;
 const char* StorePage();
 
 // After the screens and the run controller: it wires the screens' reward buttons to gm.
+// Draws this part's pictures now (they are otherwise drawn at the first build).
+void PrepareMonetisationArt();
 void BuildMonetisation(Engine::Scene& scene, GameManager* gm);
 
 }  // namespace Corvala::Skerrit

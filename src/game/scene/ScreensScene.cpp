@@ -266,4 +266,6 @@ void BuildScreens(Scene& scene) {
     cm->m_animationTransitionManager = manager;
 }
 
+void PrepareScreensArt() { ScreenArt::Get(); }
+
 }  // namespace Corvala::Skerrit

@@ -7,6 +7,8 @@ namespace Corvala::Skerrit {
 
 // Creates two roots, the screens' canvas and then the wipe's; the wipe must come second so
 // that everything on the screens has started before it opens.
+// Draws this part's pictures now (they are otherwise drawn at the first build).
+void PrepareScreensArt();
 void BuildScreens(Engine::Scene& scene);
 
 }  // namespace Corvala::Skerrit

@@ -164,4 +164,6 @@ void BuildMaskShop(Scene& scene, SceneObject* area) {
     carousel->buttonPrevious = Arrow(scene, "ButtonPrevious", area, kArrowX, true);
 }
 
+void PrepareShopArt() { ShopArt::Get(); }
+
 }  // namespace Corvala::Skerrit

@@ -19,6 +19,8 @@ struct MaskOffer {
 const std::vector<MaskOffer>& MaskOffers();
 
 // Fills `area` (a UI element of the shop's panel) with the carousel.
+// Draws this part's pictures now (they are otherwise drawn at the first build).
+void PrepareShopArt();
 void BuildMaskShop(Engine::Scene& scene, Engine::SceneObject* area);
 
 }  // namespace Corvala::Skerrit

@@ -13,6 +13,7 @@
 #include "app/core/ReplayKeeper.h"
 #include "app/web/KeyValueStorage.h"
 #include "app/web/WebHost.h"
+#include "game/port/GamePort.h"
 #include "engine/core/Log.h"
 
 // clang-format off
@@ -192,6 +193,8 @@ EMSCRIPTEN_KEEPALIVE void sk_drawing_lost(int lost) {
 }
 EMSCRIPTEN_KEEPALIVE int sk_paused() { return host && host->paused() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int sk_idle() { return host && host->Idle() ? 1 : 0; }
+// Before sk_start, one part a task: returns 0 once every part is drawn.
+EMSCRIPTEN_KEEPALIVE int sk_prepare_art(int part) { return Corvala::Skerrit::GamePort::PrepareArt(part) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void sk_prepare_sounds() {
     if (host) host->PrepareSounds();
 }
