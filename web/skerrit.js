@@ -100,6 +100,9 @@
     }
 
     texture(w, h, pixels) {
+      // Binding the new texture to fill it would otherwise draw the quads queued so far with it
+      // (a new score's text showed on the heart icon for a frame).
+      this.flush();
       const gl = this.gl, t = gl.createTexture();
       gl.bindTexture(gl.TEXTURE_2D, t);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);

@@ -44,6 +44,21 @@ function serve(dir, log) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// In the page: counts draws made while the bound texture is one just bound to be filled, not
+// bound to draw with (the quads queued before a new text was made took that text's pixels).
+function watchTextureFills() {
+  const gl = WebGLRenderingContext.prototype;
+  const {bindTexture, texImage2D, drawElements} = gl;
+  let filling = false;
+  window.skerritDrawsWithAFillingTexture = 0;
+  gl.bindTexture = function (...a) { filling = false; return bindTexture.apply(this, a); };
+  gl.texImage2D = function (...a) { filling = true; return texImage2D.apply(this, a); };
+  gl.drawElements = function (...a) {
+    if (filling) ++window.skerritDrawsWithAFillingTexture;
+    return drawElements.apply(this, a);
+  };
+}
+
 describe('the game in a phone browser', () => {
   let server, base, context, page, profile, site, log;
   const errors = [];  // console errors and uncaught page errors, in order
@@ -57,6 +72,7 @@ describe('the game in a phone browser', () => {
     log = path.join(profile, 'requests.log');
     ({server, base} = await serve(site, log));
     context = await launchPhone(profile);
+    await context.addInitScript(watchTextureFills);
     page = context.pages()[0] || await context.newPage();
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
     page.on('pageerror', (e) => errors.push('uncaught: ' + e.message));
@@ -138,6 +154,8 @@ describe('the game in a phone browser', () => {
     const label = (s.ui || []).find((u) => u.name === 'ScoreText');
     if (label) assert.equal(label.text, '3', 'the points show on the screen');
     assert.equal((await stats()).sound, 'running', 'sound started with the first taps');
+    assert.equal(await page.evaluate(() => window.skerritDrawsWithAFillingTexture), 0,
+                 'new texts (the score) made mid-frame leave the quads before them as they were');
     assert.deepEqual(errors, []);
   });
 
