@@ -55,6 +55,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     Vec3 ws = transform_->worldScale();
     auto owned = scene_->Detach(this);
     parent_ = newParent;
+    transform_->Moved();
     if (newParent)
         newParent->children_.push_back(std::move(owned));
     else

@@ -18,29 +18,40 @@ Vec3 Transform::WorldToLocal(Vec3 world) const {
     return {div(d.x, s.x), div(d.y, s.y), div(d.z, s.z)};
 }
 
-Vec3 Transform::position() const {
-    Transform* p = parent();
-    return p ? p->LocalToWorld(localPosition_) : localPosition_;
+void Transform::Refresh() const {
+    // The same arithmetic as a walk up the parents: the same results.
+    if (const Transform* p = parent()) {
+        const Placement& pw = p->World();
+        world_.position = pw.position + pw.rotation.Rotate(Vec3::Scale(pw.scale, localPosition_));
+        world_.rotation = pw.rotation * localRotation_;
+        world_.scale = Vec3::Scale(pw.scale, localScale_);
+    } else {
+        world_ = {localPosition_, localRotation_, localScale_};
+    }
+    stale_ = false;
+}
+
+void Transform::Moved() {
+    if (stale_) {
+        ++moves_;  // those below are stale already
+        return;
+    }
+    stale_ = true;
+    ++moves_;
+    if (SceneObject* o = object())
+        for (const auto& child : o->children()) child->transform()->Moved();
 }
 
 void Transform::SetPosition(Vec3 world) {
     Transform* p = parent();
     localPosition_ = p ? p->WorldToLocal(world) : world;
-}
-
-Quat Transform::rotation() const {
-    Transform* p = parent();
-    return p ? p->rotation() * localRotation_ : localRotation_;
+    Moved();
 }
 
 void Transform::SetRotation(Quat q) {
     Transform* p = parent();
     localRotation_ = p ? p->rotation().Conjugate() * q : q;
-}
-
-Vec3 Transform::worldScale() const {
-    Transform* p = parent();
-    return p ? Vec3::Scale(p->worldScale(), localScale_) : localScale_;
+    Moved();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {

@@ -25,6 +25,8 @@ void Collider::OnDisabled() {
 
 Rect2 BoxCollider::WorldBounds() const {
     const Transform* t = transform();
+    if (cached_.transform == t && cached_.moves == t->moves() && cached_.size == size && cached_.offset == offset)
+        return cached_.bounds;
     Vec2 h = size * 0.5f;
     Rect2 r{{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
             {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()}};
@@ -39,6 +41,7 @@ Rect2 BoxCollider::WorldBounds() const {
         r.max.x = std::max(r.max.x, w.x);
         r.max.y = std::max(r.max.y, w.y);
     }
+    cached_ = {t, t->moves(), size, offset, r};
     return r;
 }
 

@@ -34,7 +34,17 @@ private:
 class BoxCollider : public Collider {
 public:
     Vec2 size{1, 1};
+    // Worked out again only when the transform moved or the box changed.
     Rect2 WorldBounds() const override;
+
+private:
+    struct Cached {
+        const Transform* transform = nullptr;
+        uint64_t moves = 0;
+        Vec2 size, offset;
+        Rect2 bounds;
+    };
+    mutable Cached cached_;
 };
 
 struct RayHit {

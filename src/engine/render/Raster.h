@@ -74,21 +74,57 @@ public:
     // `paint(p, distance)`, both in design units. The edge is smoothed over `soft` units: 1
     // (or less) gives a crisp anti-aliased edge of one pixel at any scale, more a blurred one,
     // never narrower than a pixel. A pixel whose centre is on the edge gets half cover.
+    //
+    // Shapes must be true distances or underestimate them (change by at most one unit per
+    // unit along a row), as every shape here does: a row is then walked in strides over the
+    // uncovered span, as far as the distance says nothing can be covered.
     template <class Shape, class Paint>
     void Draw(Shape shape, Paint paint, float soft = 1) {
         const float edge = soft > 1 ? std::max(1.f, soft * scale_) : soft;  // in pixels
         const float inv = 1 / scale_;
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
+        // In pixels, less than the exact bound, for the rounding in the distance functions.
+        const float reach = 0.5f * edge + 1e-3f;
+        for (int y = 0; y < h_; ++y) {
+            Color* row = px_.data() + size_t(y) * size_t(w_);
+            for (int x = 0; x < w_;) {
                 const Vec2 p{(x + 0.5f) * inv, (y + 0.5f) * inv};
                 const float d = shape(p);
+                if (const float px = d * scale_; px >= reach) {
+                    // Nothing within px - edge / 2 pixels of here is covered.
+                    x += 1 + int(std::min(px - reach, float(w_)));
+                    continue;
+                }
                 const float cover = std::clamp(0.5f - d * scale_ / edge, 0.f, 1.f);
-                if (cover > 0) Over(px_[size_t(y) * size_t(w_) + size_t(x)], paint(p, d), cover);
+                if (cover > 0) Over(row[x], paint(p, d), cover);
+                ++x;
             }
+        }
     }
+    // Draw in one colour. The distance also tells how far inside the shape is covered whole,
+    // so the inner span of a row is filled without asking the shape again.
     template <class Shape>
     void Fill(Shape shape, Color c, float soft = 1) {
-        Draw(shape, [c](Vec2, float) { return c; }, soft);
+        const float edge = soft > 1 ? std::max(1.f, soft * scale_) : soft;
+        const float inv = 1 / scale_;
+        const float reach = 0.5f * edge + 1e-3f;
+        for (int y = 0; y < h_; ++y) {
+            Color* row = px_.data() + size_t(y) * size_t(w_);
+            for (int x = 0; x < w_;) {
+                const float d = shape(Vec2{(x + 0.5f) * inv, (y + 0.5f) * inv});
+                const float px = d * scale_;
+                if (px >= reach) {
+                    x += 1 + int(std::min(px - reach, float(w_)));
+                } else if (px <= -reach) {
+                    // Every pixel within -px - edge / 2 of here is covered whole.
+                    const int end = std::min(w_, x + 1 + int(std::min(-px - reach, float(w_))));
+                    for (; x < end; ++x) Over(row[x], c, 1);
+                } else {
+                    const float cover = std::clamp(0.5f - d * scale_ / edge, 0.f, 1.f);
+                    if (cover > 0) Over(row[x], c, cover);
+                    ++x;
+                }
+            }
+        }
     }
 
     // Lays a finished picture over the raster with its top left corner at pixel (x, y), each
@@ -102,6 +138,10 @@ private:
     // Inline: it runs once a covered pixel.
     static void Over(Color& dst, Color src, float cover) {
         const float a = src.a * cover;
+        if (a == 1) {  // what the blend below gives for an opaque cover, without its divisions
+            dst = {src.r, src.g, src.b, 1};
+            return;
+        }
         const float out = a + dst.a * (1 - a);
         if (out <= 0) return;
         const float keep = dst.a * (1 - a);

@@ -9,6 +9,35 @@
 
 namespace Corvala::Engine {
 
+std::shared_ptr<Sprite> Sprite::Make(std::string name, Image img, float pixelsPerUnit) {
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    s->width = img.width;
+    s->height = img.height;
+    s->image_ = std::make_shared<Image>(std::move(img));
+    s->pixelsPerUnit = pixelsPerUnit;
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::MakeLater(std::string name, int width, int height, std::function<Image()> draw,
+                                          float pixelsPerUnit) {
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    s->width = width;
+    s->height = height;
+    s->draw_ = std::move(draw);
+    s->pixelsPerUnit = pixelsPerUnit;
+    return s;
+}
+
+const Image* Sprite::pixels() const {
+    if (!image_ && draw_) {
+        image_ = std::make_shared<Image>(draw_());
+        draw_ = nullptr;
+    }
+    return image_.get();
+}
+
 WorldPlacement WorldPlacement::Of(const Transform& t) { return {t.position(), t.rotation(), t.worldScale()}; }
 
 WorldPlacement WorldPlacement::Child(const Transform& c) const {

@@ -1,6 +1,7 @@
 // Pictures and the component that draws one in the world.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,23 +12,30 @@
 namespace Corvala::Engine {
 
 // A named picture with its scale in the world: pixelsPerUnit pixels make one world unit.
+// Its pixels may be drawn only when first asked for (MakeLater): its size is known from the
+// start, so placing it in the world never needs them, and a picture no frame shows (a headless
+// run shows none) is never made.
 struct Sprite {
     std::string name;
-    std::shared_ptr<const Image> image;
     float pixelsPerUnit = 100;
     Vec2 pivot{0.5f, 0.5f};  // fraction of the picture, from its bottom-left corner
     uint64_t version = 1;
+    int width = 0, height = 0;  // in pixels
 
-    Vec2 worldSize() const {
-        return image ? Vec2{image->width / pixelsPerUnit, image->height / pixelsPerUnit} : Vec2{};
-    }
-    static std::shared_ptr<Sprite> Make(std::string name, Image img, float pixelsPerUnit) {
-        auto s = std::make_shared<Sprite>();
-        s->name = std::move(name);
-        s->image = std::make_shared<Image>(std::move(img));
-        s->pixelsPerUnit = pixelsPerUnit;
-        return s;
-    }
+    Vec2 worldSize() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }
+    // The pixels, drawn now if they were not yet; null for a sprite without a picture.
+    const Image* pixels() const;
+    bool hasPicture() const { return image_ || draw_; }
+    bool drawn() const { return image_ != nullptr; }
+
+    static std::shared_ptr<Sprite> Make(std::string name, Image img, float pixelsPerUnit);
+    // `draw` must make a picture of width x height.
+    static std::shared_ptr<Sprite> MakeLater(std::string name, int width, int height, std::function<Image()> draw,
+                                             float pixelsPerUnit);
+
+private:
+    mutable std::shared_ptr<const Image> image_;
+    mutable std::function<Image()> draw_;
 };
 
 // A transform's placement in the world, worked out once and applied to many points: the

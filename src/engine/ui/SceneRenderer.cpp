@@ -81,7 +81,7 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
         const Transform* lastParent = nullptr;
         WorldPlacement parentPlacement;
         for (const SpriteDrawer* r : scene.Registered<SpriteDrawer>()) {
-            if (!r->sprite || !r->sprite->image || r->color.a <= 0) continue;
+            if (!r->sprite || !r->sprite->hasPicture() || r->color.a <= 0) continue;
             const Transform* t = r->transform();
             const Transform* p = t->parent();
             WorldPlacement placement;
@@ -110,7 +110,7 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
         });
         for (const SpriteEntry& e : sprites_) {
             const SpriteDrawer* r = e.renderer;
-            AddQuad(out, target, r->sprite->image.get(), r->sprite->version, e.corners, 1, r->color);
+            AddQuad(out, target, r->sprite->pixels(), r->sprite->version, e.corners, 1, r->color);
         }
     }
 
@@ -128,10 +128,10 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
                 col.a *= n.alpha;
                 if (fill > 0 && col.a > 0) {
                     float x1 = rc.min.x + (rc.max.x - rc.min.x) * fill;
-                    const bool pictured = img->sprite && img->sprite->image;
+                    const bool pictured = img->sprite && img->sprite->hasPicture();
                     const Vec2 corners[4] = {corner(rc.min.x, rc.max.y), corner(x1, rc.max.y), corner(x1, rc.min.y),
                                              corner(rc.min.x, rc.min.y)};
-                    AddQuad(out, target, pictured ? img->sprite->image.get() : nullptr, pictured ? img->sprite->version : 0,
+                    AddQuad(out, target, pictured ? img->sprite->pixels() : nullptr, pictured ? img->sprite->version : 0,
                             corners, fill, col);
                 }
             }

@@ -50,8 +50,8 @@ struct BackdropArt {
     static const BackdropArt& Get() {
         static const BackdropArt art = [] {
             BackdropArt a;
-            a.decor = Sprite::Make("decor", MakeDecor(0), kDecorPixelsPerUnit);
-            a.glow = Sprite::Make("glow", MakeGlow(), 64);
+            a.decor = Sprite::MakeLater("decor", 128, 128, [] { return MakeDecor(0); }, kDecorPixelsPerUnit);
+            a.glow = Sprite::MakeLater("glow", 64, 64, MakeGlow, 64);
             return a;
         }();
         return art;

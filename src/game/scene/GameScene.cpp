@@ -43,8 +43,9 @@ constexpr float kPlatformHeight = 0.8f;
 constexpr int kOrderStep = 4, kOrderDiamond = 4, kOrderMarker = 4, kOrderWallBody = 4;
 constexpr int kOrderShadow = 300, kOrderBlock = 301, kOrderMask = 302;
 
-std::shared_ptr<Sprite> MakeSprite(const char* name, Image img, float ppu, Vec2 pivot = {0.5f, 0.5f}) {
-    auto s = Sprite::Make(name, std::move(img), ppu);
+std::shared_ptr<Sprite> MakeSprite(const char* name, int w, int h, std::function<Image()> draw, float ppu,
+                                   Vec2 pivot = {0.5f, 0.5f}) {
+    auto s = Sprite::MakeLater(name, w, h, std::move(draw), ppu);
     s->pivot = pivot;
     return s;
 }
@@ -55,17 +56,17 @@ std::shared_ptr<Sprite> MakeSprite(const char* name, Image img, float ppu, Vec2 
 const SceneAssets& SceneAssets::Get() {
     static const SceneAssets assets = [] {
         SceneAssets a;
-        a.block = MakeSprite("block", MakeBlock(), 64);
-        a.shadow = MakeSprite("shadow", MakeBlockShadow(), 64);
+        a.block = MakeSprite("block", 64, 64, [] { return MakeBlock(); }, 64);
+        a.shadow = MakeSprite("shadow", 64, 64, MakeBlockShadow, 64);
         // The step's top edge is its position: the block rests on it.
-        a.platform = MakeSprite("platform", MakePlatform(), 96 / kPlatformWidth, {0.5f, 1.f});
-        a.diamond = MakeSprite("diamond", MakeDiamond(), 32 / 0.6f);
+        a.platform = MakeSprite("platform", 96, 32, [] { return MakePlatform(); }, 96 / kPlatformWidth, {0.5f, 1.f});
+        a.diamond = MakeSprite("diamond", 32, 32, [] { return MakeDiamond(); }, 32 / 0.6f);
         // Two teeth a spike: the row spreads its 201 spikes wide enough for the widest view
         // and the teeth stay as fine as one a spike used to be.
-        a.spike = MakeSprite("spike", MakeSpike(2), 3840, {0.5f, 0.f});
-        a.bestMarker = MakeSprite("best", MakeMarker(true), 60);
-        a.lastMarker = MakeSprite("last", MakeMarker(false), 60);
-        a.solid = MakeSprite("solid", MakeSolid(), 4);
+        a.spike = MakeSprite("spike", 64, 48, [] { return MakeSpike(2); }, 3840, {0.5f, 0.f});
+        a.bestMarker = MakeSprite("best", 48, 48, [] { return MakeMarker(true); }, 60);
+        a.lastMarker = MakeSprite("last", 48, 48, [] { return MakeMarker(false); }, 60);
+        a.solid = MakeSprite("solid", 4, 4, MakeSolid, 4);
         a.music = std::make_shared<AudioClip>(MusicClipMadeWhenMixed());  // synthesised when first heard
         a.jump = std::make_shared<AudioClip>(MakeJumpClip());
         a.coin = std::make_shared<AudioClip>(MakeCoinClip());

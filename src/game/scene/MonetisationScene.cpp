@@ -54,14 +54,14 @@ struct MonetisationArt {
 
     static const MonetisationArt& Get() {
         static const MonetisationArt art = [] {
-            auto make = [](const char* name, Image img) -> SpriteP { return Sprite::Make(name, std::move(img), 100); };
+            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP { return Sprite::MakeLater(name, w, h, draw, 100); };
             MonetisationArt a;
-            a.noteFace = make("note face", MakeButtonFace(int(kNoteSize.x), int(kNoteSize.y)));
-            a.yesFace = make("rate face", MakeButtonFace(int(kYesSize.x), int(kYesSize.y)));
-            a.smallFace = make("rate small face", MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)));
-            a.star = make("rate star", MakeMarker(true));
-            a.closeFace = make("ad close face", MakeButtonFace(450, 138));  // the ads' 150 x 46, three times over
-            a.crown = make("ad crown", MakeMask(3));
+            a.noteFace = make("note face", int(kNoteSize.x), int(kNoteSize.y), [] { return MakeButtonFace(int(kNoteSize.x), int(kNoteSize.y)); });
+            a.yesFace = make("rate face", int(kYesSize.x), int(kYesSize.y), [] { return MakeButtonFace(int(kYesSize.x), int(kYesSize.y)); });
+            a.smallFace = make("rate small face", int(kSmallSize.x), int(kSmallSize.y), [] { return MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)); });
+            a.star = make("rate star", 48, 48, [] { return MakeMarker(true); });
+            a.closeFace = make("ad close face", 450, 138, [] { return MakeButtonFace(450, 138); });  // the ads' 150 x 46, three times over
+            a.crown = make("ad crown", 64, 64, [] { return MakeMask(3); });
             return a;
         }();
         return art;

@@ -57,18 +57,18 @@ struct ScreenArt {
 
     static const ScreenArt& Get() {
         static const ScreenArt art = [] {
-            auto make = [](const char* name, Image img) -> SpriteP { return Sprite::Make(name, std::move(img), 100); };
+            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP { return Sprite::MakeLater(name, w, h, draw, 100); };
             ScreenArt a;
-            a.heart = make("heart", MakeHeart());
-            a.play = make("play", MakePlayIcon());
-            a.arrowLeft = make("arrow left", MakeHintArrow(false));
-            a.arrowRight = make("arrow right", MakeHintArrow(true));
-            a.solid = make("panel", MakeSolid());
-            a.continueFace = make("continue face", MakeButtonFace(int(kContinueSize.x), int(kContinueSize.y)));
-            a.freeFace = make("free face", MakeButtonFace(int(kFreeSize.x), int(kFreeSize.y)));
-            a.restartFace = make("restart face", MakeButtonFace(int(kRestartSize.x), int(kRestartSize.y)));
-            a.smallFace = make("small face", MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)));
-            a.purseFace = make("purse face", MakeButtonFace(int(kPurseSize.x), int(kPurseSize.y)));
+            a.heart = make("heart", 64, 64, MakeHeart);
+            a.play = make("play", 64, 64, MakePlayIcon);
+            a.arrowLeft = make("arrow left", 64, 64, [] { return MakeHintArrow(false); });
+            a.arrowRight = make("arrow right", 64, 64, [] { return MakeHintArrow(true); });
+            a.solid = make("panel", 4, 4, MakeSolid);
+            a.continueFace = make("continue face", int(kContinueSize.x), int(kContinueSize.y), [] { return MakeButtonFace(int(kContinueSize.x), int(kContinueSize.y)); });
+            a.freeFace = make("free face", int(kFreeSize.x), int(kFreeSize.y), [] { return MakeButtonFace(int(kFreeSize.x), int(kFreeSize.y)); });
+            a.restartFace = make("restart face", int(kRestartSize.x), int(kRestartSize.y), [] { return MakeButtonFace(int(kRestartSize.x), int(kRestartSize.y)); });
+            a.smallFace = make("small face", int(kSmallSize.x), int(kSmallSize.y), [] { return MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)); });
+            a.purseFace = make("purse face", int(kPurseSize.x), int(kPurseSize.y), [] { return MakeButtonFace(int(kPurseSize.x), int(kPurseSize.y)); });
             return a;
         }();
         return art;

@@ -44,14 +44,14 @@ struct ShopArt {
 
     static const ShopArt& Get() {
         static const ShopArt art = [] {
-            auto make = [](const char* name, Image img) -> SpriteP { return Sprite::Make(name, std::move(img), 100); };
+            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP { return Sprite::MakeLater(name, w, h, draw, 100); };
             ShopArt a;
-            a.card = make("mask card", MakeCard(int(kCardSize.x), int(kCardSize.y)));
-            a.face = make("mask button face", MakeButtonFace(int(kFaceSize.x), int(kFaceSize.y)));
-            a.arrowFace = make("arrow face", MakeButtonFace(int(kArrowSize), int(kArrowSize)));
-            a.arrowLeft = make("arrow left", MakeHintArrow(false));
-            a.arrowRight = make("arrow right", MakeHintArrow(true));
-            a.lock = make("lock", MakeLock());
+            a.card = make("mask card", int(kCardSize.x), int(kCardSize.y), [] { return MakeCard(int(kCardSize.x), int(kCardSize.y)); });
+            a.face = make("mask button face", int(kFaceSize.x), int(kFaceSize.y), [] { return MakeButtonFace(int(kFaceSize.x), int(kFaceSize.y)); });
+            a.arrowFace = make("arrow face", int(kArrowSize), int(kArrowSize), [] { return MakeButtonFace(int(kArrowSize), int(kArrowSize)); });
+            a.arrowLeft = make("arrow left", 64, 64, [] { return MakeHintArrow(false); });
+            a.arrowRight = make("arrow right", 64, 64, [] { return MakeHintArrow(true); });
+            a.lock = make("lock", 64, 64, MakeLock);
             return a;
         }();
         return art;
@@ -144,7 +144,7 @@ const std::vector<MaskOffer>& MaskOffers() {
         std::vector<MaskOffer> out;
         out.push_back({"MaskNone", "no mask", 0, nullptr});
         for (const Entry& e : entries) {
-            auto sprite = Sprite::Make(MaskName(e.art), MakeMask(e.art), kMaskPixelsPerUnit);
+            auto sprite = Sprite::MakeLater(MaskName(e.art), 64, 64, [art = e.art] { return MakeMask(art); }, kMaskPixelsPerUnit);
             out.push_back({e.key, MaskName(e.art), e.price, std::move(sprite)});
         }
         return out;

@@ -154,7 +154,7 @@ Color Over(Color under, Color top) {
 Color Shown(const SpriteDrawer& r) {
     double sum[3] = {0, 0, 0};
     int n = 0;
-    const Image& img = *r.sprite->image;
+    const Image& img = *r.sprite->pixels();
     for (size_t i = 0; i < img.rgba.size(); i += 4) {
         if (img.rgba[i + 3] < 250) continue;
         for (int k = 0; k < 3; ++k) sum[k] += img.rgba[i + size_t(k)] / 255.0;
@@ -166,7 +166,7 @@ Color Shown(const SpriteDrawer& r) {
 // A backdrop sprite at its strongest: its tint at its most opaque pixel.
 Color Layer(const SpriteDrawer& r) {
     int maxAlpha = 0;
-    for (size_t i = 3; i < r.sprite->image->rgba.size(); i += 4) maxAlpha = std::max(maxAlpha, int(r.sprite->image->rgba[i]));
+    for (size_t i = 3; i < r.sprite->pixels()->rgba.size(); i += 4) maxAlpha = std::max(maxAlpha, int(r.sprite->pixels()->rgba[i]));
     return {r.color.r, r.color.g, r.color.b, r.color.a * float(maxAlpha) / 255};
 }
 
