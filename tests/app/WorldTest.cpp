@@ -12,6 +12,10 @@
 #include "app/core/Trace.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/SceneRenderer.h"
+#include "engine/ui/UiImage.h"
 
 using namespace Corvala;
 using Skerrit::App::HeadlessHost;
@@ -169,6 +173,39 @@ TEST(World, AWideWindowShowsTheGameInAPortraitColumn) {
         EXPECT_LT(left.color.r + left.color.g + left.color.b, list.clear.r + list.clear.g + list.clear.b)
             << "the bands are the background, darker";
         EXPECT_EQ(right.color, left.color);
+    }
+    Engine::Log::SetEcho(true);
+}
+
+// A headless run shows nothing, so it draws no picture; a drawn frame draws what it shows,
+// once, and every picture comes out at the size its sprite was placed with.
+TEST(World, PicturesAreDrawnOnlyWhenAFrameShowsThem) {
+    Engine::Log::SetEcho(false);
+    HeadlessHost host;
+    host.LoadGame();
+    const long long before = Engine::Sprite::PicturesDrawn();
+    host.Step(30);
+    host.TapRight();
+    host.Step(400);  // a run and its game over, the screens up
+    EXPECT_EQ(Engine::Sprite::PicturesDrawn(), before);
+
+    Engine::SceneRenderer renderer;
+    Engine::RenderList list;
+    renderer.Build(host.scene(), 540, 960, list);
+    const long long shown = Engine::Sprite::PicturesDrawn();
+    renderer.Build(host.scene(), 540, 960, list);
+    EXPECT_EQ(Engine::Sprite::PicturesDrawn(), shown);
+
+    std::vector<std::shared_ptr<const Engine::Sprite>> sprites;
+    for (auto* r : host.scene().FindAll<Engine::SpriteDrawer>(true)) sprites.push_back(r->sprite);
+    for (auto* i : host.scene().FindAll<Engine::UiImage>(true)) sprites.push_back(i->sprite);
+    for (const auto& s : sprites) {
+        if (!s || !s->hasPicture()) continue;
+        SCOPED_TRACE(s->name);
+        const Engine::Image* img = s->pixels();
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(img->width, s->width);
+        EXPECT_EQ(img->height, s->height);
     }
     Engine::Log::SetEcho(true);
 }

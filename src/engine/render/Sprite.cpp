@@ -30,10 +30,17 @@ std::shared_ptr<Sprite> Sprite::MakeLater(std::string name, int width, int heigh
     return s;
 }
 
+namespace {
+long long g_picturesDrawn = 0;
+}
+
+long long Sprite::PicturesDrawn() { return g_picturesDrawn; }
+
 const Image* Sprite::pixels() const {
     if (!image_ && draw_) {
         image_ = std::make_shared<Image>(draw_());
         draw_ = nullptr;
+        ++g_picturesDrawn;
     }
     return image_.get();
 }

@@ -27,6 +27,8 @@ struct Sprite {
     const Image* pixels() const;
     bool hasPicture() const { return image_ || draw_; }
     bool drawn() const { return image_ != nullptr; }
+    // How many pictures of MakeLater sprites this process has drawn.
+    static long long PicturesDrawn();
 
     static std::shared_ptr<Sprite> Make(std::string name, Image img, float pixelsPerUnit);
     // `draw` must make a picture of width x height.
