@@ -1,6 +1,8 @@
 #include "engine/ui/PointerDispatch.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -25,7 +27,7 @@ template <class I>
 SceneObject* FindHandler(SceneObject* o) {
     for (; o; o = o->parent())
         for (auto& c : o->components())
-            if (dynamic_cast<I*>(c.get()) && Live(c.get())) return o;
+            if (ComponentAs<I>(c.get()) && Live(c.get())) return o;
     return nullptr;
 }
 
@@ -36,14 +38,36 @@ void Send(SceneObject* o, F&& call) {
     if (!o) return;
     for (size_t i = 0; i < o->components().size(); ++i) {
         Component* c = o->components()[i].get();
-        if (auto* h = dynamic_cast<I*>(c); h && Live(c)) call(*h);
+        if (auto* h = ComponentAs<I>(c); h && Live(c)) call(*h);
     }
 }
 
-void Chain(SceneObject* o, std::vector<SceneObject*>& out) {
-    out.clear();
-    for (; o; o = o->parent()) out.push_back(o);
-}
+// An object and its parents, nearest first: on the stack for trees of ordinary depth.
+class Chain {
+public:
+    explicit Chain(SceneObject* o) {
+        for (; o; o = o->parent()) {
+            if (n_ < kInline)
+                inline_[n_] = o;
+            else
+                deep_.push_back(o);
+            ++n_;
+        }
+    }
+    size_t size() const { return n_; }
+    SceneObject* operator[](size_t i) const { return i < kInline ? inline_[i] : deep_[i - kInline]; }
+    bool Has(const SceneObject* o) const {
+        for (size_t i = 0; i < n_; ++i)
+            if ((*this)[i] == o) return true;
+        return false;
+    }
+
+private:
+    static constexpr size_t kInline = 32;
+    SceneObject* inline_[kInline];
+    std::vector<SceneObject*> deep_;
+    size_t n_ = 0;
+};
 
 }  // namespace
 
@@ -69,6 +93,7 @@ UiHit PointerDispatch::CastRay(const Scene& scene, Vec2 px, int w, int h) {
     Canvas::Collect(scene, canvases_);
     if (canvases_.empty()) return {};
     laidOut_.clear();
+    std::fill(laidOutIndex_.begin(), laidOutIndex_.end(), kNoNode);
     UiHit best;
     size_t bestCanvas = 0;
     auto consider = [&](SceneObject* o) {
@@ -103,37 +128,49 @@ UiHit PointerDispatch::CastRay(const Scene& scene, Vec2 px, int w, int h) {
     return best;
 }
 
-const Canvas* PointerDispatch::CanvasOn(const Scene& scene, const SceneObject* o) {
+const Canvas* PointerDispatch::CanvasOn(const Scene&, const SceneObject* o) {
     // The first canvas of the object, as Layout sees it; a disabled one still owns its subtree.
-    for (const Canvas* c : scene.Registered<Canvas>())
-        if (c->object() == o) return o->Get<Canvas>();
-    return nullptr;
+    // (A canvas is listed with the scene from its creation step, which an object on an
+    // element's chain has had: the element itself is listed only while active.)
+    return o->Get<Canvas>();
 }
 
 // The node of `o` laid out under the node at `parent` (the canvas's root when `o` is null),
 // worked out once per ray; its index. The list is short (the live elements' chains).
 size_t PointerDispatch::LaidOut(const Canvas* canvas, SceneObject* o, int w, int h, size_t parent) {
     const SceneObject* key = o ? o : canvas->object();
-    for (size_t i = 0; i < laidOut_.size(); ++i)
-        if (laidOut_[i].object == key) return i;
+    // Found by an open-addressed table of the nodes' objects, rebuilt as it fills.
+    if (laidOutIndex_.size() < 2 * (laidOut_.size() + 1)) {
+        laidOutIndex_.assign(std::bit_ceil(std::max<size_t>(64, 4 * (laidOut_.size() + 1))), kNoNode);
+        for (size_t i = 0; i < laidOut_.size(); ++i) laidOutIndex_[Slot(laidOut_[i].object)] = i;
+    }
+    const size_t slot = Slot(key);
+    if (laidOutIndex_[slot] != kNoNode) return laidOutIndex_[slot];
     UiNode n = o ? Canvas::ChildNode(laidOut_[parent], o) : canvas->RootNode(w, h);
     laidOut_.push_back(n);
+    laidOutIndex_[slot] = laidOut_.size() - 1;
     return laidOut_.size() - 1;
+}
+
+size_t PointerDispatch::Slot(const SceneObject* key) const {
+    const size_t mask = laidOutIndex_.size() - 1;  // a power of two
+    size_t h = (reinterpret_cast<std::uintptr_t>(key) >> 4) & mask;
+    while (laidOutIndex_[h] != kNoNode && laidOut_[laidOutIndex_[h]].object != key) h = (h + 1) & mask;
+    return h;
 }
 
 void PointerDispatch::Hover(Pointer& p, SceneObject* now, const PointerInfo& e) {
     SceneObject* was = p.hovered.get();
     if (was == now) return;
-    // Locals, not scratch members: hover changes are rare and a handler may dispatch again.
-    std::vector<SceneObject*> oldChain, newChain;
-    Chain(was, oldChain);
-    Chain(now, newChain);
+    // Locals, not scratch members: a handler may dispatch again.
+    const Chain oldChain(was), newChain(now);
     p.hovered = now;
-    auto shared = [](const std::vector<SceneObject*>& v, SceneObject* o) { return std::find(v.begin(), v.end(), o) != v.end(); };
-    for (SceneObject* o : oldChain)
-        if (!shared(newChain, o)) Send<IPointerLeaveReceiver>(o, [&](IPointerLeaveReceiver& h) { h.OnPointerLeave(e); });
-    for (auto it = newChain.rbegin(); it != newChain.rend(); ++it)
-        if (!shared(oldChain, *it)) Send<IPointerArriveReceiver>(*it, [&](IPointerArriveReceiver& h) { h.OnPointerArrive(e); });
+    for (size_t i = 0; i < oldChain.size(); ++i)
+        if (!newChain.Has(oldChain[i]))
+            Send<IPointerLeaveReceiver>(oldChain[i], [&](IPointerLeaveReceiver& h) { h.OnPointerLeave(e); });
+    for (size_t i = newChain.size(); i-- > 0;)
+        if (!oldChain.Has(newChain[i]))
+            Send<IPointerArriveReceiver>(newChain[i], [&](IPointerArriveReceiver& h) { h.OnPointerArrive(e); });
 }
 
 void PointerDispatch::PointerDown(const Scene& scene, int id, Vec2 px, int w, int h) {

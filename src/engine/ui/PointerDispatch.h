@@ -56,11 +56,14 @@ private:
 
     static const Canvas* CanvasOn(const Scene& scene, const SceneObject* o);
     size_t LaidOut(const Canvas* canvas, SceneObject* o, int screenW, int screenH, size_t parent);
+    size_t Slot(const SceneObject* key) const;
 
     std::vector<Pointer> pointers_;
     // Scratch kept between rays.
     std::vector<Canvas*> canvases_;
     std::vector<UiNode> laidOut_;
+    static constexpr size_t kNoNode = ~size_t(0);
+    std::vector<size_t> laidOutIndex_;  // laidOut_ by object, open addressing
     std::vector<SceneObject*> chain_;
 };
 
