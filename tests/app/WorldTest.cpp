@@ -88,6 +88,33 @@ TEST(World, SnapshotsListTheSoundsStartedSinceTheLastOne) {
     Engine::Log::SetEcho(true);
 }
 
+// A world that keeps two sounds lists the latest two since the last snapshot: the same two
+// that a world keeping many lists last.
+TEST(World, ASnapshotListsTheLatestSoundsItKeeps) {
+    Engine::Log::SetEcho(false);
+    auto play = [](size_t kept) {
+        HeadlessHost::Options o;
+        o.soundsKept = kept;
+        HeadlessHost host(std::move(o));
+        host.LoadGame();
+        host.Step(30);
+        host.world().Snapshot();
+        for (int i = 0; i < 3; ++i) {
+            host.TapLeft();
+            host.Step(40);
+        }
+        return host.world().Snapshot().sounds;
+    };
+    const auto all = play(256), latest = play(2);
+    ASSERT_GE(all.size(), 3u);
+    ASSERT_EQ(latest.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(latest[i].clip, all[all.size() - 2 + i].clip);
+        EXPECT_EQ(latest[i].frame, all[all.size() - 2 + i].frame);
+    }
+    Engine::Log::SetEcho(true);
+}
+
 // The trace's final line carries the background colour and the decor that is up.
 TEST(World, SnapshotTextHasTheBackgroundAndTheActiveDecor) {
     Engine::Log::SetEcho(false);

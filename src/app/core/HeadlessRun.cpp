@@ -49,6 +49,8 @@ int RunHeadless(const CliOptions& o) {
         wo.ads = o.ads;
     }
     if (!o.storeDir.empty()) wo.storage = std::make_unique<Engine::FileStorage>(o.storeDir);
+    // The trace lists every sound of the run at its end.
+    if (!o.tracePath.empty()) wo.soundsKept = Engine::AudioMixer::kRecordLimit;
     long long frames = o.frames > 0 ? o.frames : kHeadlessDefaultFrames;
     ReplayFileWriter recordFile;
     if (!recordFile.OpenIfNamed(o.recordPath)) return 1;

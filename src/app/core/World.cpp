@@ -24,6 +24,7 @@ World::World(WorldOptions o) : renderer_(std::make_unique<Engine::SceneRenderer>
     Engine::RuntimeConfig cfg;
     cfg.seed = o.seed;
     runtime_ = std::make_unique<Engine::Runtime>(cfg);
+    sounds_.resize(std::max<size_t>(o.soundsKept, 1));
     SetWindowSize(o.width, o.height);
     if (!o.storage) o.storage = std::make_unique<Engine::MemoryStorage>();
     store_ = &runtime_->Install<Engine::SettingsStore>(std::move(o.storage), kSettingsFormat);
@@ -145,11 +146,15 @@ void World::SetHoldWall(bool hold) {
 }
 
 void World::NoteSounds() {
-    const auto& rec = mixer_->Record();
-    for (; soundsSeen_ < rec.size(); ++soundsSeen_) {
-        const auto& e = rec[soundsSeen_];
-        if (e.what == "play" || e.what == "oneshot")
-            sounds_.push_back({e.clip, e.voice, e.volume, runtime_->time().frameCount});
+    soundsSeen_ = std::max(soundsSeen_, mixer_->FirstKept());
+    for (; soundsSeen_ < mixer_->Recorded(); ++soundsSeen_) {
+        const Engine::AudioEvent& e = mixer_->RecordAt(soundsSeen_);
+        if (e.what != "play" && e.what != "oneshot") continue;
+        SoundStart& s = sounds_[soundsHeard_++ % sounds_.size()];
+        s.clip = e.clip;  // into the string's own room: clip names are short
+        s.voice = e.voice;
+        s.volume = e.volume;
+        s.frame = runtime_->time().frameCount;
     }
 }
 
@@ -191,8 +196,9 @@ WorldSnapshot World::Snapshot() {
         else
             s.store.emplace_back(key, std::get<std::string>(value));
     }
-    s.sounds = std::move(sounds_);
-    sounds_.clear();
+    for (size_t i = std::max(soundsTaken_, soundsHeard_ - std::min(soundsHeard_, sounds_.size())); i < soundsHeard_; ++i)
+        s.sounds.push_back(sounds_[i % sounds_.size()]);
+    soundsTaken_ = soundsHeard_;
     s.links = runtime_->linksOpened();
     return s;
 }

@@ -34,6 +34,9 @@ struct WorldOptions {
     // House ads. A world made in code serves none unless asked, so that tests and benches of
     // the rest of the game meet no cards; the command line fills by default.
     Engine::Ads::Fill ads = Engine::Ads::Fill::None;
+    // The sounds a snapshot can list: the latest this many since the one before. A trace that
+    // snapshots once, at the end, keeps as many as the mixer records.
+    size_t soundsKept = 256;
 };
 
 // A sound that started playing (a clip or a one-shot), and the frame it started in.
@@ -145,9 +148,12 @@ private:
     std::unique_ptr<Engine::Runtime> runtime_;
     Engine::SettingsStore* store_ = nullptr;
     Engine::AudioMixer* mixer_ = nullptr;
-    size_t soundsSeen_ = 0;
+    size_t soundsSeen_ = 0;  // the mixer's record, read up to here
     int sceneLoads_ = 0;
+    // A ring, made with the world, so that hearing a sound allocates nothing; counts of the
+    // sounds heard so far and of those the last snapshot took.
     std::vector<SoundStart> sounds_;
+    size_t soundsHeard_ = 0, soundsTaken_ = 0;
     int windowW_ = 1, windowH_ = 1;
     Engine::Rect2 column_;
     std::unique_ptr<Engine::SceneRenderer> renderer_;

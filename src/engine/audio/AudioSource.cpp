@@ -23,6 +23,7 @@ void AudioSource::Sync() {
 }
 
 void AudioSource::OnCreate() {
+    keepAlive_.reserve(4);  // room for a source's few one-shot clips, so that playing one allocates nothing
     if (playOnCreate && clip) Play();
 }
 

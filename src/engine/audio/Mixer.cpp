@@ -81,7 +81,7 @@ const std::vector<int16_t>& DeferredSamples::Get() {
 
 float AudioClip::Length() const { return float(double(Frames()) / Rate(*this)); }
 
-AudioMixer::AudioMixer() { voices_.reserve(8); }
+AudioMixer::AudioMixer() : record_(kRecordKept) { voices_.reserve(8); }
 
 int AudioMixer::CreateVoice() {
     for (size_t i = 0; i < voices_.size(); ++i)
@@ -118,9 +118,24 @@ const AudioMixer::Voice* AudioMixer::Find(int voice) const {
 }
 
 void AudioMixer::Note(int voice, const char* what, const AudioClip* clip, float volume) {
-    if (record_.size() >= kRecordLimit) return;
-    if (record_.capacity() == 0) record_.reserve(256);
-    record_.push_back({Time(), voice, what, clip ? clip->name : std::string(), volume});
+    if (recorded_ >= kRecordLimit) return;
+    // Assigned into a kept entry: short names stay in the strings' own room.
+    AudioEvent& e = record_[recorded_ % kRecordKept];
+    e.time = Time();
+    e.voice = voice;
+    e.what = what;
+    if (clip)
+        e.clip = clip->name;
+    else
+        e.clip.clear();
+    e.volume = volume;
+    ++recorded_;
+}
+
+std::vector<AudioEvent> AudioMixer::Record() const {
+    std::vector<AudioEvent> out;
+    for (size_t i = FirstKept(); i < recorded_; ++i) out.push_back(RecordAt(i));
+    return out;
 }
 
 void AudioMixer::SetClip(int voice, const AudioClip* clip) {

@@ -75,6 +75,7 @@ public:
     static constexpr int kOutputRate = 44100;
     static constexpr int kOneShotSlots = 16;
     static constexpr size_t kRecordLimit = 10000;  // later calls are not recorded
+    static constexpr size_t kRecordKept = 256;     // the latest calls the record holds
 
     AudioMixer();
 
@@ -110,8 +111,14 @@ public:
     void Advance(double seconds);
     double Time() const { return double(clock_) / kOutputRate; }
 
-    const std::vector<AudioEvent>& Record() const { return record_; }
-    void ClearRecord() { record_.clear(); }
+    // The record: calls 0, 1, ... in order, up to kRecordLimit of them; it holds the latest
+    // kRecordKept, in a ring, so recording allocates nothing. Readers keep their place by
+    // count: RecordAt(i) for i in [FirstKept(), Recorded()).
+    size_t Recorded() const { return recorded_; }
+    size_t FirstKept() const { return recorded_ > kRecordKept ? recorded_ - kRecordKept : forgotten_; }
+    const AudioEvent& RecordAt(size_t i) const { return record_[i % kRecordKept]; }
+    std::vector<AudioEvent> Record() const;  // the calls held, oldest first
+    void ClearRecord() { forgotten_ = recorded_; }
 
 private:
     enum class State : uint8_t { Stopped, Playing };
@@ -142,7 +149,9 @@ private:
     uint64_t nextSerial_ = 1;
     int64_t clock_ = 0;  // output frames mixed or advanced
     double carry_ = 0;   // fraction of a frame left over by Advance
-    std::vector<AudioEvent> record_;
+    std::vector<AudioEvent> record_;  // kRecordKept, made with the mixer
+    size_t recorded_ = 0;
+    size_t forgotten_ = 0;  // calls before this one were cleared
 };
 
 }  // namespace Corvala::Engine

@@ -7,6 +7,19 @@
 
 namespace Corvala::Engine {
 
+// Room for a busy scene's colliders and contacts from the start: the lists are kept from
+// frame to frame, and growing them later would allocate in the middle of play.
+PhysicsWorld::PhysicsWorld() {
+    constexpr size_t kColliders = 512, kPairs = 64;
+    contacts_.reserve(kPairs);
+    now_.reserve(kPairs);
+    beganAt_.reserve(kPairs);
+    began_.reserve(kPairs);
+    live_.reserve(kColliders);
+    entries_.reserve(kColliders);
+    deliverTo_.reserve(16);
+}
+
 PhysicsWorld& PhysicsWorld::InstallIn(Runtime& runtime) {
     if (auto* w = runtime.Find<PhysicsWorld>()) return *w;
     auto& w = runtime.Install<PhysicsWorld>();

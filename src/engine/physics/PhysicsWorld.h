@@ -18,6 +18,7 @@ class SceneObject;
 
 class PhysicsWorld : public IStage {
 public:
+    PhysicsWorld();
     // Installs the physics service in a runtime (once) and returns it.
     static PhysicsWorld& InstallIn(Runtime& runtime);
     // The running runtime's physics, or null.

@@ -85,7 +85,11 @@ bool WriteFileAtomically(const fs::path& path, std::string_view data, std::strin
 }
 
 AtomicFileWriter::AtomicFileWriter(fs::path path, FileSystem& files)
-    : files_(&files), path_(std::move(path)), dir_(FolderOf(path_)) {}
+    : files_(&files), path_(std::move(path)), dir_(FolderOf(path_)) {
+    // Named now rather than at the first write, which may come in the middle of play.
+    pid_ = ::getpid();
+    NameTemp(0);
+}
 
 void AtomicFileWriter::NameTemp(int attempt) {
     // The pid in the name lets a later reader tell a killed writer's leftovers from a live one's.

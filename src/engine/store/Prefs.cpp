@@ -22,7 +22,7 @@ SettingsStore& Prefs::Store() {
 int Prefs::ReadInt(const std::string& key, int def) { return Store().ReadInt(key, def); }
 void Prefs::WriteInt(const std::string& key, int value) { Store().WriteInt(key, value); }
 std::string Prefs::ReadText(const std::string& key, const std::string& def) { return Store().ReadText(key, def); }
-void Prefs::WriteText(const std::string& key, std::string value) { Store().WriteText(key, std::move(value)); }
+void Prefs::WriteText(const std::string& key, std::string_view value) { Store().WriteText(key, value); }
 bool Prefs::Has(const std::string& key) { return Store().Has(key); }
 bool Prefs::Flush() { return Store().Flush(); }
 

@@ -15,7 +15,7 @@ public:
     static int ReadInt(const std::string& key, int def = 0);
     static void WriteInt(const std::string& key, int value);
     static std::string ReadText(const std::string& key, const std::string& def = "");
-    static void WriteText(const std::string& key, std::string value);
+    static void WriteText(const std::string& key, std::string_view value);
     static bool Has(const std::string& key);
     static bool Flush();
 };

@@ -12,6 +12,7 @@ SettingsStore::SettingsStore(std::unique_ptr<IStorageBackend> backend, std::stri
     // A tag no document can carry would set every file aside and fail every flush.
     if (formatTag_.empty() || !IsValidUtf8(formatTag_))
         throw std::invalid_argument("settings: the format tag must be a non-empty UTF-8 text");
+    text_.reserve(4096);  // the file's text is made again at each flush: room enough from the start
 }
 
 bool SettingsStore::Load() {
@@ -132,9 +133,22 @@ bool SettingsStore::Has(const std::string& key) const {
 
 void SettingsStore::WriteInt(const std::string& key, int value) { Set(key, Value(std::int32_t(value))); }
 
-void SettingsStore::WriteText(const std::string& key, std::string value) {
+void SettingsStore::WriteText(const std::string& key, std::string_view value) {
     if (!IsValidUtf8(value)) throw SettingsError("settings: the text for " + QuotedKey(key) + " is not valid UTF-8");
-    Set(key, Value(std::move(value)));
+    if (!IsValidUtf8(key)) throw SettingsError("settings: key " + QuotedKey(key) + " is not valid UTF-8");
+    EnsureLoaded();
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        Set(key, Value(std::string(value)));
+        return;
+    }
+    if (auto* text = std::get_if<std::string>(&it->second)) {
+        if (*text == value) return;
+        text->assign(value);
+        dirty_ = true;
+        return;
+    }
+    Set(key, Value(std::string(value)));
 }
 
 void SettingsStore::Set(const std::string& key, Value value) {

@@ -50,7 +50,8 @@ public:
     std::string ReadText(const std::string& key, const std::string& def = "") const;
     bool Has(const std::string& key) const;
     void WriteInt(const std::string& key, int value);
-    void WriteText(const std::string& key, std::string value);
+    // An existing text is overwritten in place: its string keeps its room.
+    void WriteText(const std::string& key, std::string_view value);
 
     // Writes the whole map, serialised into a buffer kept from one flush to the next: a flush
     // builds no tree and, once the buffer has grown, allocates nothing. Skips the write

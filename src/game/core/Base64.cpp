@@ -19,6 +19,12 @@ constexpr auto kTable = MakeTable();
 
 std::string Encode(std::span<const std::uint8_t> bytes) {
     std::string out;
+    EncodeTo(bytes, out);
+    return out;
+}
+
+void EncodeTo(std::span<const std::uint8_t> bytes, std::string& out) {
+    out.clear();
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
@@ -36,7 +42,6 @@ std::string Encode(std::span<const std::uint8_t> bytes) {
         out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
         out += '=';
     }
-    return out;
 }
 
 std::optional<std::vector<std::uint8_t>> Decode(std::string_view text) {

@@ -12,6 +12,8 @@ namespace Corvala::Skerrit::Base64 {
 
 // 4 characters for every 3 bytes, the last group filled with "=".
 std::string Encode(std::span<const std::uint8_t> bytes);
+// The same into `out`, which keeps its room (nothing is allocated once it has enough).
+void EncodeTo(std::span<const std::uint8_t> bytes, std::string& out);
 
 // Strict: nullopt unless the text is exactly what Encode produces for some bytes (length a
 // multiple of 4, alphabet characters only, no spaces or line breaks, at most two "=" and only

@@ -13,6 +13,22 @@ namespace Corvala::Skerrit {
 using Engine::Prefs;
 using Bytes = std::vector<std::uint8_t>;
 
+namespace {
+
+// Scratch kept for the life of the program, with its room made at start-up: the background
+// colour is saved every few seconds of play, and saving it allocates nothing.
+template <class T>
+T Reserved(size_t n) {
+    T t;
+    t.reserve(n);
+    return t;
+}
+Bytes g_bytes = Reserved<Bytes>(64);
+std::string g_text = Reserved<std::string>(96);
+std::vector<float> g_rgba(4);
+
+}  // namespace
+
 const char* PlayerPrefsX::ArrayTypeName(ArrayType type) {
     switch (type) {
         case ArrayType::Float: return "Float";
@@ -31,7 +47,8 @@ template <class T>
 bool PlayerPrefsX::SetValue(const std::string& key, const T& array, ArrayType arrayType, int vectorNumber,
                             void (*convert)(const T&, Bytes&, int)) {
     const auto n = array.size();
-    Bytes bytes(1 + 4 * std::size_t(vectorNumber) * n);
+    Bytes& bytes = g_bytes;
+    bytes.assign(1 + 4 * std::size_t(vectorNumber) * n, 0);
     bytes[0] = std::uint8_t(arrayType);
     Initialize();
     for (std::size_t i = 0; i < n; ++i) convert(array, bytes, int(i));
@@ -64,7 +81,8 @@ template void PlayerPrefsX::GetValue<std::vector<float>>(const std::string&, std
                                                           void (*)(std::vector<float>&, const Bytes&));
 
 bool PlayerPrefsX::SetColor(const std::string& key, Engine::Color color) {
-    return SetFloatArray(key, std::vector<float>{color.r, color.g, color.b, color.a});
+    g_rgba.assign({color.r, color.g, color.b, color.a});
+    return SetFloatArray(key, g_rgba);
 }
 
 Engine::Color PlayerPrefsX::GetColor(const std::string& key) {
@@ -138,7 +156,8 @@ void PlayerPrefsX::Initialize() {
 
 bool PlayerPrefsX::SaveBytes(const std::string& key, const Bytes& bytes) {
     try {
-        Prefs::WriteText(key, Base64::Encode(bytes));
+        Base64::EncodeTo(bytes, g_text);
+        Prefs::WriteText(key, g_text);
         return true;
     } catch (const std::exception&) {
         return false;

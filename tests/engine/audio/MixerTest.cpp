@@ -170,6 +170,22 @@ TEST(AudioMixer, ReleasedVoicesLetGoOfTheirClips) {
     EXPECT_NE(v, w);
 }
 
+// The record holds the latest calls in a ring and counts every call up to its limit.
+TEST(AudioMixer, RecordKeepsTheLatestCallsAndCountsThemAll) {
+    AudioMixer m;
+    const AudioClip jump = Constant("jump", 0.1, 1);
+    const int fx = m.CreateVoice();
+    const size_t calls = AudioMixer::kRecordKept + 10;
+    for (size_t i = 0; i < calls; ++i) m.PlayOnce(fx, &jump, float(i));
+    EXPECT_EQ(m.Recorded(), calls);
+    EXPECT_EQ(m.FirstKept(), 10u);
+    EXPECT_FLOAT_EQ(m.RecordAt(10).volume, 10);
+    EXPECT_FLOAT_EQ(m.RecordAt(calls - 1).volume, float(calls - 1));
+    EXPECT_EQ(m.Record().size(), AudioMixer::kRecordKept);
+    for (size_t i = calls; i < AudioMixer::kRecordLimit + 5; ++i) m.PlayOnce(fx, &jump);
+    EXPECT_EQ(m.Recorded(), AudioMixer::kRecordLimit);  // later calls are not recorded
+}
+
 TEST(AudioMixer, RecordListsTheCallsInOrder) {
     AudioMixer m;
     const AudioClip music = Constant("music", 1, 1), jump = Constant("jump", 0.1, 1);
