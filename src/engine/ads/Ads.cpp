@@ -174,9 +174,10 @@ void AdService::ShowVideo(RewardedVideo& v) {
 void AdService::Frame() {
     provider_->Frame();
     // Handlers may load or show again: what they post waits for the next frame.
-    std::vector<std::function<void()>> due;
-    due.swap(posted_);
-    for (auto& event : due) event();
+    // Swapped with a kept list, so that both keep their room.
+    due_.swap(posted_);
+    for (auto& event : due_) event();
+    due_.clear();
     // An interstitial is spent once closed; the game makes a new one for the next show.
     for (const Interstitial* it : spent_)
         std::erase_if(interstitials_, [it](const std::unique_ptr<Interstitial>& p) { return p.get() == it; });

@@ -194,7 +194,7 @@ private:
     std::vector<std::unique_ptr<Banner>> banners_;
     std::vector<std::unique_ptr<Interstitial>> interstitials_;
     std::unique_ptr<RewardedVideo> video_;
-    std::vector<std::function<void()>> posted_;
+    std::vector<std::function<void()>> posted_, due_;
     std::vector<const Interstitial*> spent_;  // closed: released after the frame's events
     Counts counts_;
 };

@@ -6,6 +6,14 @@
 
 namespace Corvala::Engine {
 
+InputState::InputState() {
+    constexpr size_t kFingers = 8;
+    queue_.reserve(kFingers);
+    later_.reserve(kFingers);
+    begunNow_.reserve(kFingers);
+    touches_.reserve(kFingers);
+}
+
 Vec2 InputState::ToScreen(Vec2 p) const {
     if (area_.max.x < area_.min.x) return p;
     const float w = area_.max.x - area_.min.x, h = area_.max.y - area_.min.y;

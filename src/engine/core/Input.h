@@ -32,6 +32,7 @@ class InputState {
 public:
     using Event = PointerEvent;
 
+    InputState();  // room for a few fingers from the start: input allocates nothing in play
     // Raw pointer events from the platform, in window pixels, applied at the next frame's
     // input step.
     void PointerDown(int id, Vec2 pos);

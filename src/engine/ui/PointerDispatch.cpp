@@ -15,6 +15,12 @@ namespace Corvala::Engine {
 PointerDispatch& PointerDispatch::InstallIn(Runtime& runtime) {
     if (auto* d = runtime.Find<PointerDispatch>()) return *d;
     auto& d = runtime.Install<PointerDispatch>();
+    // The scratch lists' room up front: a press allocates nothing, the first one included.
+    d.pointers_.reserve(4);
+    d.canvases_.reserve(8);
+    d.laidOut_.reserve(64);
+    d.laidOutIndex_.assign(256, kNoNode);
+    d.chain_.reserve(32);
     runtime.SetStage(Stage::Pointer, &d);
     return d;
 }
