@@ -20,9 +20,11 @@ constexpr double kDaydreamChance = 1.0 / 40;
 // A finger of its own, well clear of the ones the hosts number from 0.
 constexpr int kBotFinger = 1 << 20;
 
+constexpr float kPlatformWithin = 0.25f;
+
 bool PlatformAt(const GameSnapshot& g, float x, float y) {
     for (const auto& p : g.platforms)
-        if (std::fabs(p.position.x - x) < 0.25f && std::fabs(p.position.y - y) < 0.25f) return true;
+        if (std::fabs(p.position.x - x) < kPlatformWithin && std::fabs(p.position.y - y) < kPlatformWithin) return true;
     return false;
 }
 
@@ -61,8 +63,29 @@ void Bot::SceneLoaded() {
     wasHopping_ = false;
 }
 
+namespace {
+
+// A snapshot's platforms and a list of buttons, as eyes.
+class SnapshotEyes : public Bot::Eyes {
+public:
+    SnapshotEyes(const GameSnapshot& g, std::span<const BotButton> buttons) : g_(g), buttons_(buttons) {}
+    bool PlatformAt(float x, float y) override { return App::PlatformAt(g_, x, y); }
+    std::span<const BotButton> Buttons() override { return buttons_; }
+
+private:
+    const GameSnapshot& g_;
+    std::span<const BotButton> buttons_;
+};
+
+}  // namespace
+
 Bot::Move Bot::Decide(const GameSnapshot& g, std::span<const BotButton> buttons) {
-    if (g.gameOver) return AfterGameOver(g, buttons);
+    SnapshotEyes eyes(g, buttons);
+    return Decide(g, eyes);
+}
+
+Bot::Move Bot::Decide(const GameSnapshot& g, Eyes& eyes) {
+    if (g.gameOver) return AfterGameOver(g, eyes);
     if (phase_ == Phase::Over) {  // a continue: the same run goes on
         phase_ = Phase::Playing;
         wait_ = Frames(20, 60);
@@ -97,10 +120,10 @@ Bot::Move Bot::Decide(const GameSnapshot& g, std::span<const BotButton> buttons)
     ++stats_.hops;
     wait_ = 2;  // never a finger on two frames in a row
     const float x = g.player->x, y = g.player->y - kBlockAbovePlatform;
-    return {PlatformAt(g, x + kStepX, y + kStepY) ? Move::Kind::TapLeft : Move::Kind::TapRight, {}};
+    return {eyes.PlatformAt(x + kStepX, y + kStepY) ? Move::Kind::TapLeft : Move::Kind::TapRight, {}};
 }
 
-Bot::Move Bot::AfterGameOver(const GameSnapshot& g, std::span<const BotButton> buttons) {
+Bot::Move Bot::AfterGameOver(const GameSnapshot& g, Eyes& eyes) {
     if (phase_ != Phase::Over) {
         phase_ = Phase::Over;
         ++stats_.gameOvers;
@@ -114,6 +137,7 @@ Bot::Move Bot::AfterGameOver(const GameSnapshot& g, std::span<const BotButton> b
         --wait_;
         return {};
     }
+    const std::span<const BotButton> buttons = eyes.Buttons();
     const bool screens = std::any_of(buttons.begin(), buttons.end(), [](const BotButton& b) {
         return NameHas(b.name, "restart") || NameHas(b.name, "continue");
     });
@@ -143,7 +167,7 @@ Bot::Move Bot::AfterGameOver(const GameSnapshot& g, std::span<const BotButton> b
     return {};
 }
 
-BotDriver::BotDriver(World& world, std::uint64_t seed) : world_(world), bot_(seed) {
+BotDriver::BotDriver(World& world, std::uint64_t seed) : world_(world), bot_(seed), glance_(world.scene()) {
     Engine::Runtime& rt = world_.runtime();
     previousAfterFrame_ = std::move(rt.afterFrame);
     previousBeforeReload_ = std::move(rt.beforeReload);
@@ -169,15 +193,26 @@ void BotDriver::AfterFrame() {
         world_.PointerUp(kBotFinger, fingerAt_);
         fingerDown_ = false;
     }
-    const GameSnapshot g = GamePort::Snapshot(world_.scene());
-    buttons_.clear();
-    if (g.gameOver) {
-        // Pressable is what a player would see and could press: shown, taking clicks, not faded out.
-        for (const UiItem& item : world_.UiItems())
-            buttons_.push_back({item.name, item.rect.min.x, item.rect.min.y, item.rect.max.x - item.rect.min.x,
-                                item.rect.max.y - item.rect.min.y, item.clickable && item.active && item.opacity > 0.5f});
-    }
-    const Bot::Move m = bot_.Decide(g, buttons_);
+    // A glance each frame; the platforms and the screens' buttons only when the bot acts.
+    class DriverEyes : public Bot::Eyes {
+    public:
+        explicit DriverEyes(BotDriver& d) : d_(d) {}
+        bool PlatformAt(float x, float y) override { return d_.glance_.PlatformAt({x, y}, kPlatformWithin); }
+        std::span<const BotButton> Buttons() override {
+            d_.buttons_.clear();
+            // Pressable is what a player would see and could press: shown, taking clicks, not faded out.
+            for (const UiItem& item : d_.world_.UiItems())
+                d_.buttons_.push_back({item.name, item.rect.min.x, item.rect.min.y, item.rect.max.x - item.rect.min.x,
+                                       item.rect.max.y - item.rect.min.y,
+                                       item.clickable && item.active && item.opacity > 0.5f});
+            return d_.buttons_;
+        }
+
+    private:
+        BotDriver& d_;
+    } eyes(*this);
+    const GameSnapshot g = glance_.Read();
+    const Bot::Move m = bot_.Decide(g, eyes);
     switch (m.kind) {
         case Bot::Move::Kind::Wait: return;
         case Bot::Move::Kind::Reload: world_.RequestReload(); return;

@@ -36,12 +36,24 @@ public:
         long long stuck = 0;  // reloads forced because the screen took no press
     };
 
+    // What the bot looks at beyond a glance at the game, asked for only when it is about to act.
+    class Eyes {
+    public:
+        virtual ~Eyes() = default;
+        // An active platform within a quarter unit of (x, y).
+        virtual bool PlatformAt(float x, float y) = 0;
+        // The screens' buttons (none: the host has no screens, so a restart reloads the scene).
+        virtual std::span<const BotButton> Buttons() = 0;
+    };
+
     // The same seed plays the same rhythm.
     explicit Bot(std::uint64_t seed);
 
     // What to do before the next frame, given the game as it stands after the last one and
     // the screens' buttons (none: the host has no screens, so a restart reloads the scene).
     Move Decide(const GameSnapshot& game, std::span<const BotButton> buttons = {});
+    // The same from a glance (GameGlance::Read: no platforms), looking further with `eyes`.
+    Move Decide(const GameSnapshot& glance, Eyes& eyes);
     // The scene was loaded again (by the bot's Reload or by the game itself).
     void SceneLoaded();
     const Stats& stats() const { return stats_; }
@@ -50,7 +62,7 @@ private:
     enum class Phase { Opening, Playing, Daydream, Over };
     int Frames(int lo, int hi);  // uniform in [lo, hi]
     double Unit();               // uniform in [0, 1)
-    Move AfterGameOver(const GameSnapshot& game, std::span<const BotButton> buttons);
+    Move AfterGameOver(const GameSnapshot& game, Eyes& eyes);
 
     std::uint64_t state_;
     Phase phase_ = Phase::Opening;
@@ -80,6 +92,7 @@ private:
 
     World& world_;
     Bot bot_;
+    GameGlance glance_;
     std::vector<BotButton> buttons_;
     std::function<void()> previousAfterFrame_, previousBeforeReload_;
     bool fingerDown_ = false;

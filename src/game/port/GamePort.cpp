@@ -1,5 +1,7 @@
 #include "game/port/GamePort.h"
 
+#include <cmath>
+
 #include "engine/ads/Ads.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -57,6 +59,60 @@ void GamePort::PrepareSounds() {
 
 void GamePort::HoldWall(Engine::Scene& scene, bool hold) {
     if (auto* wall = scene.FindFirst<ContinuousMove>()) wall->BLOCK_ME = hold;
+}
+
+namespace {
+
+// What Scene::FindFirst would still find: on an active object, neither of them on the way out.
+// (The game has one of each kind, so the first found stays the first.)
+template <class T>
+void Refind(const Engine::Scene& scene, Engine::Ref<T>& ref) {
+    const T* c = ref.get();
+    if (c && !c->IsDestroyed() && !c->object()->IsDestroyed() && c->object()->activeInTree()) return;
+    ref = scene.FindFirst<T>();
+}
+
+}  // namespace
+
+void GameGlance::Find() {
+    Refind(scene_, player_);
+    Refind(scene_, game_);
+    Refind(scene_, wall_);
+}
+
+// The same reads as Snapshot's, so the same values.
+GameSnapshot GameGlance::Read() {
+    Find();
+    GameSnapshot s;
+    if (PlayerManager* pm = player_.get()) {
+        s.player = pm->transform()->position().xy();
+        s.hopping = pm->isMoving();
+        s.gameOver = pm->isGameOver;
+    }
+    if (GameManager* gm = game_.get()) {
+        s.points = gm->GetPoint();
+        s.best = gm->GestBestScore();
+        s.last = gm->GestLastScore();
+        s.lives = gm->GetLife();
+        s.activePlatforms = gm->GetCount();
+        s.countSpawn = gm->countSpawn;
+    }
+    s.diamonds = Engine::Prefs::ReadInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
+    if (ContinuousMove* wall = wall_.get()) s.wallX = wall->transform()->position().x;
+    return s;
+}
+
+bool GameGlance::PlatformAt(Engine::Vec2 at, float within) {
+    Find();
+    GameManager* gm = game_.get();
+    if (!gm) return false;
+    for (auto& ref : gm->obstacleRectangleList) {
+        PlatformLogic* p = ref.get();
+        if (!p || !p->object()->activeInTree()) continue;
+        const Engine::Vec2 q = p->transform()->position().xy();
+        if (std::fabs(q.x - at.x) < within && std::fabs(q.y - at.y) < within) return true;
+    }
+    return false;
 }
 
 GameSnapshot GamePort::Snapshot(const Engine::Scene& scene) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Image.h"
 #include "game/scene/GameIcon.h"
@@ -50,6 +51,31 @@ struct GameSnapshot {
     } ads;
     std::optional<Engine::Color> background;  // the main camera's clear colour
     std::vector<Decor> decor;                 // the active decor sprites, in pool order
+};
+
+class PlayerManager;
+class GameManager;
+class ContinuousMove;
+
+// A player's look at the game each frame, for bots: the game's few parts found once (again
+// after a scene load) and read, rather than the whole scene walked for a snapshot.
+class GameGlance {
+public:
+    explicit GameGlance(const Engine::Scene& scene) : scene_(scene) {}
+    // A snapshot's player, hop, game over, counts and wall, as Snapshot gives them; no
+    // platforms, decor, mask, ads or camera.
+    GameSnapshot Read();
+    // True when an active platform stands within `within` (on each axis) of `at`, as a
+    // snapshot's platforms would show.
+    bool PlatformAt(Engine::Vec2 at, float within);
+
+private:
+    void Find();
+
+    const Engine::Scene& scene_;
+    Engine::Ref<PlayerManager> player_;
+    Engine::Ref<GameManager> game_;
+    Engine::Ref<ContinuousMove> wall_;
 };
 
 class GamePort {
