@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "app/core/HeadlessHost.h"
@@ -136,4 +138,36 @@ TEST(Bot, PlaysSceneAfterSceneTheSameWayForTheSameSeed) {
     EXPECT_EQ(a.stats.hops, b.stats.hops);
     EXPECT_EQ(a.points, b.points);
     EXPECT_NE(a.stats.hops, c.stats.hops) << "another seed, another rhythm";
+}
+
+// The bot's glance sees what a snapshot shows, frame after frame, across game overs and
+// scene loads: the same player, hop, counts and wall, and the same platforms under it.
+TEST(Bot, TheGlanceSeesWhatASnapshotShows) {
+    Engine::Log::SetEcho(false);
+    HeadlessHost host;
+    BotDriver driver(host.world(), 2);
+    host.LoadGame();
+    Skerrit::GameGlance glance(host.scene());
+    for (int frame = 0; frame < 5000; ++frame) {
+        host.Step(1);
+        const Skerrit::GameSnapshot s = Skerrit::GamePort::Snapshot(host.scene()), g = glance.Read();
+        ASSERT_EQ(g.player, s.player) << frame;
+        ASSERT_EQ(g.hopping, s.hopping) << frame;
+        ASSERT_EQ(g.gameOver, s.gameOver) << frame;
+        ASSERT_EQ(g.wallX, s.wallX) << frame;
+        ASSERT_EQ(std::make_tuple(g.points, g.best, g.last, g.lives, g.diamonds, g.activePlatforms, g.countSpawn),
+                  std::make_tuple(s.points, s.best, s.last, s.lives, s.diamonds, s.activePlatforms, s.countSpawn))
+            << frame;
+        if (s.player) {
+            for (const Engine::Vec2 d : {Engine::Vec2{3, 1.5f}, Engine::Vec2{6, 3.5f}, Engine::Vec2{0, -0.5f}}) {
+                const Engine::Vec2 at = *s.player + d;
+                bool shown = false;
+                for (const auto& p : s.platforms)
+                    shown = shown || (std::fabs(p.position.x - at.x) < 0.25f && std::fabs(p.position.y - at.y) < 0.25f);
+                ASSERT_EQ(glance.PlatformAt(at, 0.25f), shown) << frame;
+            }
+        }
+    }
+    EXPECT_GE(driver.scenesLoaded(), 2);
+    Engine::Log::SetEcho(true);
 }
