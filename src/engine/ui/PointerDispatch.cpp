@@ -19,6 +19,7 @@ PointerDispatch& PointerDispatch::InstallIn(Runtime& runtime) {
     d.pointers_.reserve(4);
     d.canvases_.reserve(8);
     d.laidOut_.reserve(64);
+    d.laidOutOwner_.reserve(64);
     d.laidOutIndex_.assign(256, kNoNode);
     d.chain_.reserve(32);
     runtime.SetStage(Stage::Pointer, &d);
@@ -99,23 +100,34 @@ UiHit PointerDispatch::CastRay(const Scene& scene, Vec2 px, int w, int h) {
     Canvas::Collect(scene, canvases_);
     if (canvases_.empty()) return {};
     laidOut_.clear();
+    laidOutOwner_.clear();
+    if (laidOutIndex_.empty()) laidOutIndex_.resize(64);
     std::fill(laidOutIndex_.begin(), laidOutIndex_.end(), kNoNode);
     UiHit best;
     size_t bestCanvas = 0;
     auto consider = [&](SceneObject* o) {
-        // The chain from the element up to (not including) the nearest object with a canvas.
+        // The chain from the element up to (not including) the nearest object with a canvas,
+        // or to the nearest one this ray has laid out already (its canvas is known).
         chain_.clear();
         const Canvas* owner = nullptr;
+        size_t above = kNoNode;
         for (SceneObject* top = o; top; top = top->parent()) {
+            if (const size_t i = laidOutIndex_[Slot(top)]; i != kNoNode) {
+                above = i;
+                owner = laidOutOwner_[i];
+                break;
+            }
             if ((owner = CanvasOn(scene, top))) break;
             chain_.push_back(top);
         }
-        if (!owner || chain_.empty()) return;  // not under a canvas, or the canvas's own object
+        if (!owner) return;  // not under a canvas
+        // The canvas's own object (its root node, if laid out) is no element.
+        if (chain_.empty() && (above == kNoNode || laidOut_[above].object == owner->object())) return;
         size_t ci = 0;
         while (ci < canvases_.size() && canvases_[ci] != owner) ++ci;
         if (ci == canvases_.size()) return;  // its canvas is off: not laid out, not drawn
         if (best.object && (ci < bestCanvas || (ci == bestCanvas && HierarchyBefore(o, best.object)))) return;
-        size_t node = LaidOut(owner, nullptr, w, h, 0);
+        size_t node = above != kNoNode ? above : LaidOut(owner, nullptr, w, h, 0);
         for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) node = LaidOut(owner, *it, w, h, node);
         const UiNode& n = laidOut_[node];
         if (!n.blocksPointer) return;
@@ -154,6 +166,7 @@ size_t PointerDispatch::LaidOut(const Canvas* canvas, SceneObject* o, int w, int
     if (laidOutIndex_[slot] != kNoNode) return laidOutIndex_[slot];
     UiNode n = o ? Canvas::ChildNode(laidOut_[parent], o) : canvas->RootNode(w, h);
     laidOut_.push_back(n);
+    laidOutOwner_.push_back(canvas);
     laidOutIndex_[slot] = laidOut_.size() - 1;
     return laidOut_.size() - 1;
 }

@@ -64,6 +64,7 @@ private:
     std::vector<UiNode> laidOut_;
     static constexpr size_t kNoNode = ~size_t(0);
     std::vector<size_t> laidOutIndex_;  // laidOut_ by object, open addressing
+    std::vector<const Canvas*> laidOutOwner_;  // the canvas each node of laidOut_ is under
     std::vector<SceneObject*> chain_;
 };
 
