@@ -67,10 +67,9 @@ int64_t WrapIndex(int64_t first, int64_t n) { return ((first % n) + n) % n; }
 
 }  // namespace
 
-std::vector<float> Buffer(double seconds) {
-    const int64_t n = seconds > 0 ? std::llround(seconds * kRate) : 0;
-    return std::vector<float>(size_t(n), 0.f);
-}
+size_t BufferLength(double seconds) { return seconds > 0 ? size_t(std::llround(seconds * kRate)) : 0; }
+
+std::vector<float> Buffer(double seconds) { return std::vector<float>(BufferLength(seconds), 0.f); }
 
 double Midi(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 

@@ -18,6 +18,7 @@ enum class Wave { Sine, Triangle, Square };
 
 // A silent buffer of `seconds` (none when not above 0).
 std::vector<float> Buffer(double seconds);
+size_t BufferLength(double seconds);  // the samples of Buffer(seconds), without making it
 
 // The frequency in Hz of a MIDI note number (69 is A4, 440 Hz); fractions bend between notes.
 double Midi(double note);

@@ -68,9 +68,9 @@ const SceneAssets& SceneAssets::Get() {
         a.lastMarker = MakeSprite("last", 48, 48, [] { return MakeMarker(false); }, 60);
         a.solid = MakeSprite("solid", 4, 4, MakeSolid, 4);
         a.music = std::make_shared<AudioClip>(MusicClipMadeWhenMixed());  // synthesised when first heard
-        a.jump = std::make_shared<AudioClip>(MakeJumpClip());
-        a.coin = std::make_shared<AudioClip>(MakeCoinClip());
-        a.gameOver = std::make_shared<AudioClip>(MakeGameOverClip());
+        a.jump = std::make_shared<AudioClip>(JumpClipMadeWhenMixed());
+        a.coin = std::make_shared<AudioClip>(CoinClipMadeWhenMixed());
+        a.gameOver = std::make_shared<AudioClip>(GameOverClipMadeWhenMixed());
         return a;
     }();
     return assets;

@@ -10,8 +10,24 @@ namespace Corvala::Skerrit {
 
 using namespace Engine::Synth;
 
+namespace {
+
+constexpr double kJumpSeconds = 0.08, kCoinSeconds = 0.25, kGameOverSeconds = 1.2;
+
+// A clip of `seconds`, synthesised the first time it is mixed.
+Engine::AudioClip MadeWhenMixed(const char* name, double seconds, Engine::AudioClip (*make)()) {
+    Engine::AudioClip clip;
+    clip.name = name;
+    clip.sampleRate = kRate;
+    clip.channels = 1;
+    clip.deferred = std::make_shared<Engine::DeferredSamples>(BufferLength(seconds), [make] { return make().samples; });
+    return clip;
+}
+
+}  // namespace
+
 Engine::AudioClip MakeJumpClip() {
-    auto buf = Buffer(0.08);
+    auto buf = Buffer(kJumpSeconds);
     Tone t;
     t.length = 0.07;
     t.freq = 392;
@@ -30,7 +46,7 @@ Engine::AudioClip MakeJumpClip() {
 }
 
 Engine::AudioClip MakeCoinClip() {
-    auto buf = Buffer(0.25);
+    auto buf = Buffer(kCoinSeconds);
     for (int note = 0; note < 2; ++note) {
         Tone t;
         t.start = note == 0 ? 0.0 : 0.07;
@@ -51,7 +67,7 @@ Engine::AudioClip MakeCoinClip() {
 }
 
 Engine::AudioClip MakeGameOverClip() {
-    auto buf = Buffer(1.2);
+    auto buf = Buffer(kGameOverSeconds);
     const int notes[4] = {67, 66, 65, 64};  // G4, F#4, F4, E4: the falling "wah wah wah waah"
     for (int k = 0; k < 4; ++k) {
         const bool last = k == 3;
@@ -184,6 +200,12 @@ Engine::AudioClip MusicClipMadeWhenMixed() {
     clip.channels = 1;
     clip.deferred = std::make_shared<Engine::DeferredSamples>(kMusicSamples, [] { return MakeMusicClip().samples; });
     return clip;
+}
+
+Engine::AudioClip JumpClipMadeWhenMixed() { return MadeWhenMixed("jump", kJumpSeconds, MakeJumpClip); }
+Engine::AudioClip CoinClipMadeWhenMixed() { return MadeWhenMixed("coin", kCoinSeconds, MakeCoinClip); }
+Engine::AudioClip GameOverClipMadeWhenMixed() {
+    return MadeWhenMixed("gameover", kGameOverSeconds, MakeGameOverClip);
 }
 
 SoundBank MakeSoundBank() { return {MakeJumpClip(), MakeCoinClip(), MakeGameOverClip(), MakeMusicClip()}; }

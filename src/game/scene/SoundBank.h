@@ -14,6 +14,10 @@ Engine::AudioClip MakeMusicClip();
 // The same music, its samples made the first time it is mixed: scene creation and runs that
 // only advance the mixer (headless, screenshots) never pay for the synthesis.
 Engine::AudioClip MusicClipMadeWhenMixed();
+// The same for the three effects.
+Engine::AudioClip JumpClipMadeWhenMixed();
+Engine::AudioClip CoinClipMadeWhenMixed();
+Engine::AudioClip GameOverClipMadeWhenMixed();
 
 struct SoundBank {
     Engine::AudioClip jump, coin, gameOver, music;

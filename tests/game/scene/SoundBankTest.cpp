@@ -97,3 +97,22 @@ TEST(SoundBank, MusicMadeWhenMixedIsTheSameMusic) {
     EXPECT_FALSE(later.deferred->made());
     EXPECT_EQ(later.Sound(), Music().samples);
 }
+
+// The clips made when first mixed have the length from the start and, once mixed, the very
+// samples of the ones made at once.
+TEST(SoundBank, ClipsMadeWhenMixedMatchTheOnesMadeAtOnce) {
+    struct Case {
+        Corvala::Engine::AudioClip now, later;
+    };
+    const Case cases[] = {{MakeJumpClip(), JumpClipMadeWhenMixed()},
+                          {MakeCoinClip(), CoinClipMadeWhenMixed()},
+                          {MakeGameOverClip(), GameOverClipMadeWhenMixed()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now.name);
+        EXPECT_EQ(c.later.name, c.now.name);
+        EXPECT_EQ(c.later.Frames(), c.now.Frames());
+        ASSERT_TRUE(c.later.deferred);
+        EXPECT_FALSE(c.later.deferred->made());
+        EXPECT_EQ(c.later.Sound(), c.now.samples);
+    }
+}
