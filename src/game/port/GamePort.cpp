@@ -16,6 +16,7 @@
 #include "game/player/PlayerManager.h"
 #include "game/scene/BackdropScene.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/SceneBuild.h"
 #include "game/scene/MonetisationScene.h"
 #include "game/scene/ScreensScene.h"
 #include "game/scene/ShopScene.h"
@@ -44,7 +45,11 @@ bool GamePort::RunUnderWay(const Engine::Scene& scene) {
 
 bool GamePort::PrepareArt(int part) {
     switch (part) {
-        case 0: SceneAssets::Get(); return true;
+        case 0: {
+            const SceneAssets& a = SceneAssets::Get();
+            SceneBuild::DrawNow({a.block, a.shadow, a.platform, a.diamond, a.spike, a.bestMarker, a.lastMarker, a.solid});
+            return true;
+        }
         case 1: PrepareBackdropArt(); return true;
         case 2: PrepareScreensArt(); return true;
         case 3: PrepareShopArt(); return true;

@@ -86,6 +86,9 @@ void BuildBackdrop(Scene& scene, SceneObject* cameraObject, GameManager* gameMan
     gameManager->paralaxSpriteTemplate = decor;
 }
 
-void PrepareBackdropArt() { BackdropArt::Get(); }
+void PrepareBackdropArt() {
+    const BackdropArt& a = BackdropArt::Get();
+    SceneBuild::DrawNow({a.decor, a.glow});
+}
 
 }  // namespace Corvala::Skerrit

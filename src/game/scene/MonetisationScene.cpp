@@ -198,6 +198,9 @@ void BuildMonetisation(Scene& scene, GameManager* gm) {
     WireRewardButtons(scene, gm);
 }
 
-void PrepareMonetisationArt() { MonetisationArt::Get(); }
+void PrepareMonetisationArt() {
+    const MonetisationArt& a = MonetisationArt::Get();
+    SceneBuild::DrawNow({a.noteFace, a.yesFace, a.smallFace, a.star, a.closeFace, a.crown});
+}
 
 }  // namespace Corvala::Skerrit

@@ -1,6 +1,9 @@
 // Small builders the scene's parts share: a laid-out UI element, one stretched over its parent,
 // and a sprite drawer.
 #pragma once
+#include <initializer_list>
+#include <memory>
+
 #include "engine/core/Scene.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
@@ -29,6 +32,13 @@ inline Engine::Canvas* ScreenCanvas(Engine::SceneObject* o, int drawOrder = 0) {
     c->fitReference = true;
     c->drawOrder = drawOrder;
     return c;
+}
+
+// Draws the pictures now rather than when a frame first shows them (a host that spreads its
+// start over several short tasks).
+inline void DrawNow(std::initializer_list<std::shared_ptr<const Engine::Sprite>> sprites) {
+    for (const auto& s : sprites)
+        if (s) s->pixels();
 }
 
 inline Engine::SpriteDrawer* AddDrawer(Engine::SceneObject* o, const std::shared_ptr<const Engine::Sprite>& sprite,

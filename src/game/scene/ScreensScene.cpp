@@ -266,6 +266,10 @@ void BuildScreens(Scene& scene) {
     cm->m_animationTransitionManager = manager;
 }
 
-void PrepareScreensArt() { ScreenArt::Get(); }
+void PrepareScreensArt() {
+    const ScreenArt& a = ScreenArt::Get();
+    SceneBuild::DrawNow({a.heart, a.play, a.arrowLeft, a.arrowRight, a.solid, a.continueFace, a.freeFace, a.restartFace,
+                         a.smallFace, a.purseFace});
+}
 
 }  // namespace Corvala::Skerrit

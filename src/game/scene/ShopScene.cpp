@@ -10,6 +10,7 @@
 #include "game/scene/Art.h"
 #include "game/scene/SceneColours.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/SceneBuild.h"
 #include "game/shop/MaskIcon.h"
 #include "game/shop/SelectMaskLogic.h"
 
@@ -164,6 +165,9 @@ void BuildMaskShop(Scene& scene, SceneObject* area) {
     carousel->buttonPrevious = Arrow(scene, "ButtonPrevious", area, kArrowX, true);
 }
 
-void PrepareShopArt() { ShopArt::Get(); }
+void PrepareShopArt() {
+    const ShopArt& a = ShopArt::Get();
+    SceneBuild::DrawNow({a.card, a.face, a.arrowFace, a.arrowLeft, a.arrowRight, a.lock});
+}
 
 }  // namespace Corvala::Skerrit
