@@ -239,6 +239,15 @@ struct Player {
         host.Step(2);
         return true;
     }
+    // Presses the card's close until the card has gone (the close comes only after a while).
+    bool CloseCard() {
+        return StepUntil(
+            [&] {
+                Press("AdClose");
+                return !Item("AdClose");
+            },
+            600);
+    }
     // A run that the wall ends, with the longest score the label can show; a card, when one
     // comes, holds the game-over screen back until it closes.
     bool GameOver() {
@@ -275,12 +284,7 @@ TEST(Layout, EveryScreenFitsEveryWindowShape) {
             ASSERT_TRUE(run.GameOver());
             ASSERT_TRUE(run.Item("AdClose"));
             check.Check(run.host, kCard);
-            ASSERT_TRUE(run.StepUntil(
-                [&] {
-                    run.Press("AdClose");
-                    return !run.Item("AdClose");
-                },
-                600));
+            ASSERT_TRUE(run.CloseCard());
             run.host.Step(150);  // the game-over screen and the prompt over it fade in
             check.Check(run.host, kRate);
             ASSERT_TRUE(run.Press("ButtonRateLater"));
@@ -291,12 +295,7 @@ TEST(Layout, EveryScreenFitsEveryWindowShape) {
             ASSERT_TRUE(run.StepUntil([&] { return run.Item("AdClose").has_value(); }, 120));
             run.host.Step(30);
             check.Check(run.host, kVideo);
-            ASSERT_TRUE(run.StepUntil(
-                [&] {
-                    run.Press("AdClose");
-                    return !run.Item("AdClose");
-                },
-                600));
+            ASSERT_TRUE(run.CloseCard());
             run.host.Step(30);
             ASSERT_TRUE(run.Press("ButtonMask"));
             run.host.Step(90);

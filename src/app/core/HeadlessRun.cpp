@@ -90,11 +90,7 @@ int RunHeadless(const CliOptions& o) {
             for (const auto& line : early) Engine::Log::Write(line.level, line.text);
             Engine::Log::SetEcho(out != stdout);
         }
-        std::unique_ptr<ReplayRecorder> recorder;
-        if (!o.recordPath.empty()) {
-            recorder = std::make_unique<ReplayRecorder>(world.world());
-            recordFile.Attach(*recorder);
-        }
+        std::unique_ptr<ReplayRecorder> recorder = recordFile.RecorderFor(world.world());
         std::unique_ptr<BotDriver> bot;
         if (o.bot) bot = std::make_unique<BotDriver>(world.world(), o.botSeed);
         if (replay) {

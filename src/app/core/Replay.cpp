@@ -735,6 +735,13 @@ void ReplayFileWriter::Attach(ReplayRecorder& recorder) {
     recorder.sceneEnded = [this](const std::vector<uint8_t>& block) { Write(block); };
 }
 
+std::unique_ptr<ReplayRecorder> ReplayFileWriter::RecorderFor(World& world) {
+    if (!file_) return nullptr;
+    auto recorder = std::make_unique<ReplayRecorder>(world);
+    Attach(*recorder);
+    return recorder;
+}
+
 void ReplayFileWriter::Write(const std::vector<uint8_t>& bytes) {
     if (!file_ || failed_) return;
     errno = 0;

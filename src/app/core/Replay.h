@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -155,6 +156,8 @@ public:
     // said in one line on standard error.
     bool OpenIfNamed(const std::string& path);
     void Attach(ReplayRecorder& recorder);
+    // A recorder of the world whose scenes go to this file; none when no file is open.
+    std::unique_ptr<ReplayRecorder> RecorderFor(World& world);
     // False with one line in error when any write failed.
     bool Close(std::string& error);
 

@@ -68,12 +68,8 @@ int PlayBack(const CliOptions& o, DesktopOptions d) {
     d.height = replay->scenes.front().start.height;
     d.playback = &player;
     ReplayFileWriter recordFile;
-    std::unique_ptr<ReplayRecorder> recorder;
     if (!recordFile.OpenIfNamed(o.recordPath)) return 1;
-    if (!o.recordPath.empty()) {
-        recorder = std::make_unique<ReplayRecorder>(world);
-        recordFile.Attach(*recorder);
-    }
+    std::unique_ptr<ReplayRecorder> recorder = recordFile.RecorderFor(world);
     bool failed = false;
     int code = RunDesktop(d, world, [&player](World&) { player.Begin(); }, &failed);
     world.Quit();
@@ -99,12 +95,8 @@ int RunGameApp(const CliOptions& o) {
         wo.ads = o.ads;
         World world(std::move(wo));
         ReplayFileWriter recordFile;
-        std::unique_ptr<ReplayRecorder> recorder;
         if (!recordFile.OpenIfNamed(o.recordPath)) return 1;
-        if (!o.recordPath.empty()) {
-            recorder = std::make_unique<ReplayRecorder>(world);
-            recordFile.Attach(*recorder);
-        }
+        std::unique_ptr<ReplayRecorder> recorder = recordFile.RecorderFor(world);
         std::unique_ptr<BotDriver> bot;
         if (o.bot) bot = std::make_unique<BotDriver>(world, o.botSeed);
         world.LoadGame();

@@ -208,26 +208,20 @@ void RunTable(bool writerThread, Counts& counts) {
     }
 }
 
+// The table on one store, with the counts the run reports.
+void RunAndCount(bool onWriterThread, const char* what) {
+    Log::SetEcho(false);
+    Counts counts;
+    RunTable(onWriterThread, counts);
+    Log::SetEcho(true);
+    std::printf("%s: %ld calls injected, %ld failures survived, %ld values lost\n", what, counts.injected,
+                counts.survived, counts.valuesLost);
+    EXPECT_EQ(counts.valuesLost, 0);
+    EXPECT_EQ(counts.survived, counts.injected);
+}
+
 }  // namespace
 
-TEST(SaveFaults, EveryCallOfALoadAndASaveFailingInTurn) {
-    Log::SetEcho(false);
-    Counts counts;
-    RunTable(false, counts);
-    Log::SetEcho(true);
-    std::printf("synchronous store: %ld calls injected, %ld failures survived, %ld values lost\n", counts.injected,
-                counts.survived, counts.valuesLost);
-    EXPECT_EQ(counts.valuesLost, 0);
-    EXPECT_EQ(counts.survived, counts.injected);
-}
+TEST(SaveFaults, EveryCallOfALoadAndASaveFailingInTurn) { RunAndCount(false, "synchronous store"); }
 
-TEST(SaveFaults, TheSameOnTheWindowsWriterThread) {
-    Log::SetEcho(false);
-    Counts counts;
-    RunTable(true, counts);
-    Log::SetEcho(true);
-    std::printf("writer thread: %ld calls injected, %ld failures survived, %ld values lost\n", counts.injected,
-                counts.survived, counts.valuesLost);
-    EXPECT_EQ(counts.valuesLost, 0);
-    EXPECT_EQ(counts.survived, counts.injected);
-}
+TEST(SaveFaults, TheSameOnTheWindowsWriterThread) { RunAndCount(true, "writer thread"); }

@@ -54,6 +54,17 @@ std::unique_ptr<SettingsStore> StoreOn(std::unique_ptr<IStorageBackend> inner) {
     return std::make_unique<SettingsStore>(std::make_unique<ThreadedStorage>(std::move(inner)), "test-settings");
 }
 
+// A full disk told once, and once more when a write lands again.
+const std::vector<std::string> kFullThenWorks = {"error settings: cannot save shelf (the disk is full)",
+                                                 "info settings: saving shelf works again"};
+
+// What was logged, each line with its level.
+std::vector<std::string> Said(const LogCapture& log) {
+    std::vector<std::string> lines;
+    for (auto& l : log.Lines()) lines.push_back(LogLevelName(l.level) + std::string(" ") + l.text);
+    return lines;
+}
+
 }  // namespace
 
 TEST(ThreadedStorage, TheLastFlushReachesTheFileAndAQuitWaitsForIt) {
@@ -98,10 +109,7 @@ TEST(ThreadedStorage, AFailingDiskIsReportedOnceAndWhenItWorksAgain) {
     ASSERT_TRUE(writer->Wait(error));
     EXPECT_NE(shelf->text.value_or("").find("\"DIAMOND\": 6"), std::string::npos);
 
-    std::vector<std::string> lines;
-    for (auto& l : log.Lines()) lines.push_back(LogLevelName(l.level) + std::string(" ") + l.text);
-    EXPECT_EQ(lines, (std::vector<std::string>{"error settings: cannot save shelf (the disk is full)",
-                                               "info settings: saving shelf works again"}));
+    EXPECT_EQ(Said(log), kFullThenWorks);
 }
 
 // The game flushes and plays on; it never waits for the thread. While the disk is full every
@@ -141,10 +149,7 @@ TEST(ThreadedStorage, AFullDiskKeepsTheValuesDirtyUntilAWriteLands) {
     EXPECT_FALSE(store.Dirty());
     ASSERT_TRUE(writer->Wait(error)) << error;
     EXPECT_NE(shelf->text.value_or("").find("\"DIAMOND\": 30"), std::string::npos);
-    std::vector<std::string> lines;
-    for (auto& l : log.Lines()) lines.push_back(LogLevelName(l.level) + std::string(" ") + l.text);
-    EXPECT_EQ(lines, (std::vector<std::string>{"error settings: cannot save shelf (the disk is full)",
-                                               "info settings: saving shelf works again"}));
+    EXPECT_EQ(Said(log), kFullThenWorks);
 }
 
 TEST(ThreadedStorage, AQuitRetriesALastWriteThatFailed) {
