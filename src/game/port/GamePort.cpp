@@ -77,6 +77,27 @@ void Refind(const Engine::Scene& scene, Engine::Ref<T>& ref) {
     ref = scene.FindFirst<T>();
 }
 
+// The reads a glance and a snapshot share, so that the two agree.
+void ReadPlayer(const PlayerManager& pm, GameSnapshot& s) {
+    s.player = pm.transform()->position().xy();
+    s.hopping = pm.isMoving();
+    s.gameOver = pm.isGameOver;
+}
+
+void ReadGame(const GameManager& gm, GameSnapshot& s) {
+    s.points = gm.GetPoint();
+    s.best = gm.GestBestScore();
+    s.last = gm.GestLastScore();
+    s.lives = gm.GetLife();
+    s.activePlatforms = gm.GetCount();
+    s.countSpawn = gm.countSpawn;
+}
+
+void ReadDiamondsAndWall(const ContinuousMove* wall, GameSnapshot& s) {
+    s.diamonds = Engine::Prefs::ReadInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
+    if (wall) s.wallX = wall->transform()->position().x;
+}
+
 }  // namespace
 
 void GameGlance::Find() {
@@ -89,21 +110,9 @@ void GameGlance::Find() {
 GameSnapshot GameGlance::Read() {
     Find();
     GameSnapshot s;
-    if (PlayerManager* pm = player_.get()) {
-        s.player = pm->transform()->position().xy();
-        s.hopping = pm->isMoving();
-        s.gameOver = pm->isGameOver;
-    }
-    if (GameManager* gm = game_.get()) {
-        s.points = gm->GetPoint();
-        s.best = gm->GestBestScore();
-        s.last = gm->GestLastScore();
-        s.lives = gm->GetLife();
-        s.activePlatforms = gm->GetCount();
-        s.countSpawn = gm->countSpawn;
-    }
-    s.diamonds = Engine::Prefs::ReadInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
-    if (ContinuousMove* wall = wall_.get()) s.wallX = wall->transform()->position().x;
+    if (PlayerManager* pm = player_.get()) ReadPlayer(*pm, s);
+    if (GameManager* gm = game_.get()) ReadGame(*gm, s);
+    ReadDiamondsAndWall(wall_.get(), s);
     return s;
 }
 
@@ -123,9 +132,7 @@ bool GameGlance::PlatformAt(Engine::Vec2 at, float within) {
 GameSnapshot GamePort::Snapshot(const Engine::Scene& scene) {
     GameSnapshot s;
     if (auto* pm = scene.FindFirst<PlayerManager>()) {
-        s.player = pm->transform()->position().xy();
-        s.hopping = pm->isMoving();
-        s.gameOver = pm->isGameOver;
+        ReadPlayer(*pm, s);
         const Engine::SpriteDrawer* m = pm->mask.get();
         if (m && m->sprite && m->object()->ownActive()) {
             for (size_t i = 0; i < pm->listMask.size(); ++i)
@@ -137,12 +144,7 @@ GameSnapshot GamePort::Snapshot(const Engine::Scene& scene) {
     }
     auto* gm = scene.FindFirst<GameManager>();
     if (gm) {
-        s.points = gm->GetPoint();
-        s.best = gm->GestBestScore();
-        s.last = gm->GestLastScore();
-        s.lives = gm->GetLife();
-        s.activePlatforms = gm->GetCount();
-        s.countSpawn = gm->countSpawn;
+        ReadGame(*gm, s);
         for (auto& ref : gm->obstacleRectangleList) {
             PlatformLogic* p = ref.get();
             if (!p || !p->object()->activeInTree()) continue;
@@ -159,8 +161,7 @@ GameSnapshot GamePort::Snapshot(const Engine::Scene& scene) {
             s.decor.push_back({d->transform()->position().xy(), d->smoothing(), d->rend ? d->rend->drawOrder : 0});
         }
     }
-    s.diamonds = Engine::Prefs::ReadInt(SettingsKeys::Diamond, SettingsKeys::DiamondDefault);
-    if (auto* wall = scene.FindFirst<ContinuousMove>()) s.wallX = wall->transform()->position().x;
+    ReadDiamondsAndWall(scene.FindFirst<ContinuousMove>(), s);
     if (auto* service = Engine::Ads::AdService::Find()) {
         const auto& c = service->counts();
         s.ads.banner = c.bannersShown > 0;
