@@ -15,6 +15,7 @@
 #include "app/sdl/TextPictures.h"
 #include "engine/core/Log.h"
 #include "engine/render/SoftwareCompositor.h"
+#include "engine/render/Sprite.h"
 
 using namespace Corvala;
 using Engine::Color;
@@ -22,6 +23,8 @@ using Engine::DrawItem;
 using Engine::Image;
 using Engine::RenderList;
 using Engine::SoftwareCompositor;
+using Engine::Sprite;
+using Pic = std::shared_ptr<Sprite>;
 using Engine::Vec2;
 
 namespace {
@@ -74,9 +77,11 @@ Image Checker(int w, int h) {
     return img;
 }
 
-DrawItem Picture(const Image* img, Vec2 centre, Vec2 half, float degrees, Color tint = Color::White()) {
+Pic Checkered(int w, int h) { return Sprite::Make("checker", Checker(w, h), 1); }
+
+DrawItem Picture(const Pic& picture, Vec2 centre, Vec2 half, float degrees, Color tint = Color::White()) {
     DrawItem d;
-    d.image = img;
+    d.sprite = picture.get();
     const float c = std::cos(degrees * 3.14159265f / 180), s = std::sin(degrees * 3.14159265f / 180);
     const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
     for (int i = 0; i < 4; ++i) d.corners[i] = {centre.x + c * local[i].x - s * local[i].y, centre.y + s * local[i].x + c * local[i].y};
@@ -148,25 +153,25 @@ TEST(SoftwareCompositor, TheGamesFramesMatchSdlsSoftwareRenderer) {
 // Cases the game draws rarely or not yet: turned, mirrored, stretched past the edges,
 // unstretched at the edge, sub-pixel, solid and see-through, texts aligned both ways.
 TEST(SoftwareCompositor, OddCasesMatchSdlsSoftwareRenderer) {
-    const Image checker = Checker(7, 5), dot = Checker(3, 3);
+    const auto checker = Checkered(7, 5), dot = Checkered(3, 3);
     const Color tint{0.9f, 0.5f, 0.3f, 0.7f};
     struct Case {
         const char* name;
         std::vector<DrawItem> items;
     };
-    DrawItem mirrored = Picture(&checker, {60, 60}, {14, 10}, 180);
-    DrawItem solidTurned = Picture(nullptr, {120, 140}, {30, 12}, 20, {0.2f, 0.9f, 0.4f, 0.6f});
-    DrawItem part = Picture(&checker, {100, 40}, {20, 20}, 0, tint);
+    DrawItem mirrored = Picture(checker, {60, 60}, {14, 10}, 180);
+    DrawItem solidTurned = Picture({}, {120, 140}, {30, 12}, 20, {0.2f, 0.9f, 0.4f, 0.6f});
+    DrawItem part = Picture(checker, {100, 40}, {20, 20}, 0, tint);
     part.uv[0] = part.uv[3] = {2.f / 7, 0};
     part.uv[1] = part.uv[2] = {5.f / 7, 0};
     part.uv[2].y = part.uv[3].y = 0.6f;
     const std::vector<Case> cases = {
-        {"turned", {Picture(&checker, {80, 90}, {40, 25}, 33), Picture(&checker, {150, 60}, {30, 30}, -70, tint)}},
-        {"quarter turns past the edges", {Picture(&checker, {5, 100}, {20, 14}, 90), Picture(&checker, {195, 20}, {25, 9}, 270, tint)}},
-        {"mirrored", {mirrored, Picture(&checker, {140, 60}, {3.5f, 2.5f}, 180)}},
-        {"stretched past the edges", {Picture(&checker, {-10, -5}, {60, 40}, 0), Picture(&checker, {190, 190}, {30, 35}, 0, tint)}},
-        {"own size at the edge", {Picture(&dot, {198.6f, 50.2f}, {1.5f, 1.5f}, 0), Picture(&checker, {100.5f, 100.5f}, {3.5f, 2.5f}, 0)}},
-        {"thinner than a pixel", {Picture(&checker, {50, 50}, {0.3f, 20}, 0), Picture(&checker, {70, 50}, {10, 0.2f}, 0, tint)}},
+        {"turned", {Picture(checker, {80, 90}, {40, 25}, 33), Picture(checker, {150, 60}, {30, 30}, -70, tint)}},
+        {"quarter turns past the edges", {Picture(checker, {5, 100}, {20, 14}, 90), Picture(checker, {195, 20}, {25, 9}, 270, tint)}},
+        {"mirrored", {mirrored, Picture(checker, {140, 60}, {3.5f, 2.5f}, 180)}},
+        {"stretched past the edges", {Picture(checker, {-10, -5}, {60, 40}, 0), Picture(checker, {190, 190}, {30, 35}, 0, tint)}},
+        {"own size at the edge", {Picture(dot, {198.6f, 50.2f}, {1.5f, 1.5f}, 0), Picture(checker, {100.5f, 100.5f}, {3.5f, 2.5f}, 0)}},
+        {"thinner than a pixel", {Picture(checker, {50, 50}, {0.3f, 20}, 0), Picture(checker, {70, 50}, {10, 0.2f}, 0, tint)}},
         {"part of a picture", {part}},
         {"fills", {Box(10, 10, 150.7f, 90.2f, {0.3f, 0.6f, 0.9f, 0.5f}), Box(-5, 120, 60, 260, {1, 0, 0, 1}), solidTurned}},
         {"texts", {Label("Left 12", 10, 20, 190, 50, Engine::TextAlign::Left, {1, 1, 1, 1}),
@@ -178,7 +183,7 @@ TEST(SoftwareCompositor, OddCasesMatchSdlsSoftwareRenderer) {
         list.width = 200;
         list.height = 200;
         list.clear = {0.1f, 0.2f, 0.3f, 1};
-        list.items.push_back(Picture(&checker, {100, 100}, {100, 100}, 0, {1, 1, 1, 0.3f}));  // a glow under it all
+        list.items.push_back(Picture(checker, {100, 100}, {100, 100}, 0, {1, 1, 1, 0.3f}));  // a glow under it all
         for (const DrawItem& d : c.items) list.items.push_back(d);
         Image ours;
         ASSERT_TRUE(Skerrit::App::RenderToImage(list, ours));
@@ -190,28 +195,36 @@ TEST(SoftwareCompositor, OddCasesMatchSdlsSoftwareRenderer) {
 // The kept layer and the skipping never show what is not in this frame's list: after each
 // change the kept compositor draws what a fresh one draws.
 TEST(SoftwareCompositor, KeptBackgroundFollowsEveryChange) {
-    Image glow = Checker(7, 5);
+    auto glow = Checkered(7, 5);
     RenderList list;
     list.width = 120;
     list.height = 90;
     list.clear = {0.1f, 0.2f, 0.3f, 1};
-    list.items = {Picture(&glow, {60, 45}, {60, 45}, 0, {1, 1, 1, 0.4f}), Box(10, 10, 50, 40, {1, 0, 0, 0.5f}),
-                  Picture(&glow, {80, 60}, {10, 8}, 0)};
+    list.items = {Picture(glow, {60, 45}, {60, 45}, 0, {1, 1, 1, 0.4f}), Box(10, 10, 50, 40, {1, 0, 0, 0.5f}),
+                  Picture(glow, {80, 60}, {10, 8}, 0)};
     struct Change {
         const char* name;
-        void (*apply)(RenderList&, Image&);
+        void (*apply)(RenderList&, Pic&);
     };
     const Change changes[] = {
-        {"nothing", [](RenderList&, Image&) {}},
-        {"clear colour", [](RenderList& l, Image&) { l.clear = {0.5f, 0.1f, 0.1f, 1}; }},
-        {"glow tint", [](RenderList& l, Image&) { l.items[0].color.a = 0.6f; }},
-        {"glow pixels, same picture", [](RenderList&, Image& g) { g.At(0, 0)[0] ^= 0xff; }},
-        {"an item dropped", [](RenderList& l, Image&) { l.items.erase(l.items.begin() + 1); }},
-        {"a closed wipe", [](RenderList& l, Image&) {
+        {"nothing", [](RenderList&, Pic&) {}},
+        {"clear colour", [](RenderList& l, Pic&) { l.clear = {0.5f, 0.1f, 0.1f, 1}; }},
+        {"glow tint", [](RenderList& l, Pic&) { l.items[0].color.a = 0.6f; }},
+        {"glow drawn again, freed and made anew (often at the old address)", [](RenderList& l, Pic& g) {
+             const Sprite* old = g.get();
+             Image other = Checker(7, 5);
+             other.At(0, 0)[0] ^= 0xff;
+             g.reset();
+             g = Sprite::Make("glow", std::move(other), 1);
+             for (DrawItem& d : l.items)
+                 if (d.sprite == old) d.sprite = g.get();
+         }},
+        {"an item dropped", [](RenderList& l, Pic&) { l.items.erase(l.items.begin() + 1); }},
+        {"a closed wipe", [](RenderList& l, Pic&) {
              l.items.push_back(Box(0, 0, 60, 90, {0, 0, 0, 1}));
              l.items.push_back(Box(60, 0, 120, 90, {0, 0, 0, 1}));
          }},
-        {"the wipe opening", [](RenderList& l, Image&) { l.items.back().corners[0].x = l.items.back().corners[3].x = 70; }},
+        {"the wipe opening", [](RenderList& l, Pic&) { l.items.back().corners[0].x = l.items.back().corners[3].x = 70; }},
     };
     Kept kept;
     for (const Change& c : changes) {

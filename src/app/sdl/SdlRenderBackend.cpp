@@ -11,6 +11,7 @@
 
 #include "app/sdl/TextPictures.h"
 #include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -27,13 +28,6 @@ bool Readable(const std::string& path) { return !path.empty() && std::ifstream(p
 SDL_Color ToSdl(Engine::Color c) {
     auto ch = [](float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
-}
-
-uint64_t SampleHash(const Image& img) {
-    uint64_t h = 1469598103934665603ull;
-    size_t n = std::min<size_t>(img.rgba.size(), 256);
-    for (size_t i = 0; i < n; ++i) h = (h ^ img.rgba[i]) * 1099511628211ull;
-    return h ^ (uint64_t(img.width) << 32) ^ uint64_t(img.height);
 }
 
 void Geometry(SDL_Renderer* r, SDL_Texture* tex, const Engine::Vec2* corners, const Engine::Vec2* uv, Engine::Color color) {
@@ -104,30 +98,21 @@ SdlRenderBackend::~SdlRenderBackend() {
 }
 
 SDL_Texture* SdlRenderBackend::TextureFor(const DrawItem& item, bool make) {
-    const Image& img = *item.image;
-    if (img.width <= 0 || img.height <= 0 || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4)
-        return nullptr;
-    if (!make && !images_.count(item.image)) return nullptr;
-    ImageTex& e = images_[item.image];
-    uint64_t sample = SampleHash(img);
-    if (e.tex && (e.version != item.imageVersion || e.w != img.width || e.h != img.height || e.sample != sample)) {
-        SDL_DestroyTexture(e.tex);
-        e.tex = nullptr;
+    auto it = images_.find(item.sprite->id());
+    if (it == images_.end()) {
+        if (!make) return nullptr;
+        const Image* img = item.sprite->pixels();
+        if (!img || img->width <= 0 || img->height <= 0 || img->rgba.size() != size_t(img->width) * size_t(img->height) * 4)
+            return nullptr;
+        SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
+        if (!tex) return nullptr;
+        SDL_UpdateTexture(tex, nullptr, img->rgba.data(), img->width * 4);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (software_) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+        it = images_.emplace(item.sprite->id(), ImageTex{tex, 0}).first;
     }
-    if (!e.tex && !make) return nullptr;
-    if (!e.tex) {
-        e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
-        if (!e.tex) return nullptr;
-        SDL_UpdateTexture(e.tex, nullptr, img.rgba.data(), img.width * 4);
-        SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-        if (software_) SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeNearest);
-        e.version = item.imageVersion;
-        e.w = img.width;
-        e.h = img.height;
-        e.sample = sample;
-    }
-    e.lastUsed = frame_;
-    return e.tex;
+    it->second.lastUsed = frame_;
+    return it->second.tex;
 }
 
 void SdlRenderBackend::DrawRect(const DrawItem& item) {
@@ -148,8 +133,8 @@ void SdlRenderBackend::DrawRect(const DrawItem& item) {
 }
 
 void SdlRenderBackend::DrawQuad(const DrawItem& item) {
-    SDL_Texture* tex = item.image ? TextureFor(item) : nullptr;
-    if (item.image && !tex) return;
+    SDL_Texture* tex = item.sprite ? TextureFor(item) : nullptr;
+    if (item.sprite && !tex) return;
     Geometry(renderer_, tex, item.corners, item.uv, item.color);
 }
 
@@ -233,7 +218,7 @@ void SdlRenderBackend::Submit(const Engine::RenderList& list) {
             // Shown once the wipe opens: kept, or made ahead so that no one frame makes them all.
             if (item.kind == DrawItem::Kind::Text) {
                 if (!TextFor(item, false) && ahead > 0 && TextFor(item, true)) --ahead;
-            } else if (item.image && !TextureFor(item, false) && ahead > 0 && TextureFor(item)) {
+            } else if (item.sprite && !TextureFor(item, false) && ahead > 0 && TextureFor(item)) {
                 --ahead;
             }
             continue;

@@ -38,9 +38,6 @@ public:
 private:
     struct ImageTex {
         SDL_Texture* tex = nullptr;
-        uint64_t version = 0;
-        int w = 0, h = 0;
-        uint64_t sample = 0;  // a hash of the first pixels: a freed Image's address may be reused
         uint64_t lastUsed = 0;
     };
     struct TextKey {
@@ -82,7 +79,7 @@ private:
     bool ttfReady_ = false;
     bool software_ = false;  // SDL's software renderer
     uint64_t frame_ = 0;
-    std::unordered_map<const Engine::Image*, ImageTex> images_;
+    std::unordered_map<uint64_t, ImageTex> images_;  // by sprite id
     std::unordered_map<TextKey, TextTex, TextHash, TextEq> texts_;
     std::map<int, TTF_Font*> fonts_;
     Engine::Occlusion occlusion_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/Sprite.h"
+
 namespace Corvala::Skerrit::App {
 
 using Engine::DrawItem;
@@ -10,13 +12,6 @@ using Engine::Image;
 namespace {
 
 constexpr uint64_t kUnusedFrames = 300;  // about five seconds at 60 frames a second
-
-uint64_t SampleHash(const Image& img) {
-    uint64_t h = 1469598103934665603ull;
-    size_t n = std::min<size_t>(img.rgba.size(), 256);
-    for (size_t i = 0; i < n; ++i) h = (h ^ img.rgba[i]) * 1099511628211ull;
-    return h ^ (uint64_t(img.width) << 32) ^ uint64_t(img.height);
-}
 
 bool Whole(const Image& img) {
     return img.width > 0 && img.height > 0 && img.rgba.size() == size_t(img.width) * size_t(img.height) * 4;
@@ -31,28 +26,22 @@ void WebDrawEncoder::Forget() {
 }
 
 int WebDrawEncoder::PictureId(const DrawItem& item) {
-    const Image& img = *item.image;
-    if (!Whole(img)) return 0;
-    uint64_t sample = SampleHash(img);
-    auto [it, added] = pictures_.try_emplace(item.image);
-    Entry& e = it->second;
-    if (added) {
+    auto it = pictures_.find(item.sprite->id());
+    if (it == pictures_.end()) {
+        const Image* img = item.sprite->pixels();
+        if (!img || !Whole(*img)) return 0;
+        Entry e;
         if (!freeIds_.empty()) {
             e.id = freeIds_.back();
             freeIds_.pop_back();
         } else {
             e.id = nextId_++;
         }
+        uploads_.push_back({e.id, img});
+        it = pictures_.emplace(item.sprite->id(), e).first;
     }
-    if (added || e.version != item.imageVersion || e.w != img.width || e.h != img.height || e.sample != sample) {
-        e.version = item.imageVersion;
-        e.w = img.width;
-        e.h = img.height;
-        e.sample = sample;
-        uploads_.push_back({e.id, item.image});
-    }
-    e.lastUsed = frame_;
-    return e.id;
+    it->second.lastUsed = frame_;
+    return it->second.id;
 }
 
 void WebDrawEncoder::Encode(const Engine::RenderList& list) {
@@ -83,7 +72,7 @@ void WebDrawEncoder::Encode(const Engine::RenderList& list) {
             kind = kText;
             ref = float(texts_.size());
             texts_.push_back(&item.text);
-        } else if (item.image) {
+        } else if (item.sprite) {
             int id = PictureId(item);
             if (id == 0) continue;  // a picture with no pixels draws nothing, as on the desktop
             kind = kPicture;

@@ -1,6 +1,6 @@
 // A render list packed for the page's script: one row of floats per item, so a frame crosses
 // from wasm to JavaScript as one array instead of a call per item. Pictures get small ids and
-// are handed over once (again only when their pixels change); texts stay strings.
+// are handed over once (again only after they were dropped); texts stay strings.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,7 +29,7 @@ public:
     const std::vector<float>& rows() const { return rows_; }
     int count() const { return int(rows_.size() / kStride); }
     const std::vector<const std::string*>& texts() const { return texts_; }
-    // Pictures to hand over before drawing this frame (new, or their pixels changed), and ids
+    // Pictures to hand over before drawing this frame (new, or dropped before), and ids
     // the page may drop (unused for a few seconds).
     const std::vector<Upload>& uploads() const { return uploads_; }
     const std::vector<int>& releases() const { return releases_; }
@@ -41,9 +41,6 @@ public:
 private:
     struct Entry {
         int id = 0;
-        uint64_t version = 0;
-        int w = 0, h = 0;
-        uint64_t sample = 0;  // a hash of the first pixels: a freed Image's address may be reused
         uint64_t lastUsed = 0;
     };
     int PictureId(const Engine::DrawItem& item);
@@ -52,7 +49,7 @@ private:
     std::vector<const std::string*> texts_;
     std::vector<Upload> uploads_;
     std::vector<int> releases_;
-    std::unordered_map<const Engine::Image*, Entry> pictures_;
+    std::unordered_map<uint64_t, Entry> pictures_;  // by sprite id
     std::vector<int> freeIds_;
     int nextId_ = 1;
     uint64_t frame_ = 0;

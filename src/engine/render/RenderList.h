@@ -10,16 +10,19 @@
 
 namespace Corvala::Engine {
 
+struct Sprite;
+
 enum class TextAlign { Left, Center, Right };
 
 struct DrawItem {
     enum class Kind { Quad, Text, Rect } kind = Kind::Quad;
-    // Quad: image may be null for a solid colour. Corners are screen pixels (y down) in the
+    // Quad: sprite may be null for a solid colour. Corners are screen pixels (y down) in the
     // order top-left, top-right, bottom-right, bottom-left of the picture; uv matches them.
-    // Rect: a solid colour filling an axis-aligned rectangle; corners and a null image as for
+    // Rect: a solid colour filling an axis-aligned rectangle; corners and a null sprite as for
     // an untextured quad, so a backend that does not know rectangles can draw it as one.
-    const Image* image = nullptr;
-    uint64_t imageVersion = 0;  // changes when the pixels of the same Image change
+    // A backend asks the sprite for its pixels only when it draws the quad: what it leaves
+    // out (under a closed wipe) is never drawn into a picture.
+    const Sprite* sprite = nullptr;  // valid while the scene the list was built from keeps it
     Vec2 corners[4];
     Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     Color color = Color::White();  // tint, multiplied with the picture

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/Sprite.h"
+
 namespace Corvala::Engine {
 
 namespace {
@@ -374,19 +376,10 @@ void Quad(const SoftwareCompositor::Target& t, const Image* img, const Vec2* xy,
 }
 
 bool SameItem(const DrawItem& a, const DrawItem& b) {
-    if (a.kind != b.kind || a.image != b.image || a.imageVersion != b.imageVersion || !(a.color == b.color)) return false;
+    if (a.kind != b.kind || a.sprite != b.sprite || !(a.color == b.color)) return false;
     for (int i = 0; i < 4; ++i)
         if (!(a.corners[i] == b.corners[i]) || !(a.uv[i] == b.uv[i])) return false;
     return a.kind != DrawItem::Kind::Text || (a.text == b.text && a.fontPx == b.fontPx && a.align == b.align);
-}
-
-// A few of a picture's first pixels: a freed picture's address may come back with others.
-uint64_t Sample(const Image* img) {
-    if (!img) return 0;
-    uint64_t h = 1469598103934665603ull;
-    const size_t n = std::min<size_t>(img->rgba.size(), 256);
-    for (size_t i = 0; i < n; ++i) h = (h ^ img->rgba[i]) * 1099511628211ull;
-    return h ^ (uint64_t(img->width) << 32) ^ uint64_t(img->height);
 }
 
 IRect RectPixels(const DrawItem& item) { return Occlusion::Fills(item, Occlusion::Rounding::Truncated); }
@@ -404,7 +397,8 @@ void SoftwareCompositor::DrawOne(const Engine::DrawItem& item, const Target& t, 
                 FillBlended(t, RectPixels(item), col);
             return;
         case Engine::DrawItem::Kind::Quad: {
-            const Image* img = item.image;
+            const Image* img = item.sprite ? item.sprite->pixels() : nullptr;
+            if (item.sprite && !img) return;
             if (img && (img->width <= 0 || img->height <= 0 ||
                         img->rgba.size() != size_t(img->width) * size_t(img->height) * 4))
                 return;
@@ -446,11 +440,10 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     // left out under a cover later in the list ends it.
     size_t same = 0;
     const bool sameTarget = layerW_ == t.width && layerH_ == t.height && layerOrder_ == t.order && layerClear_ == list.clear;
-    samples_.resize(n);
-    for (size_t i = 0; i < n; ++i) samples_[i] = Sample(list.items[i].image);
+    ids_.resize(n);
+    for (size_t i = 0; i < n; ++i) ids_[i] = list.items[i].sprite ? list.items[i].sprite->id() : 0;
     if (sameTarget)
-        while (same < n && same < last_.size() && SameItem(list.items[same], last_[same]) &&
-               samples_[same] == lastSamples_[same])
+        while (same < n && same < last_.size() && SameItem(list.items[same], last_[same]) && ids_[same] == lastIds_[same])
             ++same;
     for (bool cut = true; cut && same > 0;) {
         cut = false;
@@ -492,7 +485,7 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     layerOrder_ = t.order;
     layerClear_ = list.clear;
     last_.assign(list.items.begin(), list.items.end());
-    lastSamples_.swap(samples_);
+    lastIds_.swap(ids_);
 }
 
 }  // namespace Corvala::Engine

@@ -43,7 +43,7 @@ private:
 
     Occlusion occlusion_;
     std::vector<DrawItem> last_;  // the previous frame's items, as drawn
-    std::vector<uint64_t> samples_, lastSamples_;  // their pictures' first pixels, hashed
+    std::vector<uint64_t> ids_, lastIds_;  // their sprites' ids: an address may come back with another
     std::vector<uint8_t> layer_;  // the target after the first layerItems_ items
     int layerItems_ = 0;
     int layerW_ = 0, layerH_ = 0;

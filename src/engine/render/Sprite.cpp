@@ -1,13 +1,21 @@
 #include "engine/render/Sprite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderList.h"
 
 namespace Corvala::Engine {
+
+namespace {
+std::atomic<uint64_t> g_lastId{0};  // scenes may be built on another thread
+}
+
+Sprite::Sprite() : id_(++g_lastId) {}
 
 std::shared_ptr<Sprite> Sprite::Make(std::string name, Image img, float pixelsPerUnit) {
     auto s = std::make_shared<Sprite>();
@@ -43,6 +51,15 @@ const Image* Sprite::pixels() const {
         ++g_picturesDrawn;
     }
     return image_.get();
+}
+
+bool Sprite::OneColor(Color& out) const {
+    if (oneColor_ < 0) {
+        const Image* img = width > 0 && height > 0 && int64_t(width) * height <= 64 && hasPicture() ? pixels() : nullptr;
+        oneColor_ = img && SolidColor(*img, color_) ? 1 : 0;
+    }
+    out = color_;
+    return oneColor_ == 1;
 }
 
 WorldPlacement WorldPlacement::Of(const Transform& t) { return {t.position(), t.rotation(), t.worldScale()}; }

@@ -14,19 +14,28 @@ namespace Corvala::Engine {
 // A named picture with its scale in the world: pixelsPerUnit pixels make one world unit.
 // Its pixels may be drawn only when first asked for (MakeLater): its size is known from the
 // start, so placing it in the world never needs them, and a picture no frame shows (a headless
-// run shows none) is never made.
+// run shows none) is never made. A render list carries the sprite, not its pixels, so a
+// renderer asks for them only for what it really draws.
 struct Sprite {
     std::string name;
     float pixelsPerUnit = 100;
     Vec2 pivot{0.5f, 0.5f};  // fraction of the picture, from its bottom-left corner
-    uint64_t version = 1;
     int width = 0, height = 0;  // in pixels
 
+    Sprite();
+    Sprite(const Sprite&) = delete;  // an id names one picture
+    Sprite& operator=(const Sprite&) = delete;
+
+    // Never shared with another sprite of this process, even one made later at the same address.
+    uint64_t id() const { return id_; }
     Vec2 worldSize() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }
     // The pixels, drawn now if they were not yet; null for a sprite without a picture.
     const Image* pixels() const;
     bool hasPicture() const { return image_ || draw_; }
     bool drawn() const { return image_ != nullptr; }
+    // The one colour of a small picture (64 pixels at most) that is one colour throughout, so
+    // it can be drawn as a plain fill. Worked out once; larger pictures are never drawn for it.
+    bool OneColor(Color& out) const;
     // How many pictures of MakeLater sprites this process has drawn.
     static long long PicturesDrawn();
 
@@ -36,8 +45,11 @@ struct Sprite {
                                              float pixelsPerUnit);
 
 private:
+    uint64_t id_;
     mutable std::shared_ptr<const Image> image_;
     mutable std::function<Image()> draw_;
+    mutable int8_t oneColor_ = -1;  // unknown, no, yes
+    mutable Color color_;
 };
 
 // A transform's placement in the world, worked out once and applied to many points: the

@@ -33,26 +33,24 @@ bool DrawnBefore(const Component* a, const Component* b) {
     return false;
 }
 
-// Adds a quad of `image` (null: solid) tinted `color`, as a rectangle when it is one colour
-// and sits square; leaves it out when none of it is on the target.
-void AddQuad(RenderList& out, const Rect2& target, const Image* image, uint64_t version, const Vec2* corners,
-             float uvRight, Color color) {
+// Adds a quad of `sprite` (null: solid) tinted `color`, as a rectangle when it is one colour
+// and sits square; leaves it out when none of it is on the target. Its pixels are not asked
+// for: the backend draws them only if it draws the quad.
+void AddQuad(RenderList& out, const Rect2& target, const Sprite* sprite, const Vec2* corners, float uvRight, Color color) {
     DrawItem& d = out.items.emplace_back();
     d.kind = DrawItem::Kind::Quad;
-    d.image = image;
-    d.imageVersion = version;
+    d.sprite = sprite;
     for (int i = 0; i < 4; ++i) d.corners[i] = corners[i];
     d.uv[1].x = d.uv[2].x = uvRight;
     d.color = color;
     Color solid = Color::White();
-    if ((!image || SolidColor(*image, solid)) && IsAxisAligned(d)) {
+    if ((!sprite || sprite->OneColor(solid)) && IsAxisAligned(d)) {
         d.kind = DrawItem::Kind::Rect;
-        d.image = nullptr;
-        d.imageVersion = 0;
+        d.sprite = nullptr;
         d.color = color * solid;
     }
-    const bool textured = d.image != nullptr;
-    if (!ClipQuad(d, target, textured ? kClipMargin : 0, textured ? image->width : 0, textured ? image->height : 0))
+    const bool textured = d.sprite != nullptr;
+    if (!ClipQuad(d, target, textured ? kClipMargin : 0, textured ? sprite->width : 0, textured ? sprite->height : 0))
         out.items.pop_back();
 }
 
@@ -110,7 +108,7 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
         });
         for (const SpriteEntry& e : sprites_) {
             const SpriteDrawer* r = e.renderer;
-            AddQuad(out, target, r->sprite->pixels(), r->sprite->version, e.corners, 1, r->color);
+            AddQuad(out, target, r->sprite.get(), e.corners, 1, r->color);
         }
     }
 
@@ -131,7 +129,7 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
                     const bool pictured = img->sprite && img->sprite->hasPicture();
                     const Vec2 corners[4] = {corner(rc.min.x, rc.max.y), corner(x1, rc.max.y), corner(x1, rc.min.y),
                                              corner(rc.min.x, rc.min.y)};
-                    AddQuad(out, target, pictured ? img->sprite->pixels() : nullptr, pictured ? img->sprite->version : 0,
+                    AddQuad(out, target, pictured ? img->sprite.get() : nullptr,
                             corners, fill, col);
                 }
             }

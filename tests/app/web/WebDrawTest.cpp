@@ -2,6 +2,8 @@
 // handed over, re-sent and dropped.
 #include "app/web/WebDraw.h"
 
+#include "engine/render/Sprite.h"
+
 #include <gtest/gtest.h>
 
 using namespace Corvala;
@@ -9,9 +11,13 @@ using Skerrit::App::WebDrawEncoder;
 
 namespace {
 
-Engine::DrawItem Quad(const Engine::Image* img, float x) {
+using Pic = std::shared_ptr<Engine::Sprite>;
+
+Pic Picture(int w, int h) { return Engine::Sprite::Make("picture", Engine::Image(w, h), 1); }
+
+Engine::DrawItem Quad(const Pic& picture, float x) {
     Engine::DrawItem d;
-    d.image = img;
+    d.sprite = picture.get();
     d.corners[0] = {x, 1};
     d.corners[1] = {x + 10, 2};
     d.corners[2] = {x + 10, 12};
@@ -35,10 +41,11 @@ const float* Row(const WebDrawEncoder& e, int i) { return e.rows().data() + i * 
 }  // namespace
 
 TEST(WebDraw, RowsCarryEveryFieldAndSkipWhatDrawsNothing) {
-    Engine::Image pic(2, 2), broken;
-    broken.width = 4;  // no pixels behind the size
+    Engine::Image noPixels;
+    noPixels.width = 4;  // no pixels behind the size
+    const Pic pic = Picture(2, 2), broken = Engine::Sprite::Make("broken", noPixels, 1);
     Engine::RenderList list;
-    list.items = {Quad(nullptr, 0), Quad(&pic, 20), Text(""), Quad(&broken, 40), Text("best: 3")};
+    list.items = {Quad({}, 0), Quad(pic, 20), Text(""), Quad(broken, 40), Text("best: 3")};
     WebDrawEncoder e;
     e.Encode(list);
     ASSERT_EQ(e.count(), 3);
@@ -56,7 +63,7 @@ TEST(WebDraw, RowsCarryEveryFieldAndSkipWhatDrawsNothing) {
     const float* picture = Row(e, 1);
     EXPECT_EQ(picture[0], WebDrawEncoder::kPicture);
     ASSERT_EQ(e.uploads().size(), 1u);
-    EXPECT_EQ(e.uploads()[0].image, &pic);
+    EXPECT_EQ(e.uploads()[0].image, pic->pixels());
     EXPECT_EQ(picture[1], float(e.uploads()[0].id));
 
     const float* text = Row(e, 2);
@@ -67,10 +74,11 @@ TEST(WebDraw, RowsCarryEveryFieldAndSkipWhatDrawsNothing) {
     EXPECT_EQ(text[23], float(int(Engine::TextAlign::Right)));
 }
 
-TEST(WebDraw, PicturesGoOverOnceAndAgainOnlyWhenTheirPixelsChange) {
-    Engine::Image a(2, 2), b(3, 1);
+TEST(WebDraw, PicturesGoOverOnceAndAgainOnlyWhenNew) {
+    const Pic a = Picture(2, 2);
+    Pic b = Picture(3, 1);
     Engine::RenderList list;
-    list.items = {Quad(&a, 0), Quad(&b, 0), Quad(&a, 5)};
+    list.items = {Quad(a, 0), Quad(b, 0), Quad(a, 5)};
     WebDrawEncoder e;
     e.Encode(list);
     ASSERT_EQ(e.uploads().size(), 2u) << "one upload per picture, however often it is drawn";
@@ -80,15 +88,13 @@ TEST(WebDraw, PicturesGoOverOnceAndAgainOnlyWhenTheirPixelsChange) {
     e.Encode(list);
     EXPECT_TRUE(e.uploads().empty());
 
-    list.items[1].imageVersion = 7;  // b's pixels were redrawn
+    b.reset();  // b's pixels drawn again: a new sprite, often where the old one was
+    b = Picture(3, 1);
+    list.items[1].sprite = b.get();
     e.Encode(list);
     ASSERT_EQ(e.uploads().size(), 1u);
-    EXPECT_EQ(e.uploads()[0].id, idB) << "a changed picture keeps its id";
-
-    a.rgba[0] = 99;  // same address and version, other pixels: a freed picture's place reused
-    e.Encode(list);
-    ASSERT_EQ(e.uploads().size(), 1u);
-    EXPECT_EQ(e.uploads()[0].image, &a);
+    EXPECT_EQ(e.uploads()[0].image, b->pixels());
+    EXPECT_NE(e.uploads()[0].id, idA);
 
     e.Forget();  // the page lost its textures
     e.Encode(list);
@@ -96,11 +102,10 @@ TEST(WebDraw, PicturesGoOverOnceAndAgainOnlyWhenTheirPixelsChange) {
 }
 
 TEST(WebDraw, UnusedPicturesAreReleasedBeforeTheirIdsAreReused) {
-    Engine::Image a(1, 1), b(1, 1);
-    b.rgba[0] = 1;
+    const Pic a = Picture(1, 1), b = Picture(1, 1);
     Engine::RenderList withA, withB;
-    withA.items = {Quad(&a, 0)};
-    withB.items = {Quad(&b, 0)};
+    withA.items = {Quad(a, 0)};
+    withB.items = {Quad(b, 0)};
     WebDrawEncoder e;
     e.Encode(withA);
     const int idA = e.uploads()[0].id;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/render/RenderList.h"
+#include "engine/render/SoftwareCompositor.h"
+#include "engine/render/Sprite.h"
 
 using namespace Corvala::Engine;
 
@@ -209,4 +211,36 @@ TEST(Occlusion, HidesWhatOpaqueRectanglesLaterInTheListCover) {
     o.Find(wipe, 100, 200, R);
     EXPECT_EQ(o.hiddenBy(0), 2u);
     EXPECT_EQ(o.clearHiddenBy(), 2u);
+}
+
+// A list carries sprites, not pixels: telling a one-colour picture draws only a small one,
+// once, and the compositor draws a picture only when it draws its quad, never under a wipe.
+TEST(RenderList, PicturesAreDrawnOnlyWhenTheirQuadIsDrawn) {
+    int draws = 0;
+    auto picture = [&draws](int w, int h) {
+        return Sprite::MakeLater("picture", w, h, [&draws, w, h] { ++draws; return Image(w, h); }, 1);
+    };
+    Color c;
+    auto large = picture(9, 9), small = picture(8, 8);
+    EXPECT_FALSE(large->OneColor(c));
+    EXPECT_EQ(draws, 0) << "a large picture is never drawn to tell";
+    EXPECT_TRUE(small->OneColor(c));
+    EXPECT_TRUE(small->OneColor(c));
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(c, (Color{0, 0, 0, 0}));
+
+    RenderList list;
+    list.width = 100;
+    list.height = 200;
+    DrawItem q = Quad({10, 10}, {30, 0}, {0, 30});
+    q.sprite = large.get();
+    list.items = {q, Fill(0, 0, 50, 200), Fill(50, 0, 100, 200)};  // a closed wipe over it
+    Image target(100, 200);
+    SoftwareCompositor compositor;
+    compositor.Draw(list, {target.rgba.data(), 100, 200, 400}, {});
+    EXPECT_EQ(draws, 1) << "under the wipe";
+    list.items[1].corners[1].x = list.items[1].corners[2].x = 5;  // the wipe opens
+    compositor.Draw(list, {target.rgba.data(), 100, 200, 400}, {});
+    compositor.Draw(list, {target.rgba.data(), 100, 200, 400}, {});
+    EXPECT_EQ(draws, 2) << "drawn once, when first shown";
 }
