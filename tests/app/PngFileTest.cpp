@@ -114,7 +114,6 @@ TEST(PngFile, WritesThroughALinkAndIntoAPipe) {
 TEST(PngFile, FailuresSayWhyAndLeaveNothingBehind) {
     Image broken(4, 4);
     broken.rgba.resize(10);
-    const Image tooWide(1'000'001, 1);  // past libpng's width limit: its error path, after the file is open
     const Image fine = TestPicture(9, 5);
     struct Case {
         const char* name;
@@ -126,7 +125,7 @@ TEST(PngFile, FailuresSayWhyAndLeaveNothingBehind) {
         {"no such folder", "missing/shot.png", fine, "No such file"},
         {"folder is a file", "old.png/shot.png", fine, "Not a directory"},
         {"name is a folder", "folder", fine, "Is a directory"},  // fails only at the rename
-        {"libpng refuses", "old.png", tooWide, "libpng: "},
+        {"the disk is full", "/dev/full", fine, "No space left"},  // a device: written into directly
         {"pixels do not fit the size", "old.png", broken, "4x4"},
         {"no pixels", "old.png", Image(), "0x0"},
     };
@@ -137,7 +136,7 @@ TEST(PngFile, FailuresSayWhyAndLeaveNothingBehind) {
         fs::create_directory(dir.Path() / "folder");
         const auto before = Listing(dir.Path());
         std::string error;
-        EXPECT_FALSE(WritePngFile((dir.Path() / c.target).string(), c.img, &error));
+        EXPECT_FALSE(WritePngFile(c.target[0] == '/' ? c.target : (dir.Path() / c.target).string(), c.img, &error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(Listing(dir.Path()), before);
         EXPECT_TRUE(fs::is_empty(dir.Path() / "folder"));

@@ -1,5 +1,6 @@
-// Screenshots as PNG files: 8-bit RGBA, written with libpng.
+// Screenshots as PNG files: 8-bit RGBA, deflated with zlib in bands side by side.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/render/Image.h"
@@ -12,6 +13,8 @@ namespace Corvala::Skerrit::App {
 // names is replaced; a device or a pipe is written into directly. On failure returns false
 // and, if asked, says why.
 bool WritePngFile(const std::string& path, const Engine::Image& img, std::string* error = nullptr);
+// The same for pixels held elsewhere: width x height RGBA pixels, row after row.
+bool WritePngFile(const std::string& path, const uint8_t* rgba, int width, int height, std::string* error = nullptr);
 
 // Whether WritePngFile could put a file at `path`, asked before any work goes into the
 // picture: not a folder, its folder there, a new file can be made in it (and is removed

@@ -1,6 +1,7 @@
 #include "app/sdl/DesktopApp.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -405,13 +406,43 @@ int RunDesktop(const DesktopOptions& options, World& world, const std::function<
     return 0;
 }
 
+namespace {
+
+void DrawInto(const Engine::RenderList& list, const Engine::SoftwareCompositor::Target& target, const std::string& fontPath) {
+    TextPictures texts(fontPath);
+    Engine::SoftwareCompositor compositor;
+    compositor.Draw(list, target, [&texts](const std::string& text, int px) { return texts.Get(text, px); });
+}
+
+// A screen's pixels drawn once and written out. Asked for in 2 MB pages where the system
+// hands them out on request: at 1080 x 1920 the kernel's 2000 faults of small pages took
+// longer than the drawing. Not cleared: the compositor sets every pixel.
+class ShotPixels {
+public:
+    explicit ShotPixels(size_t bytes) {
+        constexpr size_t kPage = size_t(2) << 20;
+        size_ = (bytes + kPage - 1) / kPage * kPage;
+        data_ = static_cast<uint8_t*>(std::aligned_alloc(kPage, size_));
+#ifdef MADV_HUGEPAGE
+        if (data_) ::madvise(data_, size_, MADV_HUGEPAGE);  // a hint: without it, small pages
+#endif
+    }
+    ~ShotPixels() { std::free(data_); }
+    ShotPixels(const ShotPixels&) = delete;
+    ShotPixels& operator=(const ShotPixels&) = delete;
+    uint8_t* data() const { return data_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+}  // namespace
+
 bool RenderToImage(const Engine::RenderList& list, Engine::Image& out, const std::string& fontPath) {
     const int w = std::max(1, list.width), h = std::max(1, list.height);
     Engine::Image img(w, h);
-    TextPictures texts(fontPath);
-    Engine::SoftwareCompositor compositor;
-    compositor.Draw(list, {img.rgba.data(), w, h, w * 4, Engine::SoftwareCompositor::Order::Rgba},
-                    [&texts](const std::string& text, int px) { return texts.Get(text, px); });
+    DrawInto(list, {img.rgba.data(), w, h, w * 4, Engine::SoftwareCompositor::Order::Rgba}, fontPath);
     out = std::move(img);
     return true;
 }
@@ -451,10 +482,15 @@ int RenderScreenshot(const std::string& pngPath, int frames, World& world, const
     }
     Engine::RenderList list;
     world.Draw(list);
-    Engine::Image img;
-    if (!RenderToImage(list, img, fontPath)) return 1;
+    const int w = std::max(1, list.width), h = std::max(1, list.height);
+    ShotPixels pixels(size_t(w) * size_t(h) * 4);
+    if (!pixels.data()) {
+        Engine::Log::Error("no memory for a " + std::to_string(w) + "x" + std::to_string(h) + " screenshot");
+        return 1;
+    }
+    DrawInto(list, {pixels.data(), w, h, w * 4, Engine::SoftwareCompositor::Order::Rgba}, fontPath);
     std::string err;
-    if (!WritePngFile(pngPath, img, &err)) {
+    if (!WritePngFile(pngPath, pixels.data(), w, h, &err)) {
         Engine::Log::Error("cannot write " + pngPath + ": " + err);
         return 1;
     }
