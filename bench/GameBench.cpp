@@ -61,8 +61,8 @@ void BM_GameFrame(benchmark::State& state) {
         ++frame;
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
-    auto end = Skerrit::GamePort::Snapshot(world.scene());
     state.counters["allocs_per_frame"] = double(g_allocations.load() - allocsBefore - botAllocs) / double(frame);
+    auto end = Skerrit::GamePort::Snapshot(world.scene());  // a look, as the bot's: not counted
     std::nth_element(us.begin(), us.begin() + long(us.size() / 2), us.end());
     state.counters["median_us"] = us[us.size() / 2];
     state.counters["hops"] = double(hops);

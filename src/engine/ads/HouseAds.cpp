@@ -45,7 +45,12 @@ std::string Seconds(const std::string& prefix, float left) {
 
 }  // namespace
 
-HouseAds::HouseAds(Fill fill) : fill_(fill) {}
+HouseAds::HouseAds(Fill fill) : fill_(fill) {
+    // Room from the start: loads come one at a time, and no frame allocates for them.
+    loads_.reserve(kMostParked);
+    due_.reserve(kMostParked);
+    parked_.reserve(kMostParked);
+}
 
 double HouseAds::Now() const { return Runtime::Current().time().realTime; }
 
@@ -229,23 +234,26 @@ void HouseAds::UpdateCard() {
 void HouseAds::Frame() {
     if (!loads_.empty()) {
         const double now = Now();
-        std::vector<PendingLoad> due;
         for (size_t i = 0; i < loads_.size();) {
             if (loads_[i].due <= now + kSlack) {
-                due.push_back(std::move(loads_[i]));
+                due_.push_back(std::move(loads_[i]));
                 loads_.erase(loads_.begin() + long(i));
             } else {
                 ++i;
             }
         }
         // Answers may start more loads: those wait for a later frame.
-        for (auto& l : due) {
+        for (auto& l : due_) {
             switch (fill_) {
                 case Fill::Fill: l.done(std::nullopt); break;
                 case Fill::Fail: l.done(AdError{"no connection"}); break;
-                case Fill::None: parked_.push_back(std::move(l)); break;
+                case Fill::None:
+                    if (parked_.size() == kMostParked) parked_.erase(parked_.begin());
+                    parked_.push_back(std::move(l));
+                    break;
             }
         }
+        due_.clear();
     }
     if (bannerUp_) {
         lineClock_ += Time::realDelta();

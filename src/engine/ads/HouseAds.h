@@ -57,13 +57,17 @@ public:
     static constexpr float kInterstitialCloseAfter = 2;
     static constexpr float kVideoSeconds = 5;
     static constexpr float kLineSeconds = 6;
+    // Loads waiting under None, at most: a later one lets the oldest go unanswered, so a
+    // game that keeps asking for hours holds no more (the game asks for three).
+    static constexpr size_t kMostParked = 16;
     // The layer's canvas: a 360 x 640 phone, scaled to the screen like the game's canvas.
     static constexpr Vec2 kReferenceSize{360, 640};
 
     explicit HouseAds(Fill fill);
 
     Fill fill() const { return fill_; }
-    // Loads already waiting under None are answered once there is something to say.
+    // Loads already waiting under None (the latest kMostParked) are answered once there is
+    // something to say.
     void SetFill(Fill fill);
     void SetLook(HouseAdLook look);
     const HouseAdLook& look() const { return look_; }
@@ -109,7 +113,8 @@ private:
     Fill fill_;
     HouseAdLook look_;
     std::vector<PendingLoad> loads_;
-    std::vector<PendingLoad> parked_;  // unanswered under None
+    std::vector<PendingLoad> due_;     // this frame's answers; kept for its room
+    std::vector<PendingLoad> parked_;  // unanswered under None, oldest first
     std::optional<Card> card_;
     Views v_;
     bool bannerUp_ = false;

@@ -71,6 +71,8 @@ public:
     template <auto Method, class T>
     void Subscribe(T* obj) {
         Writable().push_back(Key<Method>(obj));
+        // The spare keeps as much room as the list, for the copy a change during a raise makes.
+        if (spare_.use_count() == 1 && spare_->capacity() < list_->capacity()) spare_->reserve(list_->capacity());
     }
 
     template <auto Method, class T>
@@ -110,13 +112,24 @@ private:
     using List = std::vector<Reg>;
 
     // The list to change: this one while no raise holds it, else a copy that replaces it.
+    // The copy is made in the spare, the list a raise held last time, so that handlers that
+    // subscribe or leave during a raise (a run starting on a tap) allocate nothing.
     List& Writable() {
-        if (!list_)
+        if (!list_) {
             list_ = std::make_shared<List>();
-        else if (list_.use_count() > 1)
-            list_ = std::make_shared<List>(*list_);
+            list_->reserve(kRoom);
+            spare_ = std::make_shared<List>();
+            spare_->reserve(kRoom);
+        } else if (list_.use_count() > 1) {
+            if (spare_.use_count() == 1)
+                spare_->assign(list_->begin(), list_->end());
+            else
+                spare_ = std::make_shared<List>(*list_);
+            std::swap(list_, spare_);
+        }
         return *list_;
     }
+    static constexpr size_t kRoom = 8;
 
     template <auto Method, class T>
     static Reg Key(T* obj) {
@@ -140,6 +153,7 @@ private:
 
     const char* name_ = "";
     std::shared_ptr<List> list_;
+    std::shared_ptr<List> spare_;  // not the list; held by a raise, or free for the next copy
 };
 
 // One line of a component's handler table: an event and the member function that hears it.

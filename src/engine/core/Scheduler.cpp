@@ -35,7 +35,9 @@ void Routine::WaitAwaiter::await_suspend(Handle h) noexcept {
     if (kind == State::Wait::RealTime) s->until = t.realTime + amount;
 }
 
-Scheduler::Scheduler(const TimeState& clock) : clock_(clock) {}
+Scheduler::Scheduler(const TimeState& clock) : clock_(clock) {
+    calls_.reserve(16);  // delayed calls are few: the first one in play allocates nothing
+}
 Scheduler::~Scheduler() = default;
 
 void Scheduler::StartRoutine(Component* owner, Routine routine) {

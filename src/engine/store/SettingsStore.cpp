@@ -24,6 +24,17 @@ void SettingsStore::EnsureLoaded() const {
     if (loaded_) return;
     loaded_ = true;
     values_.clear();
+    // Entries made now, each with room for a key and a text, and kept aside: a key the game
+    // writes first in play (a pickup's, the colour's) takes one instead of allocating.
+    room_.reserve(kRoomAhead);
+    for (std::size_t i = 0; i < kRoomAhead; ++i) {
+        SettingsValues made;
+        auto it = made.emplace(std::string(), Value(std::string())).first;
+        auto node = made.extract(it);
+        node.key().reserve(kKeyRoom);
+        std::get<std::string>(node.mapped()).reserve(kTextRoom);
+        room_.push_back(std::move(node));
+    }
     const std::string where = backend_->Describe();
     auto line = [](const std::string& text) { Log::Error(PrintableLine("settings: " + text, 600)); };
     // Takes a parsed document; false when it is damaged.
@@ -139,7 +150,7 @@ void SettingsStore::WriteText(const std::string& key, std::string_view value) {
     EnsureLoaded();
     auto it = values_.find(key);
     if (it == values_.end()) {
-        Set(key, Value(std::string(value)));
+        Add(key, value);
         return;
     }
     if (auto* text = std::get_if<std::string>(&it->second)) {
@@ -158,8 +169,39 @@ void SettingsStore::Set(const std::string& key, Value value) {
     if (it != values_.end()) {
         if (it->second == value) return;
         it->second = std::move(value);
+        dirty_ = true;
+    } else if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        Add(key, *i);
     } else {
-        values_.emplace(key, std::move(value));
+        Add(key, std::string_view(std::get<std::string>(value)));
+    }
+}
+
+SettingsValues::node_type SettingsStore::Room(const std::string& key) {
+    if (room_.empty() || key.size() > kKeyRoom) return {};
+    SettingsValues::node_type node = std::move(room_.back());
+    room_.pop_back();
+    node.key().assign(key);
+    return node;
+}
+
+void SettingsStore::Add(const std::string& key, std::int32_t value) {
+    if (auto node = Room(key)) {
+        node.mapped() = value;
+        values_.insert(std::move(node));
+    } else {
+        values_.emplace(key, Value(value));
+    }
+    dirty_ = true;
+}
+
+void SettingsStore::Add(const std::string& key, std::string_view text) {
+    auto node = text.size() <= kTextRoom ? Room(key) : SettingsValues::node_type();
+    if (node) {
+        std::get<std::string>(node.mapped()).assign(text);
+        values_.insert(std::move(node));
+    } else {
+        values_.emplace(key, Value(std::string(text)));
     }
     dirty_ = true;
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/store/Prefs.h"
 #include "engine/store/SettingsDocument.h"
@@ -45,6 +46,13 @@ public:
     // Returns true when the store holds everything that was stored (or nothing was stored yet).
     bool Load();
 
+    // Room for the first writes of new keys is made as the store loads: a key of up to
+    // kKeyRoom bytes, and a text of up to kTextRoom, written first in play allocates nothing
+    // for the first kRoomAhead of them. Nothing is stored until written.
+    static constexpr std::size_t kRoomAhead = 8;
+    static constexpr std::size_t kKeyRoom = 32;
+    static constexpr std::size_t kTextRoom = 64;
+
     // A key holding the other type reads as the default, with one Log::Error line for the key.
     int ReadInt(const std::string& key, int def = 0) const;
     std::string ReadText(const std::string& key, const std::string& def = "") const;
@@ -72,11 +80,16 @@ public:
 private:
     void EnsureLoaded() const;
     void Set(const std::string& key, Value value);
+    // Adds a key that is not there yet, into room made ahead when some is left.
+    void Add(const std::string& key, std::int32_t value);
+    void Add(const std::string& key, std::string_view text);
+    SettingsValues::node_type Room(const std::string& key);
     void WrongType(const std::string& key, const char* what) const;
 
     std::unique_ptr<IStorageBackend> backend_;
     std::string formatTag_;
     mutable SettingsValues values_;
+    mutable std::vector<SettingsValues::node_type> room_;  // entries made ahead, not yet in values_
     mutable bool loaded_ = false, loadedClean_ = true, dirty_ = false;
     mutable bool memoryOnly_ = false;  // nothing may be written in this run
     bool failing_ = false;  // the last flush failed

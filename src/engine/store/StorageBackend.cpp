@@ -50,6 +50,7 @@ bool FileStorage::TakeLock() {
     const int fd = Retried([&] { return files_.Open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     int err = errno;
     if (fd >= 0) {
+        foldersReady_ = true;  // the first save need not make them
         if (Retried([&] { return files_.Lock(fd); }) == 0) {
             lockFd_ = fd;
             return true;
@@ -195,7 +196,8 @@ bool MemoryStorage::Save(const std::string& data, std::string& errorOut) {
         return false;
     }
     errorOut.clear();
-    text_ = data;
+    if (!text_) text_.emplace(std::move(room_));
+    text_->assign(data);
     ++saves_;
     return true;
 }

@@ -105,7 +105,9 @@ bool CheckStorageFolder(const std::filesystem::path& dir, std::string& why);
 // Keeps the text in memory (tests, headless runs). Can be pre-filled and made to fail saves.
 class MemoryStorage : public IStorageBackend {
 public:
-    explicit MemoryStorage(std::optional<std::string> text = std::nullopt) : text_(std::move(text)) {}
+    explicit MemoryStorage(std::optional<std::string> text = std::nullopt) : text_(std::move(text)) {
+        room_.reserve(4096);  // a settings text, made up front: the first save allocates nothing
+    }
     LoadResult Load() override;
     bool Save(const std::string& data, std::string& errorOut) override;
     bool SetAside(std::string& infoOut) override;
@@ -118,6 +120,7 @@ public:
 
 private:
     std::optional<std::string> text_, setAside_;
+    std::string room_;  // becomes the text at the first save
     int saves_ = 0;
     bool failSaves_ = false;
 };

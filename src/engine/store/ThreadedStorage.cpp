@@ -8,7 +8,13 @@
 namespace Corvala::Engine {
 
 ThreadedStorage::ThreadedStorage(std::unique_ptr<IStorageBackend> inner)
-    : inner_(inner ? std::move(inner) : std::make_unique<MemoryStorage>()), thread_([this] { Run(); }) {}
+    : inner_(inner ? std::move(inner) : std::make_unique<MemoryStorage>()), thread_([this] { Run(); }) {
+    // Room for a settings text from the start, as the store keeps for its own: the first
+    // saves in play allocate nothing.
+    std::unique_lock lock(mutex_);
+    pending_.reserve(4096);
+    writing_.reserve(4096);
+}
 
 ThreadedStorage::~ThreadedStorage() {
     {

@@ -131,6 +131,22 @@ TEST(AdLayer, LoadsEndAsTheFillSaysOnlyAfterTheLoadTime) {
     EXPECT_EQ(w.listener->log, (std::vector<std::string>{"failed: no connection"}));
 }
 
+// A game that keeps asking while nothing is served holds only its latest loads: once the
+// fill changes those are answered, and the oldest stay unanswered.
+TEST(AdLayer, LoadsWaitingWithNothingServedAreBounded) {
+    AdWorld w(Fill::None);
+    constexpr size_t kLetGo = 3;
+    std::vector<Interstitial*> ads;
+    for (size_t i = 0; i < HouseAds::kMostParked + kLetGo; ++i) {
+        ads.push_back(w.ads.CreateInterstitial("inter"));
+        ads.back()->Load(AdRequest{});
+        w.h.StepSeconds(HouseAds::kLoadSeconds + kDt);
+    }
+    w.house().SetFill(Fill::Fill);
+    w.h.StepSeconds(HouseAds::kLoadSeconds + kDt);
+    for (size_t i = 0; i < ads.size(); ++i) EXPECT_EQ(ads[i]->IsLoaded(), i >= kLetGo) << i;
+}
+
 TEST(AdLayer, AnInterstitialPausesTheGameAndOffersItsCloseAfterTwoSeconds) {
     AdWorld w(Fill::Fill);
     Interstitial* ad = w.ads.CreateInterstitial("inter");

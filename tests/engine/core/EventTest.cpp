@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -40,8 +41,10 @@ struct Handler {
     bool removeSelf = false;
     Handler* removeOther = nullptr;
     Handler* addOther = nullptr;
+    int raiseInside = 0;  // raises this once from inside the handler
     void On(int v) {
         g_calls.push_back(name + std::to_string(v));
+        if (int inner = std::exchange(raiseInside, 0)) Bus::Raise(inner);
         if (removeSelf) Bus::event.Unsubscribe<&Handler::On>(this);
         if (removeOther) Bus::event.Unsubscribe<&Handler::On>(removeOther);
         if (addOther) Bus::event.Subscribe<&Handler::On>(addOther);
@@ -95,6 +98,28 @@ TEST_F(EventTest, ChangesDuringARaiseAffectOnlyLaterRaises) {
     Bus::event.Unsubscribe<&Handler::On>(&b);
     EXPECT_FALSE(Bus::event.HasSubscribers());
     Bus::Raise(3);  // nothing to call, nothing fails
+}
+
+// A change during a raise is made in the list an earlier raise held: raises in a row, and a
+// raise inside a raise, each still keep the list they began with.
+TEST_F(EventTest, ChangesDuringRaisesInARowAndInsideEachOtherLeaveEachRaiseItsList) {
+    Handler b{"b"};
+    Handler a{"a"}, n{"n"};
+    a.addOther = &b;  // every raise adds one more b
+    n.raiseInside = 9;
+    Bus::event.Subscribe<&Handler::On>(&a);
+    Bus::event.Subscribe<&Handler::On>(&n);
+    Bus::Raise(1);
+    EXPECT_EQ(g_calls, (Calls{"a1", "n1", "a9", "n9", "b9"}));
+    for (int i = 2; i <= 3; ++i) {
+        g_calls.clear();
+        Bus::Raise(i);
+        const std::string v = std::to_string(i);
+        Calls expected = {"a" + v, "n" + v};
+        expected.insert(expected.end(), size_t(i), "b" + v);
+        EXPECT_EQ(g_calls, expected) << "raise " << i;
+    }
+    EXPECT_EQ(Bus::event.Count(), 2 + 4);
 }
 
 // Changes outside a raise edit the list in place; one made inside must still leave the

@@ -89,6 +89,47 @@ TEST(SettingsStore, FileIsPrettyJsonThatKeepsTypes) {
     EXPECT_EQ(ReadFile(tmp.Path() / "settings.json"), kGoodFile);
 }
 
+// New keys go into room made as the store loaded, while it lasts, then as any other: either
+// way each holds what was written, and nothing is stored that was not.
+TEST(SettingsStore, FirstWritesOfNewKeysHoldWhatWasWritten) {
+    const std::string longKey(SettingsStore::kKeyRoom + 1, 'K'), roomKey(SettingsStore::kKeyRoom, 'R');
+    const std::string longText(SettingsStore::kTextRoom + 1, 'x'), roomText(SettingsStore::kTextRoom, 'y');
+    std::vector<std::pair<std::string, SettingsValue>> writes = {
+        {"DIAMOND", 3},
+        {longKey, 1},
+        {"BACKGROUND_COLOR", std::string("AAAAgD8AAIA/AACAPwAAgD8=")},
+        {"LONG_TEXT", longText},
+        {roomKey, roomText},
+        {"", std::string()},
+        {"DIAMOND", 4},                      // again: written over
+        {"BACKGROUND_COLOR", 2},             // a text that becomes an integer
+        {"SCORE", std::string("a text")},    // and the other way
+        {"SCORE", 9},
+    };
+    for (size_t i = 0; i < SettingsStore::kRoomAhead + 2; ++i) writes.push_back({"K" + std::to_string(i), int(i)});
+
+    auto disk = std::make_unique<MemoryStorage>(
+        "{\"format\": \"test-settings\", \"version\": 1, \"values\": {\"LIFE\": 5}}");
+    MemoryStorage* backend = disk.get();
+    SettingsStore store(std::move(disk), kFormat);
+    ASSERT_TRUE(store.Load());
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(backend->SaveCount(), 0) << "nothing written, nothing saved";
+    std::map<std::string, SettingsValue> expected = {{"LIFE", 5}};
+    for (const auto& [key, value] : writes) {
+        if (const auto* i = std::get_if<std::int32_t>(&value))
+            store.WriteInt(key, *i);
+        else
+            store.WriteText(key, std::get<std::string>(value));
+        expected[key] = value;
+        ASSERT_EQ(store.Entries(), expected) << "after writing " << QuotedKey(key);
+    }
+    ASSERT_TRUE(store.Flush());
+    SettingsStore again(std::make_unique<MemoryStorage>(backend->Text()), kFormat);
+    EXPECT_TRUE(again.Load());
+    EXPECT_EQ(again.Entries(), expected);
+}
+
 TEST(SettingsStore, EntriesAreInKeyOrder) {
     auto store = MemoryStore();
     for (const char* k : {"b", "SCORE", "a", "DIAMOND", "LIFE"}) store.WriteInt(k, 1);
