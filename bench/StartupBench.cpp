@@ -9,6 +9,9 @@
 //   fifteen frames after the first thirty, for 300 frames; its peak resident memory. "blank"
 //   runs the same window with nothing drawn (SDL's renderer kept, its drawing calls dropped),
 //   the baseline.
+// - Window CPU: the same child left on its opening view; from the 120th frame shown to the
+//   720th, the process's CPU time (every thread: a GL driver's too) over the wall time, and
+//   the frames shown a second.
 // The window benches need a display (run under xvfb-run); without one they are skipped.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,11 +46,13 @@ using Clock = std::chrono::steady_clock;
 
 fs::path BenchDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-// What a child run does, from SKERRIT_BENCH_CHILD: "window", "emptywindow", "memory" or "blank".
+// What a child run does, from SKERRIT_BENCH_CHILD: "window", "emptywindow", "memory", "blank"
+// or "cpu".
 struct ChildRun {
     std::string mode;
     int fd = -1;  // where the child writes its one result line
     int presents = 0;
+    double cpuFrom = 0, wallFrom = 0;  // "cpu": at the first frame counted
 };
 ChildRun* g_child = nullptr;
 
@@ -55,6 +61,12 @@ void Report(const std::string& line) {
     if (write(g_child->fd, l.data(), l.size()) < 0) {
     }
     _exit(0);
+}
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 long long NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
@@ -88,6 +100,19 @@ void Presented(SDL_Window* w) {
     if (!g_child) return;
     int n = ++g_child->presents;
     if (g_child->mode == "window" || g_child->mode == "emptywindow") Report(std::to_string(NowNs()));
+    if (g_child->mode == "cpu") {
+        constexpr int kFrom = 120, kFrames = 600;
+        const double wall = double(NowNs()) * 1e-9;
+        if (n == kFrom) {
+            g_child->cpuFrom = CpuSeconds();
+            g_child->wallFrom = wall;
+        }
+        if (n == kFrom + kFrames) {
+            const double span = wall - g_child->wallFrom;
+            Report(std::to_string((CpuSeconds() - g_child->cpuFrom) / span) + " " + std::to_string(kFrames / span));
+        }
+        return;
+    }
     int ww = 1, wh = 1;
     if (w) SDL_GetWindowSize(w, &ww, &wh);
     if (n > 30 && n % 15 == 0) PushMouse(SDL_MOUSEBUTTONDOWN, ww * 3 / 4, wh / 2);
@@ -115,12 +140,15 @@ extern "C" int SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Ver
     return Blank() ? 0 : real(r, t, v, nv, idx, ni);
 }
 
-// The blank window keeps SDL's software renderer (whose drawing is dropped) instead of
-// handing its surface to the compositor.
+// The blank window keeps SDL's renderer (whose drawing is dropped) instead of handing its
+// surface to the compositor: neither the software renderer nor OpenGL on the CPU is seen.
 extern "C" int SDL_GetRendererInfo(SDL_Renderer* r, SDL_RendererInfo* info) {
     static auto real = Real<int (*)(SDL_Renderer*, SDL_RendererInfo*)>("SDL_GetRendererInfo");
     const int result = real(r, info);
-    if (Blank() && result == 0) info->flags &= ~Uint32(SDL_RENDERER_SOFTWARE);
+    if (Blank() && result == 0) {
+        info->flags &= ~Uint32(SDL_RENDERER_SOFTWARE);
+        info->name = "blank";
+    }
     return result;
 }
 
@@ -326,6 +354,27 @@ BENCHMARK(BM_WindowPeakMemory)
     ->ArgsProduct({{0, 1}, {960, 1920}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// range(0): window height (540 x 960 or 1080 x 1920); range(1): 1 SDL's software renderer,
+// 0 its default. cores: CPU seconds a second; fps: frames shown a second.
+void BM_WindowCpu(benchmark::State& state) {
+    if (!HaveDisplay()) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    const std::string size = state.range(0) == 1920 ? "1080x1920" : "540x960";
+    double cores = 0, fps = 0;
+    for (auto _ : state) {
+        std::string line = RunChild("cpu", size, state.range(1) != 0);
+        if (line.empty() || std::sscanf(line.c_str(), "%lf %lf", &cores, &fps) != 2) {
+            state.SkipWithError("the window did not open");
+            return;
+        }
+    }
+    state.counters["cores"] = cores;
+    state.counters["fps"] = fps;
+}
+BENCHMARK(BM_WindowCpu)->ArgNames({"h", "sw"})->ArgsProduct({{960, 1920}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 #endif

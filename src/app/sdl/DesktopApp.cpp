@@ -1,6 +1,7 @@
 #include "app/sdl/DesktopApp.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "app/sdl/FramePacer.h"
 #include "app/sdl/SdlAudioOutput.h"
 #include "app/sdl/SdlRenderBackend.h"
+#include "app/sdl/SoftwareGl.h"
 #include "app/sdl/TextPictures.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
@@ -48,6 +50,14 @@ bool SurfaceOrder(const SDL_Surface* s, Engine::SoftwareCompositor::Order& order
         return true;
     }
     return false;
+}
+
+// What the current GL context draws with ("llvmpipe (LLVM 15.0.6, 256 bits)"), or "".
+std::string GlRendererName() {
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = get ? get(GL_RENDERER) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 bool HasEnv(const char* name) {
@@ -102,8 +112,14 @@ struct DesktopApp::Impl {
     SDL_Renderer* sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderBackend> backend;
     // Without a GPU the window's own surface is drawn by the compositor: SDL's software
-    // renderer would go through its slow generic blits.
+    // renderer would go through its slow generic blits, and OpenGL on the CPU costs several
+    // cores at full screen.
     bool surfaceMode = false;
+    SDL_Renderer* retiring = nullptr;  // a renderer given up for the surface: destroyed after the first frame
+    // A CPU-drawn OpenGL whose driver says it waits for the display: its presents are watched,
+    // and it is given up for the surface if none waits.
+    bool watchGl = false;
+    bool audioTried = false;  // sound opens after the first frame is shown
     Engine::SoftwareCompositor compositor;
     std::unique_ptr<TextPictures> texts;
     FramePacer pacer;
@@ -121,6 +137,7 @@ struct DesktopApp::Impl {
     ~Impl() {
         backend.reset();
         audio.Close();
+        if (retiring) SDL_DestroyRenderer(retiring);
         if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
         if (window) SDL_DestroyWindow(window);
     }
@@ -134,6 +151,74 @@ struct DesktopApp::Impl {
     }
 
     bool ready() const { return backend || surfaceMode; }
+
+    // Makes the window's renderer, or (without a GPU) readies its surface for the compositor.
+    // Empty on success, else what failed. Logs nothing: the scene is built meanwhile.
+    std::string OpenRenderer(bool wantVsync) {
+        // A window surface is then plain X11 shared memory, not a texture that SDL would draw
+        // through a GL driver (on a machine without a GPU, a CPU rasteriser on every core).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Uint32 flags = SDL_RENDERER_ACCELERATED | (wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        sdlRenderer = SDL_CreateRenderer(window, -1, flags);
+        if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, 0);  // any renderer will do
+        if (!sdlRenderer) return std::string("cannot create a renderer: ") + SDL_GetError();
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(sdlRenderer, &info) != 0) return {};
+        if (info.flags & SDL_RENDERER_SOFTWARE) {
+            // No GPU: the window's surface is ours, when its pixels are a layout we draw.
+            SDL_DestroyRenderer(sdlRenderer);
+            sdlRenderer = nullptr;
+            Engine::SoftwareCompositor::Order order;
+            if (SurfaceOrder(SDL_GetWindowSurface(window), order)) {
+                surfaceMode = true;
+            } else {
+                sdlRenderer = SDL_CreateRenderer(window, -1, 0);
+                if (!sdlRenderer) return std::string("cannot create a renderer: ") + SDL_GetError();
+            }
+            return {};
+        }
+        // OpenGL drawn on the CPU, unless the player named the renderer. With no swap interval
+        // its presents cannot wait for the display (SDL only sleeps in them): nothing is lost
+        // by drawing with the compositor. A driver that says it waits is watched first.
+        const std::string name = info.name ? info.name : "";
+        const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if ((named && *named) || name.rfind("opengl", 0) != 0 || !IsSoftwareRasteriser(GlRendererName())) return {};
+        if (wantVsync && SDL_GL_GetSwapInterval() > 0)
+            watchGl = true;
+        else
+            UseSurface();
+        return {};
+    }
+
+    // Draws into the window's surface from now on, when it is a layout the compositor draws
+    // (the caller makes the texts). The renderer goes after the next frame is shown.
+    void UseSurface() {
+        Engine::SoftwareCompositor::Order order;
+        if (!SurfaceOrder(SDL_GetWindowSurface(window), order)) return;
+        backend.reset();
+        retiring = sdlRenderer;
+        sdlRenderer = nullptr;
+        surfaceMode = true;
+        vsync = false;
+    }
+
+    // After a frame is shown: what waits for the first one, and the watch of a CPU-drawn GL.
+    void AfterShow() {
+        if (retiring) {
+            SDL_DestroyRenderer(retiring);
+            retiring = nullptr;
+        }
+        if (!audioTried) {
+            audioTried = true;
+            audio.Open();
+        }
+        constexpr int kWatchedPresents = 30;
+        if (watchGl && pacer.presentsWatched() >= kWatchedPresents) {
+            watchGl = false;
+            if (!pacer.displayWaited()) UseSurface();
+            if (surfaceMode && !texts) texts = std::make_unique<TextPictures>(options.fontPath);
+        }
+    }
 
     // Draws the list and shows it; the seconds the showing took.
     double Show() {
@@ -272,36 +357,6 @@ struct DesktopApp::Impl {
     }
 };
 
-namespace {
-
-// Makes the window's renderer, or (without a GPU) readies its surface for the compositor.
-// Empty on success, else what failed.
-std::string OpenRenderer(SDL_Window* window, bool vsync, SDL_Renderer*& renderer, bool& surfaceMode) {
-    // A window surface is then plain X11 shared memory, not a texture that SDL would draw
-    // through a GL driver (on a machine without a GPU, a CPU rasteriser on every core).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    renderer = SDL_CreateRenderer(window, -1, flags);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);  // any renderer will do
-    if (!renderer) return std::string("cannot create a renderer: ") + SDL_GetError();
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
-        // No GPU: the window's surface is ours, when its pixels are a layout we draw.
-        SDL_DestroyRenderer(renderer);
-        renderer = nullptr;
-        Engine::SoftwareCompositor::Order order;
-        if (SurfaceOrder(SDL_GetWindowSurface(window), order)) {
-            surfaceMode = true;
-        } else {
-            renderer = SDL_CreateRenderer(window, -1, 0);
-            if (!renderer) return std::string("cannot create a renderer: ") + SDL_GetError();
-        }
-    }
-    return {};
-}
-
-}  // namespace
-
 DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::function<void(World&)>& load)
     : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
@@ -326,7 +381,7 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::functio
     {
         std::thread builder;
         if (load) builder = std::thread([&] { load(world); });
-        failure = OpenRenderer(m.window, o.vsync, m.sdlRenderer, m.surfaceMode);
+        failure = m.OpenRenderer(o.vsync);
         if (builder.joinable()) builder.join();
     }
     if (!failure.empty()) {
@@ -343,11 +398,10 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::functio
             SDL_FreeSurface(icon);
         }
     }
-    if (m.surfaceMode)
+    if (m.surfaceMode && !m.texts)
         m.texts = std::make_unique<TextPictures>(o.fontPath);
-    else
+    else if (!m.surfaceMode)
         m.backend = std::make_unique<SdlRenderBackend>(m.sdlRenderer, o.fontPath);
-    m.audio.Open();
     int w = 1, h = 1;
     m.OutputSize(w, h);
     if (w != pw || h != ph) world.SetWindowSize(w, h);
@@ -391,6 +445,7 @@ bool DesktopApp::Frame() {
     else if (playback && playback->Done()) HostControls::AddLine(m.list, "end of the replay");
     const double presented = m.Show();
     const double wait = m.pacer.After(Seconds(), presented, rt.time().targetFrameRate, m.vsync);
+    m.AfterShow();
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     return true;
 }

@@ -18,10 +18,13 @@ public:
             return 0;
         }
         const double period = 1.0 / fps;
-        if (displayMayWait && presentSeconds >= period / 4)
+        if (displayMayWait) ++watched_;
+        if (displayMayWait && presentSeconds >= period / 4) {
             hold_ = kHoldFrames;
-        else if (hold_ > 0)
+            waited_ = true;
+        } else if (hold_ > 0) {
             --hold_;
+        }
         // The display paces, this is the first frame, or a stall left the grid behind: the
         // grid starts again from here.
         if (hold_ > 0 || next_ < 0 || now - next_ > period) {
@@ -33,12 +36,18 @@ public:
         return wait;
     }
 
+    // Presents watched so far of a renderer made with vsync, and whether any waited.
+    int presentsWatched() const { return watched_; }
+    bool displayWaited() const { return waited_; }
+
 private:
     // A display that waited once is trusted for a couple of seconds: a frame that took most
     // of its period leaves little to wait for.
     static constexpr int kHoldFrames = 120;
     double next_ = -1;  // when the frame after this one should begin
     int hold_ = 0;
+    int watched_ = 0;
+    bool waited_ = false;
 };
 
 }  // namespace Corvala::Skerrit::App
