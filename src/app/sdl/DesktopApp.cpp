@@ -286,6 +286,9 @@ struct DesktopApp::Impl {
         int dw = 1, dh = 1;
         switch (e.type) {
             case SDL_QUIT: world->Quit(); break;
+            case SDL_RENDER_DEVICE_RESET:  // every texture is gone; pictures let go are drawn again
+                if (backend) backend->Forget();
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     OutputSize(dw, dh);

@@ -11,7 +11,6 @@
 
 #include "app/sdl/TextPictures.h"
 #include "engine/core/Log.h"
-#include "engine/render/Sprite.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -91,8 +90,7 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, const std::string& fo
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
-    for (auto& [k, t] : images_) SDL_DestroyTexture(t.tex);
-    for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
+    Forget();
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     if (ttfReady_) TTF_Quit();
 }
@@ -109,7 +107,13 @@ SDL_Texture* SdlRenderBackend::TextureFor(const DrawItem& item, bool make) {
         SDL_UpdateTexture(tex, nullptr, img->rgba.data(), img->width * 4);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         if (software_) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-        it = images_.emplace(item.sprite->id(), ImageTex{tex, 0}).first;
+        ImageTex e;
+        e.tex = tex;
+        e.sprite = item.sprite->weak_from_this();
+        e.shared = !e.sprite.expired();
+        // SDL's software renderer is only a reference for the compositor: it keeps the pixels.
+        e.pixelsLetGo = !software_ && e.shared && item.sprite->LetPixelsGo();
+        it = images_.emplace(item.sprite->id(), std::move(e)).first;
     }
     it->second.lastUsed = frame_;
     return it->second.tex;
@@ -187,9 +191,17 @@ void SdlRenderBackend::DrawText(const DrawItem& item) {
     Geometry(renderer_, t.tex, corners, uv, item.color);
 }
 
+void SdlRenderBackend::Forget() {
+    for (auto& [k, t] : images_) SDL_DestroyTexture(t.tex);
+    for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
+    images_.clear();
+    texts_.clear();
+}
+
 void SdlRenderBackend::Sweep() {
     for (auto it = images_.begin(); it != images_.end();)
-        if (frame_ - it->second.lastUsed > kUnusedFrames) {
+        if ((it->second.shared && it->second.sprite.expired()) ||
+            (!it->second.pixelsLetGo && frame_ - it->second.lastUsed > kUnusedFrames)) {
             SDL_DestroyTexture(it->second.tex);
             it = images_.erase(it);
         } else {

@@ -1,17 +1,21 @@
 // Draws render lists with an SDL_Renderer (a window's, or a software one over a surface):
 // quads with SDL_RenderGeometry tinted by vertex colour, rectangles as fills, texts with
 // SDL_ttf.
-// Textures are made on first use and dropped after a few seconds unused. What lies wholly
+// Textures are made on first use. On a GPU the picture's own pixels are let go once its
+// texture holds them (a sprite that can draw them again): such a texture stays while its
+// sprite lives; others, and texts, are dropped after a few seconds unused. What lies wholly
 // under opaque rectangles drawn after it (a closed wipe) is not drawn; its textures are made
 // ahead, a few a frame after the first.
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "engine/render/RenderList.h"
+#include "engine/render/Sprite.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -34,11 +38,16 @@ public:
 
     void Submit(const Engine::RenderList& list) override;
     bool hasFont() const { return !fontPath_.empty(); }
+    // The renderer lost its textures (a reset device): every picture and text is made again.
+    void Forget();
 
 private:
     struct ImageTex {
         SDL_Texture* tex = nullptr;
         uint64_t lastUsed = 0;
+        std::weak_ptr<const Engine::Sprite> sprite;  // empty for a sprite no shared_ptr holds
+        bool shared = false;
+        bool pixelsLetGo = false;  // kept while the sprite lives: making it again means drawing it again
     };
     struct TextKey {
         int px;

@@ -46,8 +46,7 @@ long long Sprite::PicturesDrawn() { return g_picturesDrawn; }
 
 const Image* Sprite::pixels() const {
     if (!image_ && draw_) {
-        image_ = std::make_shared<Image>(draw_());
-        draw_ = nullptr;
+        image_ = std::make_shared<Image>(draw_());  // draw_ is kept: the pixels may be let go
         ++g_picturesDrawn;
     }
     return image_.get();
@@ -60,6 +59,14 @@ bool Sprite::OneColor(Color& out) const {
     }
     out = color_;
     return oneColor_ == 1;
+}
+
+bool Sprite::LetPixelsGo() const {
+    if (!draw_ || !image_) return false;
+    Color unused;
+    OneColor(unused);  // known from now on without the pixels
+    image_.reset();
+    return true;
 }
 
 WorldPlacement WorldPlacement::Of(const Transform& t) { return {t.position(), t.rotation(), t.worldScale()}; }

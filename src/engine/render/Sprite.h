@@ -15,8 +15,9 @@ namespace Corvala::Engine {
 // Its pixels may be drawn only when first asked for (MakeLater): its size is known from the
 // start, so placing it in the world never needs them, and a picture no frame shows (a headless
 // run shows none) is never made. A render list carries the sprite, not its pixels, so a
-// renderer asks for them only for what it really draws.
-struct Sprite {
+// renderer asks for them only for what it really draws; a renderer that keeps its own copy
+// (a texture) may let the pixels go, and they are drawn again if ever asked for.
+struct Sprite : std::enable_shared_from_this<Sprite> {
     std::string name;
     float pixelsPerUnit = 100;
     Vec2 pivot{0.5f, 0.5f};  // fraction of the picture, from its bottom-left corner
@@ -36,6 +37,10 @@ struct Sprite {
     // The one colour of a small picture (64 pixels at most) that is one colour throughout, so
     // it can be drawn as a plain fill. Worked out once; larger pictures are never drawn for it.
     bool OneColor(Color& out) const;
+    // Frees the pixels, which pixels() then draws again, the same, from what made them. Only a
+    // picture that can be drawn again (MakeLater) lets go; its one colour and id stay. True
+    // when the pixels went.
+    bool LetPixelsGo() const;
     // How many pictures of MakeLater sprites this process has drawn.
     static long long PicturesDrawn();
 

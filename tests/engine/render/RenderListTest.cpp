@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/render/RenderList.h"
@@ -243,4 +244,38 @@ TEST(RenderList, PicturesAreDrawnOnlyWhenTheirQuadIsDrawn) {
     compositor.Draw(list, {target.rgba.data(), 100, 200, 400}, {});
     compositor.Draw(list, {target.rgba.data(), 100, 200, 400}, {});
     EXPECT_EQ(draws, 2) << "drawn once, when first shown";
+}
+
+// A renderer that holds a picture in a texture lets its pixels go; asked again (a texture
+// made again, a lost context, the compositor), the sprite draws the same pixels, keeping its
+// id and one colour. A picture made from pixels alone has nothing to draw them again from.
+TEST(RenderList, APictureLetsItsPixelsGoAndDrawsThemAgainTheSame) {
+    auto draw = [](int w, int h, uint8_t seed) {
+        Image img(w, h);
+        for (size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = uint8_t(i * 37 + seed);
+        return img;
+    };
+    for (const auto& [w, h] : {std::pair{40, 30}, std::pair{4, 4}}) {
+        auto s = Sprite::MakeLater("picture", w, h, [=] { return draw(w, h, 5); }, 1);
+        EXPECT_FALSE(s->LetPixelsGo()) << "nothing drawn yet";
+        const std::vector<uint8_t> first = s->pixels()->rgba;
+        Color before, after;
+        const bool one = s->OneColor(before);
+        const uint64_t id = s->id();
+        const long long drawn = Sprite::PicturesDrawn();
+        ASSERT_TRUE(s->LetPixelsGo());
+        EXPECT_FALSE(s->drawn());
+        EXPECT_TRUE(s->hasPicture());
+        EXPECT_EQ(s->OneColor(after), one);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(Sprite::PicturesDrawn(), drawn) << "its one colour needs no pixels";
+        ASSERT_NE(s->pixels(), nullptr);
+        EXPECT_EQ(s->pixels()->rgba, first);
+        EXPECT_EQ(Sprite::PicturesDrawn(), drawn + 1);
+        EXPECT_EQ(s->id(), id);
+    }
+    auto fixed = Sprite::Make("fixed", draw(3, 3, 1), 1);
+    EXPECT_FALSE(fixed->LetPixelsGo());
+    ASSERT_TRUE(fixed->drawn());
+    EXPECT_EQ(fixed->pixels()->rgba, draw(3, 3, 1).rgba);
 }
