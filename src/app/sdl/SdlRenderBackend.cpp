@@ -21,6 +21,8 @@ namespace {
 
 constexpr uint64_t kUnusedFrames = 300;  // about five seconds at 60 frames a second
 constexpr int kMadeAheadPerFrame = 4;
+constexpr int kPageSize = 512;      // texels a side: 1 MB a page
+constexpr int kSmallPicture = 128;  // texels a side at most, to go on a page
 
 bool Readable(const std::string& path) { return !path.empty() && std::ifstream(path, std::ios::binary).good(); }
 
@@ -69,8 +71,8 @@ size_t SdlRenderBackend::TextHash::operator()(const TextKeyView& k) const {
     return std::hash<std::string_view>{}(k.text) ^ (size_t(k.px) * 0x9e3779b97f4a7c15ull);
 }
 
-SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, const std::string& fontPath)
-    : renderer_(renderer), fontPath_(FindFont(fontPath)) {
+SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, const std::string& fontPath, bool atlas)
+    : renderer_(renderer), fontPath_(FindFont(fontPath)), atlas_(atlas) {
     if (!fontPath_.empty()) {
         if (TTF_Init() == 0) {  // counted: pairs with the TTF_Quit below
             ttfReady_ = true;
@@ -95,20 +97,72 @@ SdlRenderBackend::~SdlRenderBackend() {
     if (ttfReady_) TTF_Quit();
 }
 
-SDL_Texture* SdlRenderBackend::TextureFor(const DrawItem& item, bool make) {
+namespace {
+
+// A picture drawn smaller than its texels, filtered, mixes texels whose weights a page's uv
+// (rounded at the page's size, not the picture's) can move by a step: at sharp edges (the
+// spikes' tips) two steps of a channel. Those keep textures of their own.
+bool DrawnAtLeastLifeSize(const DrawItem& item, const Image& img) {
+    const Engine::Vec2 across = item.corners[1] - item.corners[0], down = item.corners[3] - item.corners[0];
+    const Engine::Vec2 du = item.uv[1] - item.uv[0], dv = item.uv[3] - item.uv[0];
+    const float texelsAcross = std::hypot(du.x * float(img.width), du.y * float(img.height));
+    const float texelsDown = std::hypot(dv.x * float(img.width), dv.y * float(img.height));
+    return across.Length() >= texelsAcross - 0.5f && down.Length() >= texelsDown - 0.5f;
+}
+
+}  // namespace
+
+bool SdlRenderBackend::PlaceOnPage(const Image& img, ImageTex& e) {
+    // SDL's software renderer samples the nearest texel of the uv as given: pages would move
+    // its rounding, and it keeps no texture memory to save.
+    if (!atlas_ || software_ || img.width > kSmallPicture || img.height > kSmallPicture) return false;
+    size_t i = 0;
+    while (i < pages_.size() && !pages_[i].packer.Add(img.width, img.height, e.place)) ++i;
+    if (i == pages_.size()) {
+        Page p{SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize),
+               Engine::AtlasPage(kPageSize), 0};
+        if (!p.tex || !p.packer.Add(img.width, img.height, e.place)) {
+            if (p.tex) SDL_DestroyTexture(p.tex);
+            return false;
+        }
+        SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
+        pages_.push_back(std::move(p));
+    }
+    const Image bordered = Engine::AtlasPage::Bordered(img);
+    constexpr int b = Engine::AtlasPage::kBorder;
+    const SDL_Rect at{e.place.x - b, e.place.y - b, bordered.width, bordered.height};
+    SDL_UpdateTexture(pages_[i].tex, &at, bordered.rgba.data(), bordered.width * 4);
+    e.tex = pages_[i].tex;
+    e.page = int(i);
+    ++pages_[i].live;
+    return true;
+}
+
+void SdlRenderBackend::Drop(ImageTex& e) {
+    if (e.page < 0) {
+        SDL_DestroyTexture(e.tex);
+        return;
+    }
+    // A page is filled again only once every picture on it is gone.
+    Page& p = pages_[size_t(e.page)];
+    if (--p.live == 0) p.packer.Clear();
+}
+
+const SdlRenderBackend::ImageTex* SdlRenderBackend::TextureFor(const DrawItem& item, bool make) {
     auto it = images_.find(item.sprite->id());
     if (it == images_.end()) {
         if (!make) return nullptr;
         const Image* img = item.sprite->pixels();
         if (!img || img->width <= 0 || img->height <= 0 || img->rgba.size() != size_t(img->width) * size_t(img->height) * 4)
             return nullptr;
-        SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
-        if (!tex) return nullptr;
-        SDL_UpdateTexture(tex, nullptr, img->rgba.data(), img->width * 4);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        if (software_) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
         ImageTex e;
-        e.tex = tex;
+        if (!(DrawnAtLeastLifeSize(item, *img) && PlaceOnPage(*img, e))) {
+            e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
+            if (!e.tex) return nullptr;
+            SDL_UpdateTexture(e.tex, nullptr, img->rgba.data(), img->width * 4);
+            SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+            if (software_) SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeNearest);
+        }
         e.sprite = item.sprite->weak_from_this();
         e.shared = !e.sprite.expired();
         // SDL's software renderer is only a reference for the compositor: it keeps the pixels.
@@ -116,7 +170,7 @@ SDL_Texture* SdlRenderBackend::TextureFor(const DrawItem& item, bool make) {
         it = images_.emplace(item.sprite->id(), std::move(e)).first;
     }
     it->second.lastUsed = frame_;
-    return it->second.tex;
+    return &it->second;
 }
 
 void SdlRenderBackend::DrawRect(const DrawItem& item) {
@@ -137,9 +191,20 @@ void SdlRenderBackend::DrawRect(const DrawItem& item) {
 }
 
 void SdlRenderBackend::DrawQuad(const DrawItem& item) {
-    SDL_Texture* tex = item.sprite ? TextureFor(item) : nullptr;
-    if (item.sprite && !tex) return;
-    Geometry(renderer_, tex, item.corners, item.uv, item.color);
+    if (!item.sprite) {
+        Geometry(renderer_, nullptr, item.corners, item.uv, item.color);
+        return;
+    }
+    const ImageTex* t = TextureFor(item);
+    if (!t) return;
+    if (t->page < 0) {
+        Geometry(renderer_, t->tex, item.corners, item.uv, item.color);
+        return;
+    }
+    const Engine::AtlasPage& page = pages_[size_t(t->page)].packer;
+    Engine::Vec2 uv[4];
+    for (int i = 0; i < 4; ++i) uv[i] = page.Uv(t->place, item.uv[i]);
+    Geometry(renderer_, t->tex, item.corners, uv, item.color);
 }
 
 TTF_Font* SdlRenderBackend::FontFor(int px) {
@@ -192,17 +257,20 @@ void SdlRenderBackend::DrawText(const DrawItem& item) {
 }
 
 void SdlRenderBackend::Forget() {
-    for (auto& [k, t] : images_) SDL_DestroyTexture(t.tex);
+    for (auto& [k, t] : images_)
+        if (t.page < 0) SDL_DestroyTexture(t.tex);
     for (auto& [k, t] : texts_) SDL_DestroyTexture(t.tex);
+    for (Page& p : pages_) SDL_DestroyTexture(p.tex);
     images_.clear();
     texts_.clear();
+    pages_.clear();
 }
 
 void SdlRenderBackend::Sweep() {
     for (auto it = images_.begin(); it != images_.end();)
         if ((it->second.shared && it->second.sprite.expired()) ||
             (!it->second.pixelsLetGo && frame_ - it->second.lastUsed > kUnusedFrames)) {
-            SDL_DestroyTexture(it->second.tex);
+            Drop(it->second);
             it = images_.erase(it);
         } else {
             ++it;

@@ -1,7 +1,8 @@
 // Draws render lists with an SDL_Renderer (a window's, or a software one over a surface):
 // quads with SDL_RenderGeometry tinted by vertex colour, rectangles as fills, texts with
 // SDL_ttf.
-// Textures are made on first use. On a GPU the picture's own pixels are let go once its
+// Textures are made on first use; on a GPU small pictures share atlas pages (fewer textures
+// to switch between, less room lost to rounding), drawn with their uv moved onto the page. On a GPU the picture's own pixels are let go once its
 // texture holds them (a sprite that can draw them again): such a texture stays while its
 // sprite lives; others, and texts, are dropped after a few seconds unused. What lies wholly
 // under opaque rectangles drawn after it (a closed wipe) is not drawn; its textures are made
@@ -13,7 +14,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/render/AtlasPage.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/Sprite.h"
 
@@ -31,7 +34,8 @@ std::string FindFont(const std::string& preferred);
 class SdlRenderBackend : public Engine::IRenderBackend {
 public:
     // fontPath: as for FindFont. With no font, one log line says so and texts are skipped.
-    SdlRenderBackend(SDL_Renderer* renderer, const std::string& fontPath);
+    // `atlas`: small pictures share pages on a GPU (off only to compare with textures of their own).
+    SdlRenderBackend(SDL_Renderer* renderer, const std::string& fontPath, bool atlas = true);
     ~SdlRenderBackend() override;
     SdlRenderBackend(const SdlRenderBackend&) = delete;
     SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
@@ -43,7 +47,9 @@ public:
 
 private:
     struct ImageTex {
-        SDL_Texture* tex = nullptr;
+        SDL_Texture* tex = nullptr;  // its own, or its atlas page's
+        int page = -1;               // the atlas page it is on, or -1
+        Engine::AtlasPage::Place place;
         uint64_t lastUsed = 0;
         std::weak_ptr<const Engine::Sprite> sprite;  // empty for a sprite no shared_ptr holds
         bool shared = false;
@@ -73,8 +79,17 @@ private:
         uint64_t lastUsed = 0;
     };
 
+    struct Page {
+        SDL_Texture* tex = nullptr;
+        Engine::AtlasPage packer;
+        int live = 0;  // pictures on it still kept
+    };
+
     // The picture's texture, made when missing and `make` is set.
-    SDL_Texture* TextureFor(const Engine::DrawItem& item, bool make = true);
+    const ImageTex* TextureFor(const Engine::DrawItem& item, bool make = true);
+    // Puts a small picture on an atlas page; false when it is not small or no page takes it.
+    bool PlaceOnPage(const Engine::Image& img, ImageTex& e);
+    void Drop(ImageTex& e);
     void DrawQuad(const Engine::DrawItem& item);
     void DrawRect(const Engine::DrawItem& item);
     void DrawText(const Engine::DrawItem& item);
@@ -91,6 +106,8 @@ private:
     std::unordered_map<uint64_t, ImageTex> images_;  // by sprite id
     std::unordered_map<TextKey, TextTex, TextHash, TextEq> texts_;
     std::map<int, TTF_Font*> fonts_;
+    bool atlas_ = true;
+    std::vector<Page> pages_;
     Engine::Occlusion occlusion_;
 };
 
