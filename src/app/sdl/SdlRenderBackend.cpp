@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint64_t kUnusedFrames = 300;  // about five seconds at 60 frames a second
 constexpr int kMadeAheadPerFrame = 4;
-constexpr int kPageSize = 512;      // texels a side: 1 MB a page
+constexpr int kPageSize = 256;      // texels a side: 256 KB a page, about what the small pictures shown at once need
 constexpr int kSmallPicture = 128;  // texels a side at most, to go on a page
 
 bool Readable(const std::string& path) { return !path.empty() && std::ifstream(path, std::ios::binary).good(); }
