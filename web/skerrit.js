@@ -58,14 +58,16 @@
         const s = gl.createShader(type);
         gl.shaderSource(s, source);
         gl.compileShader(s);
-        if (!gl.getShaderParameter(s, gl.COMPILE_STATUS) && !gl.isContextLost())
-          throw new Error('shader: ' + gl.getShaderInfoLog(s));
         return s;
       };
-      const p = gl.createProgram();
-      gl.attachShader(p, shader(gl.VERTEX_SHADER, VERTEX_SHADER));
-      gl.attachShader(p, shader(gl.FRAGMENT_SHADER, FRAGMENT_SHADER));
+      const p = gl.createProgram(), vs = shader(gl.VERTEX_SHADER, VERTEX_SHADER);
+      const fs = shader(gl.FRAGMENT_SHADER, FRAGMENT_SHADER);
+      gl.attachShader(p, vs);
+      gl.attachShader(p, fs);
       gl.linkProgram(p);
+      // One wait for the drawing process, not one a shader: their logs only when it failed.
+      if (!gl.getProgramParameter(p, gl.LINK_STATUS) && !gl.isContextLost())
+        throw new Error('shaders: ' + [gl.getShaderInfoLog(vs), gl.getShaderInfoLog(fs), gl.getProgramInfoLog(p)].join(' '));
       gl.useProgram(p);
       this.uSize = gl.getUniformLocation(p, 'uSize');
       const aPos = gl.getAttribLocation(p, 'aPos'), aUv = gl.getAttribLocation(p, 'aUv');
@@ -97,6 +99,10 @@
       this.xy = new Float32Array(8);
       this.uv = new Float32Array(8);
       this.unitUv = new Float32Array([0, 0, 1, 0, 1, 1, 0, 1]);
+      // Until the game's first frame, the page's own colour rather than an opaque black.
+      const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) || [0, 0, 0]).map(Number);
+      gl.clearColor(r / 255, g / 255, b / 255, 1);
+      gl.clear(gl.COLOR_BUFFER_BIT);
     }
 
     texture(w, h, pixels) {
@@ -261,6 +267,7 @@
       this.played = 0;     // ... and played there, as last reported
       this.at = 0;         // the audio clock of that report
       this.underruns = 0;
+      this.dry = 0;        // output frames left silent by them
     }
     // Browsers start sound only inside a gesture: called from the first taps.
     start() {
@@ -279,6 +286,7 @@
               this.played = e.data.played;
               this.at = e.data.at;
               this.underruns = e.data.underruns;
+              this.dry = e.data.dry;
             };
             this.node.connect(this.ctx.destination);
           }).catch((e) => console.warn('no sound: ' + e.message));
@@ -373,12 +381,7 @@
 
   // ---- The page ----
 
-  async function start(core) {
-    const painter = new Painter(canvas);
-    if (!painter.gl) {
-      say('This browser cannot draw the game (WebGL is off or missing).');
-      return;
-    }
+  async function start({core, nextArt}) {
     const sound = new Sound();
     core.skerritPage.upload = (id, w, h, rgba) => painter.upload(id, w, h, rgba);
     core.skerritPage.release = (id) => painter.release(id);
@@ -447,6 +450,9 @@
     if (!playback) {
       core._sk_start(seed, width, height, ads);
       if (query.has('hold-wall')) core._sk_hold_wall(1);
+      // The first piece of the music: from now on a frame that mixes it before it is made plays
+      // it silent rather than make it there and then.
+      core._sk_prepare_sounds();
     }
 
     canvas.addEventListener('webglcontextlost', (e) => {
@@ -538,7 +544,7 @@
     const textAt = (i) => core.UTF8ToString(core._sk_text(i));
     const canWait = () => core._sk_paused() === 1 || core._sk_idle() === 1;
     const work = new Float64Array(FRAME_SAMPLES), interval = new Float64Array(FRAME_SAMPLES);
-    let frames = 0, firstFrameMs = -1, lastNow = -1, shownColour = -1;
+    let frames = 0, firstFrameMs = -1, lastNow = -1, shownColour = -1, soundsMadeMs = -1, artDrawnMs = -1;
     function frame(now) {
       try {
         step(now);
@@ -577,12 +583,14 @@
       if (firstFrameMs < 0) {
         firstFrameMs = t1;
         loading.hidden = true;
-        // The music is made after the first frame is up and before a tap can ask for it; then
-        // the check for a new build.
-        setTimeout(() => {
-          core._sk_prepare_sounds();
-          watchForUpdates(canWait);
-        }, 0);
+        // After the first frame, between frames: the music (before a tap can ask for it, in the
+        // usual case), the pictures the opening does not show, then the check for a new build.
+        Promise.all([
+          later.add(() => !core._sk_prepare_sounds()).then(() => { soundsMadeMs = performance.now(); }),
+          later.add(() => core._sk_prepare_art(nextArt++) === 1).then(() => { artDrawnMs = performance.now(); }),
+        ]).then(() => watchForUpdates(canWait));
+      } else if (later.jobs.length) {
+        later.slice();  // a slow device draws few frames, and runs a task of its own between two
       }
       // A replay being watched is not a moment to switch builds either.
       if (frames % 30 === 0) updates.maybeTake(() => core._sk_idle() === 1 && !core.UTF8ToString(core._sk_playback_state()));
@@ -595,6 +603,8 @@
       snapshot: () => JSON.parse(core.UTF8ToString(core._sk_snapshot())),
       stats: () => ({
         firstFrameMs,
+        soundsMadeMs,  // the music made (till then it plays silent)
+        artDrawnMs,    // every picture drawn
         frames,
         frameWorkMs: Array.from(frames < FRAME_SAMPLES ? work.subarray(0, frames) : work),
         frameIntervalMs: Array.from(frames <= FRAME_SAMPLES ? interval.subarray(0, Math.max(0, frames - 1)) : interval),
@@ -602,6 +612,7 @@
         pictures: painter.pictures.size,
         sound: sound.ctx ? sound.ctx.state : 'none',
         underruns: sound.underruns,  // times the audio thread found nothing to play
+        underrunMs: sound.ctx ? sound.dry * 1000 / sound.ctx.sampleRate : 0,  // ... and the silence they made
         paused: core._sk_paused() === 1,
         version: VERSION,
         checkingForUpdate: updates.holding,
@@ -652,27 +663,14 @@
     }).catch((e) => console.warn('offline play is off: ' + e.message));
   }
 
-  // The wasm arrives counted, so the loading line can tell how far it is; it still compiles
-  // as it streams in.
+  // The wasm compiles as it streams in, from the response itself: so the browser can keep the
+  // compiled code beside its copy of the file for the next visit. A copy of the stream is
+  // counted for the loading line.
   function instantiateWasm(imports, done) {
     fetch('skerrit-core.wasm', {credentials: 'same-origin'}).then((response) => {
       if (!response.ok) throw new Error('skerrit-core.wasm: ' + response.status);
-      let got = 0;
-      const reader = response.body.getReader();
-      const counted = new ReadableStream({
-        async pull(controller) {
-          const {done: end, value} = await reader.read();
-          if (end) {
-            controller.close();
-            return;
-          }
-          got += value.byteLength;
-          say('Loading Skerrit… ' + Math.min(99, Math.floor(got * 100 / WASM_BYTES)) + '%');
-          controller.enqueue(value);
-        },
-      });
-      return WebAssembly.instantiateStreaming(new Response(counted, {headers: {'Content-Type': 'application/wasm'}}),
-                                              imports);
+      countLoading(response.clone().body.getReader());
+      return WebAssembly.instantiateStreaming(response, imports);
     }).then((r) => done(r.instance, r.module)).catch((e) => {
       say('Skerrit could not load.');
       console.error('Skerrit could not load: ' + (e && e.message || e));
@@ -680,25 +678,83 @@
     return {};
   }
 
+  async function countLoading(reader) {
+    let got = 0, shown = -1;
+    for (;;) {
+      const {done, value} = await reader.read().catch(() => ({done: true}));
+      if (done) return;
+      got += value.byteLength;
+      const percent = Math.min(99, Math.floor(got * 100 / WASM_BYTES));
+      if (percent !== shown) say('Loading Skerrit… ' + (shown = percent) + '%');
+    }
+  }
+
+  // Work done a few milliseconds at a time, the page yielding between, so that no task holds it
+  // for long: each job's piece does one short piece and returns false once nothing is left. A
+  // slice runs in a task of its own and, once the game runs, after each frame too.
+  const SLICE_MS = 4;
+  const later = {
+    jobs: [],  // {piece, done}, in order
+    timer: 0,
+    add(piece) {
+      return new Promise((done) => {
+        this.jobs.push({piece, done});
+        this.soon();
+      });
+    },
+    slice() {
+      const end = performance.now() + SLICE_MS;
+      while (this.jobs.length) {
+        const job = this.jobs[0];
+        if (!job.piece()) {
+          this.jobs.shift();
+          job.done();
+        }
+        if (performance.now() >= end) break;
+      }
+    },
+    soon() {
+      if (this.timer) return;
+      this.timer = setTimeout(() => {
+        this.timer = 0;
+        this.slice();
+        if (this.jobs.length) this.soon();
+      }, 0);
+    },
+  };
+
   if (typeof createSkerritCore !== 'function') {
     say('Skerrit could not load.');
     return;
   }
   const page = {openLink, keepReplay};
-  createSkerritCore({
+  const loaded = createSkerritCore({
     skerritPage: page,
     instantiateWasm,
     print: (t) => console.info(t),
     printErr: (t) => console.warn(t),
-  }).then((core) => new Promise((resolve) => {
-    // The pictures are drawn one part a task, so no single task holds the page for long.
-    let part = 0;
-    const next = () => {
-      if (core._sk_prepare_art(part++)) setTimeout(next, 0);
-      else resolve(core);
-    };
-    setTimeout(next, 0);
-  })).then(start).catch((e) => {
+  });
+  // Drawing is set up while the game downloads.
+  let painter;
+  try {
+    painter = new Painter(canvas);
+  } catch (e) {
+    say('Skerrit could not start.');
+    console.error('Skerrit could not start: ' + (e && e.message || e));
+    return;
+  }
+  if (!painter.gl) {
+    say('This browser cannot draw the game (WebGL is off or missing).');
+    return;
+  }
+  loaded.then(async (core) => {
+    // The pictures the opening shows, before it; the others wait for the first frame.
+    const opening = core._sk_opening_art();
+    let nextArt = 0;
+    await later.add(() => nextArt < opening && (core._sk_prepare_art(nextArt++), nextArt < opening));
+    await new Promise((resolve) => setTimeout(resolve, 0));  // the start, a task of its own
+    return {core, nextArt};
+  }).then(start).catch((e) => {
     say('Skerrit could not start.');
     console.error('Skerrit could not start: ' + (e && e.message || e));
   });

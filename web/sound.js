@@ -1,6 +1,6 @@
 // The sound output, on the audio thread: plays the mixer's samples from a queue the page keeps
 // filled well ahead, so a busy main thread does not leave a gap. Reports what it played and how
-// often it ran dry.
+// often, and for how long, it ran dry.
 const RATE = 44100;  // the mixer's rate
 
 class SkerritSound extends AudioWorkletProcessor {
@@ -10,6 +10,7 @@ class SkerritSound extends AudioWorkletProcessor {
     this.offset = 0;     // frames of queue[0] already played (fractional when resampling)
     this.played = 0;     // mixer frames taken off the queue
     this.underruns = 0;  // render quanta that found the queue empty once sound had begun
+    this.dry = 0;        // ... and the output frames they left silent
     this.begun = false;
     this.quanta = 0;
     this.step = RATE / sampleRate;
@@ -40,10 +41,14 @@ class SkerritSound extends AudioWorkletProcessor {
     if (i < n) {
       left.fill(0, i);
       if (right !== left) right.fill(0, i);
-      if (this.begun) ++this.underruns;
+      if (this.begun) {
+        ++this.underruns;
+        this.dry += n - i;
+      }
     }
     if (++this.quanta % 8 === 0)
-      this.port.postMessage({played: this.played + Math.floor(this.offset), at: currentTime, underruns: this.underruns});
+      this.port.postMessage({played: this.played + Math.floor(this.offset), at: currentTime, underruns: this.underruns,
+                             dry: this.dry});
     return true;
   }
 }

@@ -395,7 +395,7 @@ describe('the game in a phone browser', () => {
     await tapAt(box.x + box.w * 0.75, box.y + box.h / 2);  // sound starts with the first tap
     await slow.waitForFunction(() => window.skerrit.stats().sound === 'running', null, {timeout: 10000});
     await sleep(1000);
-    const early = await slow.evaluate(() => window.skerrit.stats().underruns);
+    const early = await slow.evaluate(() => window.skerrit.stats());
     for (let i = 0; i < 6; ++i) {
       s = await waitSlow('a landing', (n) => !n.hopping);
       const side = stepAt(s, 6) ? 0.75 : 0.25;
@@ -422,14 +422,32 @@ describe('the game in a phone browser', () => {
                        (find(n, 'AdClose') && (n.ui.find((u) => u.name === 'AdCountdown') || {}).text === 'reward earned'));
     await press(find(s, 'AdClose'));
     s = await waitSlow('the lives paid', (n) => n.lives === lives + 3);
-    const st = late;
-    metrics.underrunsFirstSecond4x = early;
-    metrics.underrunsAfter4x = st.underruns - early;
-    metrics.worstFrameMs4xFirst10s = Math.max(...st.frameWorkMs.slice(0, 600));
-    t.diagnostic('4x: ' + st.frames + ' frames in ' + ((Date.now() - started) / 1000).toFixed(1) + ' s, underruns ' +
-                 early + ' in the first second, ' + (st.underruns - early) + ' after; worst frame ' +
+    // The page keeps 300 ms of sound queued on the audio thread (WebHost::kAudioAheadFrames), so
+    // a main thread that goes less than that between two frames leaves no gap. A starved machine
+    // drawing a phone's canvas in software at 4x can go longer (two busy cores did); the sound
+    // may then stop for as long as the frame was late beyond the lead, not longer. So: after the
+    // first second the silence adds up to no more than the frames' lateness beyond 300 ms (with
+    // 25 ms of slack for each such frame, the page's view of the queue being that old), and is
+    // none at all when no frame was that late.
+    const LEAD_MS = 300, SLACK_MS = 25;
+    let lateMs = 0, lateFrames = 0;
+    for (let k = early.frames - 1; k < late.frames - 1; ++k) {
+      const gap = late.frameIntervalMs[k % late.frameIntervalMs.length];
+      if (gap > LEAD_MS) lateMs += gap - LEAD_MS + SLACK_MS, ++lateFrames;
+    }
+    const silentMs = late.underrunMs - early.underrunMs;
+    metrics.underrunsFirstSecond4x = early.underruns;
+    metrics.underrunsAfter4x = late.underruns - early.underruns;
+    metrics.underrunMsAfter4x = silentMs;
+    metrics.framesLaterThanTheSoundLead4x = lateFrames;
+    metrics.worstFrameMs4xFirst10s = Math.max(...late.frameWorkMs.slice(0, 600));
+    t.diagnostic('4x: ' + late.frames + ' frames in ' + ((Date.now() - started) / 1000).toFixed(1) + ' s, underruns ' +
+                 early.underruns + ' in the first second, ' + metrics.underrunsAfter4x + ' after (' +
+                 silentMs.toFixed(0) + ' ms silent; ' + lateFrames + ' frames came over ' + LEAD_MS + ' ms apart); worst frame ' +
                  metrics.worstFrameMs4xFirst10s.toFixed(1) + ' ms');
-    assert.equal(st.underruns, early, 'no gap in the sound after the first second');
+    assert.ok(silentMs <= lateMs, 'the sound after the first second stops only while the frames lag its lead: ' +
+              silentMs.toFixed(0) + ' ms silent, ' + lateMs.toFixed(0) + ' ms of lateness allowed');
+    if (!lateFrames) assert.equal(late.underruns, early.underruns, 'no gap in the sound after the first second');
     assert.deepEqual(own, []);
   });
 

@@ -98,7 +98,7 @@ void WebHost::SetHidden(bool hidden) {
         lastMs_ = -1;  // the time away is not a frame
 }
 
-void WebHost::PrepareSounds() { GamePort::PrepareSounds(); }
+bool WebHost::PrepareSounds() { return GamePort::PrepareSounds(); }
 
 bool WebHost::Idle() {
     return !GamePort::Snapshot(world_.scene()).ads.fullScreen && !GamePort::RunUnderWay(world_.scene());

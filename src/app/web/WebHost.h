@@ -28,9 +28,10 @@ public:
 
     World& world() { return world_; }
     void Start() { world_.LoadGame(); }
-    // Makes the sounds that are otherwise made when first heard (the music): the page calls it
-    // between the first frame and the first tap, so no frame of play pays for it.
-    void PrepareSounds();
+    // Makes a short piece of the sounds that are otherwise made when first heard (the music);
+    // true once they are made. The page calls it between frames from the start, so no frame
+    // pays for it; till it is made the music is silent where it plays, keeping its place.
+    bool PrepareSounds();
     // Plays a replay instead (the host made from ReplayPlayer::OptionsFor(replay)): the page's
     // pointers, size and focus reach nothing; hidden holds the playback still.
     void StartPlayback(Replay replay);

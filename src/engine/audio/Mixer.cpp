@@ -23,7 +23,10 @@ bool Run(const AudioClip& clip, uint64_t& cursor, bool loop, float gain, float* 
     if (count <= 0) return false;
     const uint64_t len = uint64_t(count) << 32;
     const uint64_t step = CursorStep(clip);
-    if (!acc) {
+    // A clip still being made in pieces moves on as silence: heard from where it has got to
+    // once it is there.
+    const std::vector<int16_t>* sound = acc ? clip.ToMix() : nullptr;
+    if (!sound) {
         while (frames > 0) {
             const int64_t k = std::min(frames, kJumpChunk);
             frames -= k;
@@ -37,7 +40,7 @@ bool Run(const AudioClip& clip, uint64_t& cursor, bool loop, float gain, float* 
         }
         return true;
     }
-    const int16_t* s = clip.Sound().data();
+    const int16_t* s = sound->data();
     const int ch = clip.channels;
     const uint64_t last = uint64_t(count - 1);
     for (int64_t f = 0; f < frames; ++f) {
@@ -70,11 +73,23 @@ bool Run(const AudioClip& clip, uint64_t& cursor, bool loop, float gain, float* 
 
 }  // namespace
 
-const std::vector<int16_t>& DeferredSamples::Get() {
-    if (make_) {
-        samples_ = std::move(make_)();
-        make_ = nullptr;
+DeferredSamples::DeferredSamples(size_t count, std::function<std::vector<int16_t>()> make)
+    : count_(count), piece_([make = std::move(make)](std::vector<int16_t>& out) {
+          out = make();
+          return true;
+      }) {}
+
+bool DeferredSamples::MakePiece() {
+    inPieces_ = true;
+    if (piece_ && piece_(samples_)) {
+        piece_ = nullptr;
         samples_.resize(count_);  // the length was promised: never read past what is there
+    }
+    return made();
+}
+
+const std::vector<int16_t>& DeferredSamples::Get() {
+    while (!MakePiece()) {
     }
     return samples_;
 }

@@ -31,16 +31,28 @@ namespace Corvala::Engine {
 // synthesised tune): runs that only advance the mixer (headless) never make them.
 class DeferredSamples {
 public:
-    // `count` samples, from `make`; what it returns is cut or padded with silence to `count`.
-    DeferredSamples(size_t count, std::function<std::vector<int16_t>()> make) : count_(count), make_(std::move(make)) {}
+    // One bounded piece of the making; true once `out` holds the samples.
+    using Piece = std::function<bool(std::vector<int16_t>& out)>;
+    // `count` samples, from `make`, or from the pieces of `piece`; what comes out is cut or
+    // padded with silence to `count`.
+    DeferredSamples(size_t count, std::function<std::vector<int16_t>()> make);
+    DeferredSamples(size_t count, Piece piece) : count_(count), piece_(std::move(piece)) {}
     size_t size() const { return count_; }
-    bool made() const { return !make_; }
-    const std::vector<int16_t>& Get();
+    bool made() const { return !piece_; }
+    const std::vector<int16_t>& Get();  // made now if they were not
+    // Makes one piece; true once they are made. A host that spreads the making over short
+    // tasks calls it: from then on the mixer plays the clip as silence, keeping its place,
+    // until the samples are there, rather than make the rest at once in the middle of a frame.
+    bool MakePiece();
+    // What the mixer plays: the samples, made now unless a host is making them in pieces (then
+    // null until they are made).
+    const std::vector<int16_t>* ToMix() { return inPieces_ && piece_ ? nullptr : &Get(); }
 
 private:
     size_t count_;
-    std::function<std::vector<int16_t>()> make_;
+    Piece piece_;
     std::vector<int16_t> samples_;
+    bool inPieces_ = false;
 };
 
 struct AudioClip {
@@ -57,6 +69,8 @@ struct AudioClip {
     float Length() const;  // seconds
     // The samples to play: `samples`, or the deferred ones (made on this first call).
     const std::vector<int16_t>& Sound() const { return deferred ? deferred->Get() : samples; }
+    // The same for the mixer, null while a host is still making the deferred ones in pieces.
+    const std::vector<int16_t>* ToMix() const { return deferred ? deferred->ToMix() : &samples; }
 };
 
 // One call on a voice, as the play record keeps it. `what` is "play", "oneshot", "stop",

@@ -173,17 +173,24 @@ void AddNoiseHit(std::vector<float>& buf, Noise& noise, double start, float amp,
     }
 }
 
+float Peak(const std::vector<float>& buf, size_t first, size_t last, float peak) {
+    for (size_t i = first; i < last; ++i) peak = std::max(peak, std::fabs(buf[i]));
+    return peak;
+}
+
+float ClipScale(float peak, float peakLevel) { return peak > 0 ? peakLevel * 32767.f / peak : 0.f; }
+
+void ToSamples(const std::vector<float>& buf, size_t first, size_t last, float scale, std::vector<int16_t>& out) {
+    out.resize(buf.size());
+    for (size_t i = first; i < last; ++i) out[i] = int16_t(std::clamp(std::lrint(buf[i] * scale), -32767L, 32767L));
+}
+
 AudioClip ToClip(std::string name, const std::vector<float>& buf, float peakLevel) {
-    float peak = 0;
-    for (float v : buf) peak = std::max(peak, std::fabs(v));
-    const float scale = peak > 0 ? peakLevel * 32767.f / peak : 0.f;
     AudioClip clip;
     clip.name = std::move(name);
     clip.sampleRate = kRate;
     clip.channels = 1;
-    clip.samples.resize(buf.size());
-    for (size_t i = 0; i < buf.size(); ++i)
-        clip.samples[i] = int16_t(std::clamp(std::lrint(buf[i] * scale), -32767L, 32767L));
+    ToSamples(buf, 0, buf.size(), ClipScale(Peak(buf, 0, buf.size(), 0), peakLevel), clip.samples);
     return clip;
 }
 

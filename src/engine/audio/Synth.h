@@ -70,5 +70,11 @@ void AddNoiseHit(std::vector<float>& buf, Noise& noise, double start, float amp,
 // A mono clip at kRate with the loudest sample of `buf` at peakLevel of full scale (silence
 // stays silent). Samples never reach -32768.
 AudioClip ToClip(std::string name, const std::vector<float>& buf, float peakLevel);
+// ToClip in pieces, for a buffer made a part at a time: the loudest |sample| of [first, last)
+// or `peak`, the scale that puts the loudest at peakLevel, and samples [first, last) scaled
+// into `out` (as long as `buf`).
+float Peak(const std::vector<float>& buf, size_t first, size_t last, float peak);
+float ClipScale(float peak, float peakLevel);
+void ToSamples(const std::vector<float>& buf, size_t first, size_t last, float scale, std::vector<int16_t>& out);
 
 }  // namespace Corvala::Engine::Synth

@@ -43,23 +43,46 @@ bool GamePort::RunUnderWay(const Engine::Scene& scene) {
     return pm->isMoving() || (wall && wall->isMoving) || (gm && gm->GetPoint() > 0);
 }
 
-bool GamePort::PrepareArt(int part) {
-    switch (part) {
-        case 0: {
+namespace {
+
+// Every part's pictures, the opening's first.
+struct ArtAheadList {
+    std::vector<std::shared_ptr<const Engine::Sprite>> pictures;
+    size_t opening = 0;
+
+    static const ArtAheadList& Get() {
+        static const ArtAheadList list = [] {
+            SceneBuild::ArtAhead art;
             const SceneAssets& a = SceneAssets::Get();
-            SceneBuild::DrawNow({a.block, a.shadow, a.platform, a.diamond, a.spike, a.bestMarker, a.lastMarker, a.solid});
-            return true;
-        }
-        case 1: PrepareBackdropArt(); return true;
-        case 2: PrepareScreensArt(); return true;
-        case 3: PrepareShopArt(); return true;
-        case 4: PrepareMonetisationArt(); return true;
-        default: return false;
+            art.opening = {a.block, a.shadow, a.platform, a.diamond, a.spike, a.bestMarker, a.lastMarker, a.solid};
+            AddBackdropArt(art);
+            AddScreensArt(art);
+            AddShopArt(art);
+            AddMonetisationArt(art);
+            ArtAheadList l;
+            l.opening = art.opening.size();
+            l.pictures = std::move(art.opening);
+            l.pictures.insert(l.pictures.end(), art.later.begin(), art.later.end());
+            return l;
+        }();
+        return list;
     }
+};
+
+}  // namespace
+
+bool GamePort::PrepareArt(size_t index) {
+    const ArtAheadList& list = ArtAheadList::Get();
+    if (index >= list.pictures.size()) return false;
+    if (const auto& s = list.pictures[index]) s->pixels();
+    return true;
 }
 
-void GamePort::PrepareSounds() {
-    if (const auto& music = SceneAssets::Get().music) music->Sound();
+size_t GamePort::OpeningArt() { return ArtAheadList::Get().opening; }
+
+bool GamePort::PrepareSounds() {
+    const auto& music = SceneAssets::Get().music;
+    return !music || !music->deferred || music->deferred->MakePiece();
 }
 
 void GamePort::HoldWall(Engine::Scene& scene, bool hold) {

@@ -93,11 +93,14 @@ public:
     static Engine::Image Icon(int size, IconShape shape = IconShape::Tile);
     // A run is under way: the first tap has come and the game-over screen does not show.
     static bool RunUnderWay(const Engine::Scene& scene);
-    // Draws the scene's pictures in parts, one a call, ahead of the first build (which would
-    // otherwise draw them all at once); false once there is nothing left to draw.
-    static bool PrepareArt(int part);
-    // Makes now the sounds that would be made when first heard (the music).
-    static void PrepareSounds();
+    // Draws the scene's pictures ahead, one a call, for a host that spreads them over short
+    // tasks rather than letting the frames that first show them draw them: picture `index` of
+    // a fixed list, whose first OpeningArt() are those the opening shows. False past the last.
+    static bool PrepareArt(size_t index);
+    static size_t OpeningArt();
+    // Makes a short piece of the sounds that would be made when first heard (the music); true
+    // once they are made. Till then the mixer plays them as silence (see DeferredSamples).
+    static bool PrepareSounds();
 };
 
 }  // namespace Corvala::Skerrit

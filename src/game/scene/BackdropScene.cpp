@@ -86,9 +86,9 @@ void BuildBackdrop(Scene& scene, SceneObject* cameraObject, GameManager* gameMan
     gameManager->paralaxSpriteTemplate = decor;
 }
 
-void PrepareBackdropArt() {
+void AddBackdropArt(SceneBuild::ArtAhead& art) {
     const BackdropArt& a = BackdropArt::Get();
-    SceneBuild::DrawNow({a.decor, a.glow});
+    art.opening.insert(art.opening.end(), {a.decor, a.glow});
 }
 
 }  // namespace Corvala::Skerrit

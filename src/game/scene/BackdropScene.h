@@ -1,6 +1,7 @@
 // The backdrop's part of the scene: the background colour and its palette, the decor the
 // run controller pools and a soft glow over the view.
 #pragma once
+#include "game/scene/SceneBuild.h"
 #include "engine/core/Scene.h"
 
 namespace Corvala::Skerrit {
@@ -8,8 +9,9 @@ namespace Corvala::Skerrit {
 class GameManager;
 
 // Call once the camera and the run controller exist: the backdrop hangs off both.
-// Draws this part's pictures now (they are otherwise drawn at the first build).
-void PrepareBackdropArt();
+// Adds this part's pictures to those a host draws ahead (they are otherwise drawn at the first
+// build).
+void AddBackdropArt(SceneBuild::ArtAhead& art);
 void BuildBackdrop(Engine::Scene& scene, Engine::SceneObject* cameraObject, GameManager* gameManager);
 
 }  // namespace Corvala::Skerrit

@@ -198,9 +198,9 @@ void BuildMonetisation(Scene& scene, GameManager* gm) {
     WireRewardButtons(scene, gm);
 }
 
-void PrepareMonetisationArt() {
+void AddMonetisationArt(SceneBuild::ArtAhead& art) {
     const MonetisationArt& a = MonetisationArt::Get();
-    SceneBuild::DrawNow({a.noteFace, a.yesFace, a.smallFace, a.star, a.closeFace, a.crown});
+    art.later.insert(art.later.end(), {a.noteFace, a.yesFace, a.smallFace, a.star, a.closeFace, a.crown});
 }
 
 }  // namespace Corvala::Skerrit

@@ -1,6 +1,7 @@
 // The ads' and the rate prompt's part of the game scene: the house ads' look, the ad front
 // with its "no video" note, the rate popup, and the free-reward buttons' wiring.
 #pragma once
+#include "game/scene/SceneBuild.h"
 #include "engine/core/Scene.h"
 
 namespace Corvala::Skerrit {
@@ -12,8 +13,9 @@ class GameManager;
 const char* StorePage();
 
 // After the screens and the run controller: it wires the screens' reward buttons to gm.
-// Draws this part's pictures now (they are otherwise drawn at the first build).
-void PrepareMonetisationArt();
+// Adds this part's pictures to those a host draws ahead (they are otherwise drawn at the first
+// build).
+void AddMonetisationArt(SceneBuild::ArtAhead& art);
 void BuildMonetisation(Engine::Scene& scene, GameManager* gm);
 
 }  // namespace Corvala::Skerrit

@@ -1,8 +1,8 @@
 // Small builders the scene's parts share: a laid-out UI element, one stretched over its parent,
-// and a sprite drawer.
+// a sprite drawer, and the list of pictures to draw ahead.
 #pragma once
-#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/render/Sprite.h"
@@ -34,12 +34,11 @@ inline Engine::Canvas* ScreenCanvas(Engine::SceneObject* o, int drawOrder = 0) {
     return c;
 }
 
-// Draws the pictures now rather than when a frame first shows them (a host that spreads its
-// start over several short tasks).
-inline void DrawNow(std::initializer_list<std::shared_ptr<const Engine::Sprite>> sprites) {
-    for (const auto& s : sprites)
-        if (s) s->pixels();
-}
+// A part's pictures, for a host that draws them ahead, one a short task, rather than when a
+// frame first shows them: those the opening shows, then the ones it does not.
+struct ArtAhead {
+    std::vector<std::shared_ptr<const Engine::Sprite>> opening, later;
+};
 
 inline Engine::SpriteDrawer* AddDrawer(Engine::SceneObject* o, const std::shared_ptr<const Engine::Sprite>& sprite,
                                        Engine::Color color, int order) {

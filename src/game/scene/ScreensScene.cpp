@@ -266,10 +266,12 @@ void BuildScreens(Scene& scene) {
     cm->m_animationTransitionManager = manager;
 }
 
-void PrepareScreensArt() {
+void AddScreensArt(SceneBuild::ArtAhead& art) {
     const ScreenArt& a = ScreenArt::Get();
-    SceneBuild::DrawNow({a.heart, a.play, a.arrowLeft, a.arrowRight, a.solid, a.continueFace, a.freeFace, a.restartFace,
-                         a.smallFace, a.purseFace});
+    // The lives, the hints and the wipe show at the opening; the purse and the game-over
+    // screen's buttons wait for the first game over.
+    art.opening.insert(art.opening.end(), {a.heart, a.arrowLeft, a.arrowRight, a.solid});
+    art.later.insert(art.later.end(), {a.purseFace, a.play, a.continueFace, a.freeFace, a.restartFace, a.smallFace});
 }
 
 }  // namespace Corvala::Skerrit

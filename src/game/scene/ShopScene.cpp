@@ -165,9 +165,9 @@ void BuildMaskShop(Scene& scene, SceneObject* area) {
     carousel->buttonPrevious = Arrow(scene, "ButtonPrevious", area, kArrowX, true);
 }
 
-void PrepareShopArt() {
+void AddShopArt(SceneBuild::ArtAhead& art) {
     const ShopArt& a = ShopArt::Get();
-    SceneBuild::DrawNow({a.card, a.face, a.arrowFace, a.arrowLeft, a.arrowRight, a.lock});
+    art.later.insert(art.later.end(), {a.card, a.face, a.arrowFace, a.arrowLeft, a.arrowRight, a.lock});
 }
 
 }  // namespace Corvala::Skerrit

@@ -1,6 +1,7 @@
 // The mask shop's content: the carousel of mask icons and its two arrows, built into the
 // area the screens give it inside the shop's panel.
 #pragma once
+#include "game/scene/SceneBuild.h"
 #include <memory>
 #include <vector>
 
@@ -19,8 +20,9 @@ struct MaskOffer {
 const std::vector<MaskOffer>& MaskOffers();
 
 // Fills `area` (a UI element of the shop's panel) with the carousel.
-// Draws this part's pictures now (they are otherwise drawn at the first build).
-void PrepareShopArt();
+// Adds this part's pictures to those a host draws ahead (they are otherwise drawn at the first
+// build).
+void AddShopArt(SceneBuild::ArtAhead& art);
 void BuildMaskShop(Engine::Scene& scene, Engine::SceneObject* area);
 
 }  // namespace Corvala::Skerrit

@@ -1,5 +1,7 @@
 #include "game/scene/SoundBank.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -99,98 +101,162 @@ constexpr size_t kMusicSamples = size_t(kBars) * 4 * kBeatSamples;
 
 }  // namespace
 
-Engine::AudioClip MakeMusicClip() {
-    constexpr double kBeat = double(kBeatSamples) / kRate;
-    std::vector<float> mix(kMusicSamples, 0.f);
+namespace {
 
-    // C G Am F | C G F G, one chord a bar.
-    const int roots[kBars] = {48, 43, 45, 41, 48, 43, 41, 43};
-    const int chords[kBars][3] = {{60, 64, 67}, {59, 62, 67}, {57, 60, 64}, {57, 60, 65},
-                                  {60, 64, 67}, {59, 62, 67}, {57, 60, 65}, {59, 62, 67}};
-    Noise noise;
-    for (int bar = 0; bar < kBars; ++bar) {
-        const double b0 = bar * 4.0;
-        // Bass: a driving figure on the root, with the octave and the fifth.
-        const std::pair<double, int> bass[] = {{0, 0}, {1, 0}, {1.5, 12}, {2, 0}, {3, 7}, {3.5, 12}};
-        for (auto [beat, interval] : bass) {
+// The music as a list of bounded pieces of work, each note or drum hit one and the passes over
+// the whole buffer in blocks, run in the same order whether all at once or a few at a time: so
+// the same samples either way. Its buffers are made with the first piece.
+class MusicMaker {
+public:
+    MusicMaker() {
+        constexpr double kBeat = double(kBeatSamples) / kRate;
+        auto tone = [this](std::vector<float>& into, const Tone& t) {
+            pieces_.push_back([&into, t] { AddTone(into, t, true); });
+        };
+        pieces_.push_back([this] { mix_.assign(kMusicSamples, 0.f); });
+
+        // C G Am F | C G F G, one chord a bar.
+        const int roots[kBars] = {48, 43, 45, 41, 48, 43, 41, 43};
+        const int chords[kBars][3] = {{60, 64, 67}, {59, 62, 67}, {57, 60, 64}, {57, 60, 65},
+                                      {60, 64, 67}, {59, 62, 67}, {57, 60, 65}, {59, 62, 67}};
+        for (int bar = 0; bar < kBars; ++bar) {
+            const double b0 = bar * 4.0;
+            // Bass: a driving figure on the root, with the octave and the fifth.
+            const std::pair<double, int> bass[] = {{0, 0}, {1, 0}, {1.5, 12}, {2, 0}, {3, 7}, {3.5, 12}};
+            for (auto [beat, interval] : bass) {
+                Tone t;
+                t.start = (b0 + beat) * kBeat;
+                t.length = (beat == 0 || beat == 2 ? 0.75 : 0.4) * kBeat;
+                t.freq = Midi(roots[bar] + interval);
+                t.attack = 0.004f;
+                t.decay = 0.15f;
+                t.sustain = 0.55f;
+                t.release = 0.04f;
+                t.wave = Wave::Triangle;
+                t.amp = 0.38f;
+                t.wave2 = Wave::Square;
+                t.amp2 = 0.07f;
+                tone(mix_, t);
+            }
+            // Pad: the chord held for the bar, two slightly detuned voices a note.
+            for (int note : chords[bar]) {
+                Tone t;
+                t.start = b0 * kBeat;
+                t.length = 4 * kBeat - 0.08;
+                t.freq = Midi(note);
+                t.attack = 0.12f;
+                t.decay = 0.9f;
+                t.sustain = 0.65f;
+                t.release = 0.3f;
+                t.wave = Wave::Square;
+                t.amp = 0.04f;
+                t.wave2 = Wave::Triangle;
+                t.amp2 = 0.05f;
+                t.ratio2 = 1.003;
+                tone(mix_, t);
+            }
+            // Drums: kick on 1 and 3, snare on 2 and 4, hats on the off-beats.
+            auto kick = [this](double start, float amp) { pieces_.push_back([this, start, amp] { AddKick(mix_, start, amp); }); };
+            auto hit = [this](double start, float amp, double decay, double seconds, float toneAmp) {
+                pieces_.push_back([=, this] { AddNoiseHit(mix_, noise_, start, amp, decay, seconds, toneAmp); });
+            };
+            kick(b0 * kBeat, 0.5f);
+            kick((b0 + 2) * kBeat, 0.5f);
+            if (bar % 4 == 3) kick((b0 + 2.5) * kBeat, 0.35f);
+            hit((b0 + 1) * kBeat, 0.2f, 0.045, 0.15, 0.12f);
+            hit((b0 + 3) * kBeat, 0.2f, 0.045, 0.15, 0.12f);
+            if (bar == kBars - 1) hit((b0 + 3.5) * kBeat, 0.14f, 0.04, 0.12, 0.08f);
+            for (int e = 0; e < 4; ++e) hit((b0 + e + 0.5) * kBeat, 0.07f, 0.012, 0.05, 0.f);
+        }
+
+        // Melody (beat, length in beats, note), with an echo a dotted eighth and a dotted quarter later.
+        struct Note {
+            double beat, length;
+            int note;
+        };
+        const Note melody[] = {
+            {0, 1, 76},    {1, .5, 79},    {1.5, .5, 76},  {2, 1, 74},     {3, 1, 72},                   // C
+            {4, 1.5, 74},  {5.5, .5, 71},  {6, 1, 74},     {7, 1, 79},                                   // G
+            {8, 1, 76},    {9, .5, 72},    {9.5, .5, 76},  {10, 1, 81},    {11, 1, 79},                  // Am
+            {12, 1.5, 77}, {13.5, .5, 76}, {14, 2, 72},                                                  // F
+            {16, .5, 79},  {16.5, .5, 81}, {17, .5, 79},   {17.5, .5, 76}, {18, 1, 72},    {19, 1, 76},  // C
+            {20, 1, 74},   {21, .5, 71},   {21.5, .5, 67}, {22, 1, 71},    {23, 1, 74},                  // G
+            {24, 1, 72},   {25, 1, 77},    {26, 1, 81},    {27, .5, 79},   {27.5, .5, 77},               // F
+            {28, 1.5, 74}, {29.5, .5, 71}, {30, 1, 67},    {31, .5, 71},   {31.5, .5, 74},               // G
+        };
+        pieces_.push_back([this] { lead_.assign(mix_.size(), 0.f); });
+        for (const Note& m : melody) {
             Tone t;
-            t.start = (b0 + beat) * kBeat;
-            t.length = (beat == 0 || beat == 2 ? 0.75 : 0.4) * kBeat;
-            t.freq = Midi(roots[bar] + interval);
-            t.attack = 0.004f;
-            t.decay = 0.15f;
-            t.sustain = 0.55f;
-            t.release = 0.04f;
+            t.start = m.beat * kBeat;
+            t.length = m.length * kBeat * 0.85;
+            t.freq = Midi(m.note);
+            t.attack = 0.008f;
+            t.decay = 0.25f;
+            t.sustain = 0.4f;
+            t.release = 0.08f;
+            t.vibrato = 0.004f;
+            t.vibratoDelay = 0.15f;
             t.wave = Wave::Triangle;
-            t.amp = 0.38f;
+            t.amp = 0.17f;
             t.wave2 = Wave::Square;
             t.amp2 = 0.07f;
-            AddTone(mix, t, true);
+            tone(lead_, t);
         }
-        // Pad: the chord held for the bar, two slightly detuned voices a note.
-        for (int note : chords[bar]) {
-            Tone t;
-            t.start = b0 * kBeat;
-            t.length = 4 * kBeat - 0.08;
-            t.freq = Midi(note);
-            t.attack = 0.12f;
-            t.decay = 0.9f;
-            t.sustain = 0.65f;
-            t.release = 0.3f;
-            t.wave = Wave::Square;
-            t.amp = 0.04f;
-            t.wave2 = Wave::Triangle;
-            t.amp2 = 0.05f;
-            t.ratio2 = 1.003;
-            AddTone(mix, t, true);
+        constexpr size_t n = kMusicSamples, tap1 = size_t(kBeatSamples) * 3 / 4, tap2 = size_t(kBeatSamples) * 3 / 2;
+        for (size_t from = 0; from < n; from += kBlock) {
+            const size_t to = std::min(n, from + kBlock);
+            pieces_.push_back([this, from, to] {
+                for (size_t i = from; i < to; ++i)
+                    mix_[i] += lead_[i] + 0.28f * lead_[(i + n - tap1) % n] + 0.12f * lead_[(i + n - tap2) % n];
+            });
         }
-        // Drums: kick on 1 and 3, snare on 2 and 4, hats on the off-beats.
-        AddKick(mix, b0 * kBeat, 0.5f);
-        AddKick(mix, (b0 + 2) * kBeat, 0.5f);
-        if (bar % 4 == 3) AddKick(mix, (b0 + 2.5) * kBeat, 0.35f);
-        AddNoiseHit(mix, noise, (b0 + 1) * kBeat, 0.2f, 0.045, 0.15, 0.12f);
-        AddNoiseHit(mix, noise, (b0 + 3) * kBeat, 0.2f, 0.045, 0.15, 0.12f);
-        if (bar == kBars - 1) AddNoiseHit(mix, noise, (b0 + 3.5) * kBeat, 0.14f, 0.04, 0.12, 0.08f);
-        for (int e = 0; e < 4; ++e) AddNoiseHit(mix, noise, (b0 + e + 0.5) * kBeat, 0.07f, 0.012, 0.05, 0.f);
+        for (size_t from = 0; from < n; from += kBlock) {
+            const size_t to = std::min(n, from + kBlock);
+            pieces_.push_back([this, from, to] { peak_ = Peak(mix_, from, to, peak_); });
+        }
+        for (size_t from = 0; from < n; from += kBlock) {
+            const size_t to = std::min(n, from + kBlock);
+            pieces_.push_back([this, from, to] { ToSamples(mix_, from, to, ClipScale(peak_, 0.55f), *out_); });
+        }
+    }
+    MusicMaker(const MusicMaker&) = delete;  // the pieces hold on to this one
+
+    bool Piece(std::vector<int16_t>& out) {
+        out_ = &out;
+        if (next_ < pieces_.size()) pieces_[next_++]();
+        return next_ == pieces_.size();
     }
 
-    // Melody (beat, length in beats, note), with an echo a dotted eighth and a dotted quarter later.
-    struct Note {
-        double beat, length;
-        int note;
+private:
+    static constexpr size_t kBlock = 1 << 15;  // samples of a whole-buffer pass a piece
+
+    std::vector<float> mix_, lead_;
+    Noise noise_;
+    float peak_ = 0;
+    std::vector<int16_t>* out_ = nullptr;
+    std::vector<std::function<void()>> pieces_;
+    size_t next_ = 0;
+};
+
+// The maker is made with the first piece: scene creation only promises the samples.
+Engine::DeferredSamples::Piece MusicPieces() {
+    return [maker = std::shared_ptr<MusicMaker>()](std::vector<int16_t>& out) mutable {
+        if (!maker) maker = std::make_shared<MusicMaker>();
+        return maker->Piece(out);
     };
-    const Note melody[] = {
-        {0, 1, 76},    {1, .5, 79},    {1.5, .5, 76},  {2, 1, 74},     {3, 1, 72},                   // C
-        {4, 1.5, 74},  {5.5, .5, 71},  {6, 1, 74},     {7, 1, 79},                                   // G
-        {8, 1, 76},    {9, .5, 72},    {9.5, .5, 76},  {10, 1, 81},    {11, 1, 79},                  // Am
-        {12, 1.5, 77}, {13.5, .5, 76}, {14, 2, 72},                                                  // F
-        {16, .5, 79},  {16.5, .5, 81}, {17, .5, 79},   {17.5, .5, 76}, {18, 1, 72},    {19, 1, 76},  // C
-        {20, 1, 74},   {21, .5, 71},   {21.5, .5, 67}, {22, 1, 71},    {23, 1, 74},                  // G
-        {24, 1, 72},   {25, 1, 77},    {26, 1, 81},    {27, .5, 79},   {27.5, .5, 77},               // F
-        {28, 1.5, 74}, {29.5, .5, 71}, {30, 1, 67},    {31, .5, 71},   {31.5, .5, 74},               // G
-    };
-    std::vector<float> lead(mix.size(), 0.f);
-    for (const Note& m : melody) {
-        Tone t;
-        t.start = m.beat * kBeat;
-        t.length = m.length * kBeat * 0.85;
-        t.freq = Midi(m.note);
-        t.attack = 0.008f;
-        t.decay = 0.25f;
-        t.sustain = 0.4f;
-        t.release = 0.08f;
-        t.vibrato = 0.004f;
-        t.vibratoDelay = 0.15f;
-        t.wave = Wave::Triangle;
-        t.amp = 0.17f;
-        t.wave2 = Wave::Square;
-        t.amp2 = 0.07f;
-        AddTone(lead, t, true);
+}
+
+}  // namespace
+
+Engine::AudioClip MakeMusicClip() {
+    Engine::AudioClip clip;
+    clip.name = "music";
+    clip.sampleRate = kRate;
+    clip.channels = 1;
+    auto piece = MusicPieces();
+    while (!piece(clip.samples)) {
     }
-    const size_t n = mix.size(), tap1 = size_t(kBeatSamples) * 3 / 4, tap2 = size_t(kBeatSamples) * 3 / 2;
-    for (size_t i = 0; i < n; ++i)
-        mix[i] += lead[i] + 0.28f * lead[(i + n - tap1) % n] + 0.12f * lead[(i + n - tap2) % n];
-    return ToClip("music", mix, 0.55f);
+    return clip;
 }
 
 Engine::AudioClip MusicClipMadeWhenMixed() {
@@ -198,7 +264,7 @@ Engine::AudioClip MusicClipMadeWhenMixed() {
     clip.name = "music";
     clip.sampleRate = kRate;
     clip.channels = 1;
-    clip.deferred = std::make_shared<Engine::DeferredSamples>(kMusicSamples, [] { return MakeMusicClip().samples; });
+    clip.deferred = std::make_shared<Engine::DeferredSamples>(kMusicSamples, MusicPieces());
     return clip;
 }
 

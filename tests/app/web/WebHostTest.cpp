@@ -3,9 +3,13 @@
 #include "app/web/WebHost.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
+#include "game/port/GamePort.h"
 
 using namespace Corvala;
 using Skerrit::App::WebHost;
@@ -199,6 +203,39 @@ TEST(WebHost, SoundIsMixedAheadOnlyOnceThereIsAnOutput) {
     EXPECT_EQ(h.host->audio().size(), 200u);
     h.Frames(1, WebHost::kAudioAheadFrames + 5);
     EXPECT_TRUE(h.host->audio().empty());
+}
+
+// The page draws the opening's pictures ahead, then starts: the opening draws no picture of its
+// own. The rest follow, one a call.
+TEST(WebHost, TheOpeningsPicturesDrawnAheadLeaveItNoneToDraw) {
+    const size_t opening = Skerrit::GamePort::OpeningArt();
+    for (size_t i = 0; i < opening; ++i) ASSERT_TRUE(Skerrit::GamePort::PrepareArt(i));
+    Host h;
+    const long long before = Engine::Sprite::PicturesDrawn();
+    h.Frames(180);  // the wipe, the entrances and the hints
+    EXPECT_EQ(Engine::Sprite::PicturesDrawn(), before);
+    size_t all = opening;
+    while (Skerrit::GamePort::PrepareArt(all)) ++all;
+    EXPECT_GT(all, opening);
+}
+
+// The music is made in pieces between frames; till it is, the frames that mix it play it silent
+// and do not make it themselves.
+TEST(WebHost, TheMusicIsMadeInPiecesAndSilentTillMade) {
+    Host h;
+    h.Frames(2);
+    if (h.host->PrepareSounds()) GTEST_SKIP() << "made by an earlier test in this process";
+    const auto silent = [&] {
+        return std::all_of(h.host->audio().begin(), h.host->audio().end(), [](int16_t s) { return s == 0; });
+    };
+    h.Frames(3, 0);
+    EXPECT_FALSE(h.host->audio().empty());
+    EXPECT_TRUE(silent());
+    int pieces = 1;
+    while (!h.host->PrepareSounds()) ++pieces;
+    EXPECT_GT(pieces, 100) << "the frames made none of it";
+    h.Frames(1, 0);
+    EXPECT_FALSE(silent());
 }
 
 TEST(WebHost, AHeldWallStaysStillAcrossSceneLoads) {

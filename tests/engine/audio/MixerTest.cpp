@@ -249,3 +249,37 @@ TEST(AudioMixer, DeferredSamplesAreMadeOnlyWhenMixed) {
         EXPECT_EQ(made, 1) << "made once";
     }
 }
+
+// A clip a host makes in pieces plays as silence until it is made, keeping its place: then it
+// sounds as a clip made at once would at that point, and mixing never makes the rest itself.
+TEST(AudioMixer, AClipMadeInPiecesIsSilentUntilMadeAndKeepsItsPlace) {
+    std::vector<int16_t> ramp(1000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(i * 10);
+    AudioClip now;
+    now.samples = ramp;
+    AudioClip later;
+    int pieces = 0;
+    later.deferred = std::make_shared<DeferredSamples>(ramp.size(), [&](std::vector<int16_t>& out) {
+        out = ramp;
+        return ++pieces == 3;
+    });
+    AudioMixer a, b;
+    const int va = a.CreateVoice(), vb = b.CreateVoice();
+    a.SetClip(va, &now);
+    b.SetClip(vb, &later);
+    a.Play(va);
+    b.Play(vb);
+    EXPECT_FALSE(later.deferred->MakePiece());
+    std::vector<int16_t> outA(2 * 300), outB(2 * 300);
+    a.Mix(outA.data(), 300);
+    b.Mix(outB.data(), 300);
+    EXPECT_EQ(outB, std::vector<int16_t>(outB.size(), 0)) << "silent while it is being made";
+    EXPECT_EQ(pieces, 1) << "the mixer does not make it";
+    EXPECT_EQ(b.Position(vb), a.Position(va));
+    while (!later.deferred->MakePiece()) {
+    }
+    a.Mix(outA.data(), 300);
+    b.Mix(outB.data(), 300);
+    EXPECT_EQ(outB, outA) << "heard from the place it had reached";
+    EXPECT_NE(outB[2], 0);
+}

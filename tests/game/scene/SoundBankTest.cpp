@@ -90,12 +90,19 @@ TEST(SoundBank, SameSamplesEveryTime) {
     EXPECT_EQ(MakeJumpClip().samples, MakeJumpClip().samples);
 }
 
+// The music made when first mixed is the same music, made at once or in many short pieces.
 TEST(SoundBank, MusicMadeWhenMixedIsTheSameMusic) {
     const AudioClip later = MusicClipMadeWhenMixed();
     EXPECT_EQ(later.name, "music");
     EXPECT_EQ(later.Frames(), Music().Frames()) << "its length is known before it is made";
     EXPECT_FALSE(later.deferred->made());
     EXPECT_EQ(later.Sound(), Music().samples);
+
+    const AudioClip inPieces = MusicClipMadeWhenMixed();
+    int pieces = 1;
+    while (!inPieces.deferred->MakePiece()) ++pieces;
+    EXPECT_GT(pieces, 100) << "short pieces";
+    EXPECT_EQ(inPieces.Sound(), Music().samples);
 }
 
 // The clips made when first mixed have the length from the start and, once mixed, the very

@@ -193,11 +193,14 @@ EMSCRIPTEN_KEEPALIVE void sk_drawing_lost(int lost) {
 }
 EMSCRIPTEN_KEEPALIVE int sk_paused() { return host && host->paused() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int sk_idle() { return host && host->Idle() ? 1 : 0; }
-// Before sk_start, one part a task: returns 0 once every part is drawn.
-EMSCRIPTEN_KEEPALIVE int sk_prepare_art(int part) { return Corvala::Skerrit::GamePort::PrepareArt(part) ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE void sk_prepare_sounds() {
-    if (host) host->PrepareSounds();
+// The pictures, drawn ahead one a call: the first sk_opening_art() before sk_start (the
+// opening shows them), the rest after the first frame. Returns 0 past the last.
+EMSCRIPTEN_KEEPALIVE int sk_opening_art() { return int(Corvala::Skerrit::GamePort::OpeningArt()); }
+EMSCRIPTEN_KEEPALIVE int sk_prepare_art(int index) {
+    return index >= 0 && Corvala::Skerrit::GamePort::PrepareArt(size_t(index)) ? 1 : 0;
 }
+// A piece of the music; returns 1 once it is made.
+EMSCRIPTEN_KEEPALIVE int sk_prepare_sounds() { return !host || host->PrepareSounds() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void sk_hidden(int hidden) {
     if (host) host->SetHidden(hidden != 0);
 }

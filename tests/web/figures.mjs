@@ -1,0 +1,144 @@
+// The page's start-up figures, measured one right after the other in Debian's Chromium as a
+// phone (by hand, not in CI: the figures are this machine's and its load's):
+//   node tests/web/figures.mjs [SITE] [--rates 1,4] [--runs N] [--no-play] [--trace]
+// For each CPU throttling rate, in a fresh profile: the first frame of a first visit (cold) and
+// of a return from the offline copy (warm), a scripted play of ten seconds (a tap a second),
+// the worst frame's work in it and the longest task after the first paint. --trace also names
+// what ran in each task over 50 ms; --runs N repeats it all N times (rates taking turns) and
+// gives the medians too; --no-play measures the first frames alone. Build first (bash scripts/web.sh --build-only).
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {launchPhone} from './phone.mjs';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const args = process.argv.slice(2);
+const flag = (name) => args.includes(name);
+const option = (name, otherwise) => (args.includes(name) ? args[args.indexOf(name) + 1] : otherwise);
+const SITE = args.find((a, i) => !a.startsWith('--') && !(i > 0 && ['--rates', '--runs'].includes(args[i - 1]))) ||
+             path.join(ROOT, 'build-web/site');
+const RATES = option('--rates', '1,4').split(',').map(Number);
+const RUNS = Number(option('--runs', '1'));
+const PLAY = !flag('--no-play');
+const LONG = 50;  // ms: a task this long holds back a tap noticeably
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function serve(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(ROOT, 'web/serve.py'), dir, '--port', '0'],
+                         {stdio: ['ignore', 'pipe', 'inherit']});
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (m) resolve({server, base: m[0]});
+    });
+    server.on('exit', (code) => reject(new Error('the page server stopped (' + code + ')')));
+  });
+}
+
+// In the page, before its scripts: every task over 50 ms and the first paint.
+function watchTasks() {
+  window.skerritLongTasks = [];
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) window.skerritLongTasks.push([e.startTime, e.duration]);
+  }).observe({type: 'longtask', buffered: true});
+}
+
+// The renderer's main-thread tasks over 50 ms in a trace, each with what ran inside it.
+function longTasksOf(events) {
+  const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  if (!main) return [];
+  const mine = events.filter((e) => e.pid === main.pid && e.tid === main.tid && e.ph === 'X');
+  const tasks = mine.filter((e) => e.name === 'RunTask' && e.dur > LONG * 1000);
+  return tasks.map((t) => {
+    const inside = mine.filter((e) => e !== t && e.ts >= t.ts && e.ts + e.dur <= t.ts + t.dur && e.dur > 2000);
+    const named = inside.map((e) => e.name + (e.args?.data?.functionName ? ' ' + e.args.data.functionName : '') +
+                                    ' ' + (e.dur / 1000).toFixed(0)).slice(0, 8);
+    return {ms: +(t.dur / 1000).toFixed(1), inside: named};
+  });
+}
+
+async function load(page, url, cdp, traced) {
+  const events = [];
+  if (traced) {
+    cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
+    await cdp.send('Tracing.start', {categories: 'devtools.timeline,disabled-by-default-devtools.timeline,v8.wasm',
+                                     transferMode: 'ReportEvents'});
+  }
+  await page.goto(url);
+  await page.waitForFunction(() => window.skerrit && window.skerrit.stats().frames > 2, null, {timeout: 60000});
+  const first = await page.evaluate(() => window.skerrit.stats().firstFrameMs);
+  if (!PLAY) return {firstFrameMs: Math.round(first)};
+  // A scripted play: a tap a second on alternate halves (the wall is held, so a fall ends it).
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('game').getBoundingClientRect();
+    return {x: r.left, y: r.top, w: r.width, h: r.height};
+  });
+  await sleep(1500);
+  for (let i = 0; i < 8; ++i) {
+    await page.touchscreen.tap(box.x + box.w * (i % 2 ? 0.25 : 0.75), box.y + box.h / 2);
+    await sleep(1000);
+  }
+  const st = await page.evaluate(() => window.skerrit.stats());
+  const tasks = await page.evaluate(() => {
+    const paint = performance.getEntriesByName('first-contentful-paint')[0];
+    const from = paint ? paint.startTime : 0;
+    return {fcp: from, long: window.skerritLongTasks.filter(([at]) => at >= from)};
+  });
+  let traceTasks = null;
+  if (traced) {
+    const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+    await cdp.send('Tracing.end');
+    await done;
+    cdp.removeAllListeners('Tracing.dataCollected');
+    traceTasks = longTasksOf(events);
+  }
+  return {
+    firstFrameMs: Math.round(first),
+    fcpMs: Math.round(tasks.fcp),
+    worstFrameMs: +Math.max(...st.frameWorkMs.slice(0, 600)).toFixed(1),
+    longestTaskAfterPaintMs: Math.round(Math.max(0, ...tasks.long.map(([, d]) => d))),
+    longTasks: tasks.long.map(([at, d]) => Math.round(d) + '@' + Math.round(at)).join(' '),
+    underruns: st.underruns,
+    sound: st.sound,
+    ...(traceTasks ? {traced: traceTasks} : {}),
+  };
+}
+
+const {server, base} = await serve(SITE);
+const results = {};
+try {
+  for (let run = 0; run < RUNS; ++run) for (const rate of RATES) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skerrit-figures-'));
+    const context = await launchPhone(profile);
+    try {
+      await context.addInitScript(watchTasks);
+      const page = context.pages()[0] || await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Emulation.setCPUThrottlingRate', {rate});
+      const url = base + '?seed=7&hold-wall&ads=none';
+      const cold = await load(page, url, cdp, flag('--trace'));
+      await page.waitForFunction(() => navigator.serviceWorker.controller, null, {timeout: 30000});
+      const warm = await load(page, url, cdp, flag('--trace'));
+      (results[rate + 'x'] ||= []).push({cold, warm});
+      console.log(rate + 'x', JSON.stringify({cold, warm}, null, 1));
+    } finally {
+      await context.close();
+      fs.rmSync(profile, {recursive: true, force: true});
+    }
+  }
+} finally {
+  server.kill();
+}
+const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
+for (const [rate, runs] of Object.entries(results)) {
+  const of = (visit, key) => median(runs.map((r) => r[visit][key]).filter((v) => typeof v === 'number'));
+  const keys = ['firstFrameMs', 'worstFrameMs', 'longestTaskAfterPaintMs'];
+  console.log('median of ' + runs.length + ' at ' + rate + ': ' + ['cold', 'warm'].map((v) => v + ' ' +
+              keys.map((k) => k + ' ' + of(v, k)).join(', ')).join('; '));
+}
+console.log('load ' + os.loadavg().map((l) => l.toFixed(1)).join(' '));
