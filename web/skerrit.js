@@ -584,11 +584,10 @@
         firstFrameMs = t1;
         loading.hidden = true;
         // After the first frame, between frames: the music (before a tap can ask for it, in the
-        // usual case), the pictures the opening does not show, then the check for a new build.
-        Promise.all([
-          later.add(() => !core._sk_prepare_sounds()).then(() => { soundsMadeMs = performance.now(); }),
-          later.add(() => core._sk_prepare_art(nextArt++) === 1).then(() => { artDrawnMs = performance.now(); }),
-        ]).then(() => watchForUpdates(canWait));
+        // usual case), then the pictures the opening does not show; and the check for a new build.
+        later.add(() => !core._sk_prepare_sounds()).then(() => { soundsMadeMs = performance.now(); });
+        later.add(() => core._sk_prepare_art(nextArt++) === 1).then(() => { artDrawnMs = performance.now(); });
+        setTimeout(() => watchForUpdates(canWait), 0);
       } else if (later.jobs.length) {
         later.slice();  // a slow device draws few frames, and runs a task of its own between two
       }
