@@ -363,6 +363,9 @@ describe('the game in a phone browser', () => {
     const own = [];
     slow.on('pageerror', (e) => own.push('uncaught: ' + e.message));
     const cdp = await context.newCDPSession(slow);
+    // At one device pixel a CSS pixel: drawn in software, the phone's three would make this a
+    // test of the machine's compositor rather than of the page's sound.
+    await cdp.send('Emulation.setDeviceMetricsOverride', {width: 360, height: 640, deviceScaleFactor: 1, mobile: true});
     await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
     const started = Date.now();
     await slow.goto(base + '?seed=' + SEED + '&hold-wall&ads=fill');
