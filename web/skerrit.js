@@ -449,6 +449,8 @@
     const ads = {fill: 0, none: 1, fail: 2}[query.get('ads')] || 0;
     if (!playback) {
       core._sk_start(seed, width, height, ads);
+      await new Promise((resolve) => setTimeout(resolve, 0));  // the scene is built a task later
+      core._sk_begin();
       if (query.has('hold-wall')) core._sk_hold_wall(1);
       // The first piece of the music: from now on a frame that mixes it before it is made plays
       // it silent rather than make it there and then.

@@ -106,7 +106,8 @@ std::string replayError;
 
 extern "C" {
 
-// `ads`: 0 fill, 1 none, 2 fail (the page's ?ads=).
+// `ads`: 0 fill, 1 none, 2 fail (the page's ?ads=). The game's scene is built by sk_begin, a
+// task later: two short tasks rather than one long one.
 EMSCRIPTEN_KEEPALIVE int sk_start(double seed, int width, int height, int ads) {
     if (host) return 1;
     Engine::Log::SetEcho(false);
@@ -128,8 +129,10 @@ EMSCRIPTEN_KEEPALIVE int sk_start(double seed, int width, int height, int ads) {
                                             [](const std::string& name, const std::vector<uint8_t>& file) {
                                                 sk_js_keep_replay(name.c_str(), file.data(), int(file.size()));
                                             });
-    host->Start();
     return 1;
+}
+EMSCRIPTEN_KEEPALIVE void sk_begin() {
+    if (host && !host->playingBack()) host->Start();
 }
 
 // Plays a replay file instead of the game (saves in memory); null, or the line saying why not.
