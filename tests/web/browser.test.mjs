@@ -7,13 +7,13 @@
 // SKERRIT_SCREENSHOT where the screenshot goes.
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync, spawn} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
-import {PHONE, launchPhone} from './phone.mjs';
+import {PHONE, launchPhone, serve} from './phone.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const SITE = process.env.SKERRIT_SITE || path.join(ROOT, 'build-web/site');
@@ -27,20 +27,6 @@ const SEED = 7;
 // No house ads but where a test asks for them: an interstitial at each game over would hold
 // the game-over screen back.
 const QUERY = '?seed=' + SEED + '&hold-wall&ads=none';
-
-function serve(dir, log) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(ROOT, 'web/serve.py'), dir, '--port', '0', '--log', log],
-                         {stdio: ['ignore', 'pipe', 'inherit']});
-    let out = '';
-    server.stdout.on('data', (d) => {
-      out += d;
-      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) resolve({server, base: m[0]});
-    });
-    server.on('exit', (code) => reject(new Error('the page server stopped (' + code + ')')));
-  });
-}
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

@@ -6,12 +6,11 @@
 // the worst frame's work in it and the longest task after the first paint. --trace also names
 // what ran in each task over 50 ms; --runs N repeats it all N times (rates taking turns) and
 // gives the medians too; --no-play measures the first frames alone. Build first (bash scripts/web.sh --build-only).
-import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {launchPhone} from './phone.mjs';
+import {launchPhone, serve} from './phone.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const args = process.argv.slice(2);
@@ -25,20 +24,6 @@ const PLAY = !flag('--no-play');
 const LONG = 50;  // ms: a task this long holds back a tap noticeably
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function serve(dir) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(ROOT, 'web/serve.py'), dir, '--port', '0'],
-                         {stdio: ['ignore', 'pipe', 'inherit']});
-    let out = '';
-    server.stdout.on('data', (d) => {
-      out += d;
-      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) resolve({server, base: m[0]});
-    });
-    server.on('exit', (code) => reject(new Error('the page server stopped (' + code + ')')));
-  });
-}
 
 // In the page, before its scripts: every task over 50 ms and the first paint.
 function watchTasks() {
