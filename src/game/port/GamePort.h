@@ -96,6 +96,7 @@ public:
     // Draws the scene's pictures ahead, one a call, for a host that spreads them over short
     // tasks rather than letting the frames that first show them draw them: picture `index` of
     // a fixed list, whose first OpeningArt() are those the opening shows. False past the last.
+    // (A picture whose pixels were let go is drawn again: for a host that keeps its pixels.)
     static bool PrepareArt(size_t index);
     static size_t OpeningArt();
     // Makes a short piece of the sounds that would be made when first heard (the music); true
