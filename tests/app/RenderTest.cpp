@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -58,6 +60,27 @@ TEST(SceneRenderer, SpritesInOrderThenCanvasInHierarchyOrder) {
     EXPECT_EQ(list.items[5].text, "Play");
     EXPECT_TRUE(Near(list.items[5].corners[2], {370, 818}));  // stretched over its button
     EXPECT_FLOAT_EQ(list.items[6].color.a, 0.5f);             // panel at half opacity
+}
+
+// One renderer and one list kept from frame to frame, as a host keeps them: long texts reuse
+// strings of the last list, and each item still says its own label's text.
+TEST(SceneRenderer, TextsComeOutRightWhenAKeptListIsBuiltAgain) {
+    World w;
+    SceneRenderer renderer;
+    RenderList list;
+    const std::vector<std::string> labels = {"a label too long to sit in place", "SCORE",
+                                             "another label, longer than the first one was", "",
+                                             "a label too long to sit in place"};
+    for (const std::string& text : labels) {
+        w.h.label->text = text;
+        renderer.Build(w.rt.scene(), kW, kH, list);
+        std::vector<std::string> texts;
+        for (const DrawItem& d : list.items)
+            if (d.kind == DrawItem::Kind::Text) texts.push_back(d.text);
+        const std::vector<std::string> expected =
+            text.empty() ? std::vector<std::string>{"Play"} : std::vector<std::string>{text, "Play"};
+        EXPECT_EQ(texts, expected) << text;
+    }
 }
 
 TEST(SceneRenderer, SkipsWhatCannotBeSeen) {

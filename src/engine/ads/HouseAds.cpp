@@ -156,7 +156,11 @@ void HouseAds::ApplyLook() {
 }
 
 void HouseAds::NextLine() {
-    if (v_.bannerLine) v_.bannerLine->text = look_.bannerLine ? look_.bannerLine(lineTurn_) : std::string();
+    if (!v_.bannerLine) return;
+    if (look_.bannerLine)
+        look_.bannerLine(lineTurn_, v_.bannerLine->text);
+    else
+        v_.bannerLine->text.clear();
 }
 
 void HouseAds::ShowBanner(const Banner& banner) {

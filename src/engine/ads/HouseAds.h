@@ -26,8 +26,9 @@ namespace Corvala::Engine::Ads {
 
 // What the house ads show: the game's words and pictures. Every field has a plain default.
 struct HouseAdLook {
-    // The banner's line; asked again every kLineSeconds with the next turn (0, 1, 2, ...).
-    std::function<std::string(int turn)> bannerLine;
+    // Writes the banner's line into `line`; asked again every kLineSeconds with the next turn
+    // (0, 1, 2, ...). The line is the label's own text, so its room is kept.
+    std::function<void(int turn, std::string& line)> bannerLine;
     std::shared_ptr<const Sprite> picture;  // on the banner and the cards; none: left out
     Color pictureTint = Color::White();
     std::shared_ptr<const Sprite> overlay;  // drawn over the picture, untinted; none: left out

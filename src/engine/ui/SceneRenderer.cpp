@@ -59,6 +59,11 @@ void AddQuad(RenderList& out, const Rect2& target, const Sprite* sprite, const V
 void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList& out) {
     out.width = width;
     out.height = height;
+    // The strings of long texts keep their buffers for this frame's texts (the same ones,
+    // mostly): a label longer than a string holds in place is not allocated every frame.
+    static const size_t kInPlace = std::string().capacity();
+    for (DrawItem& d : out.items)
+        if (d.text.capacity() > kInPlace) textRoom_.push_back(std::move(d.text));
     out.items.clear();
     const float W = float(std::max(1, width)), H = float(std::max(1, height));
     const Rect2 target{{0, 0}, {W, H}};
@@ -153,6 +158,10 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
                     d.corners[1] = {hi.x, lo.y};
                     d.corners[2] = hi;
                     d.corners[3] = {lo.x, hi.y};
+                    if (txt->text.size() > kInPlace && !textRoom_.empty()) {
+                        d.text = std::move(textRoom_.back());
+                        textRoom_.pop_back();
+                    }
                     d.text = txt->text;
                     d.fontPx = px;
                     d.align = txt->alignment;

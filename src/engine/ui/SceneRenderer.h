@@ -1,12 +1,13 @@
 // Turns a scene into a render list: the main camera's clear colour, the world's sprites in
 // drawOrder (ties in hierarchy order), then every canvas's images and texts in draw order.
 // Keeps its lists between frames, so steady frames do not allocate (a text longer than the
-// short-string buffer is copied into the list each frame).
+// short-string buffer goes into a string taken back from the last list).
 // The list is fitted to the target: what lies outside it is left out, quads reaching far
 // beyond it are cut back (ClipQuad), and one-colour pictures and plain UI images that sit
 // square are filled as rectangles.
 // It sits with the UI because it lays the canvases out; the world part needs only render.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/ui/Canvas.h"
@@ -34,6 +35,7 @@ private:
     std::vector<SpriteEntry> sprites_;
     std::vector<Canvas*> canvases_;
     std::vector<UiNode> nodes_;
+    std::vector<std::string> textRoom_;  // long texts' strings from the last list, for this one
 };
 
 }  // namespace Corvala::Engine

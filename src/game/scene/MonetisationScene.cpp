@@ -96,11 +96,18 @@ Button* WordButton(Scene& s, const char* name, SceneObject* parent, Vec2 at, Vec
 Ads::HouseAdLook Look() {
     const SceneAssets& assets = SceneAssets::Get();
     Ads::HouseAdLook look;
-    look.bannerLine = [](int turn) -> std::string {
+    look.bannerLine = [](int turn, std::string& line) {
         const int best = Prefs::ReadInt(SettingsKeys::ScoreBest, SettingsKeys::ScoreBestDefault);
-        // Short enough for the strip: "the moustache mask awaits" is the longest.
-        if (turn % 2 == 0 && best > 0) return "best to beat: " + std::to_string(best);
-        return std::string("the ") + MaskName(turn / 2) + " mask awaits";
+        // Short enough for the strip: "the moustache mask awaits" is the longest. Written in
+        // place, a piece at a time: the label keeps its room.
+        if (turn % 2 == 0 && best > 0) {
+            line = "best to beat: ";
+            line += std::to_string(best);
+            return;
+        }
+        line = "the ";
+        line += MaskName(turn / 2);
+        line += " mask awaits";
     };
     look.picture = assets.block;
     look.pictureTint = kCoral;
