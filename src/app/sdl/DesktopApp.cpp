@@ -217,6 +217,7 @@ struct DesktopApp::Impl {
             watchGl = false;
             if (!pacer.displayWaited()) UseSurface();
             if (surfaceMode && !texts) texts = std::make_unique<TextPictures>(options.fontPath);
+            if (backend) backend->SetPixelsMayGo(true);
         }
     }
 
@@ -405,6 +406,8 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::functio
         m.texts = std::make_unique<TextPictures>(o.fontPath);
     else if (!m.surfaceMode)
         m.backend = std::make_unique<SdlRenderBackend>(m.sdlRenderer, o.fontPath);
+    // A watched renderer may yet be given up: the compositor would draw its pictures again.
+    if (m.backend) m.backend->SetPixelsMayGo(!m.watchGl);
     int w = 1, h = 1;
     m.OutputSize(w, h);
     if (w != pw || h != ph) world.SetWindowSize(w, h);

@@ -166,7 +166,7 @@ const SdlRenderBackend::ImageTex* SdlRenderBackend::TextureFor(const DrawItem& i
         e.sprite = item.sprite->weak_from_this();
         e.shared = !e.sprite.expired();
         // SDL's software renderer is only a reference for the compositor: it keeps the pixels.
-        e.pixelsLetGo = !software_ && e.shared && item.sprite->LetPixelsGo();
+        e.pixelsLetGo = pixelsMayGo_ && !software_ && e.shared && item.sprite->LetPixelsGo();
         it = images_.emplace(item.sprite->id(), std::move(e)).first;
     }
     it->second.lastUsed = frame_;
@@ -254,6 +254,14 @@ void SdlRenderBackend::DrawText(const DrawItem& item) {
     const Engine::Vec2 corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
     const Engine::Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     Geometry(renderer_, t.tex, corners, uv, item.color);
+}
+
+void SdlRenderBackend::SetPixelsMayGo(bool mayGo) {
+    pixelsMayGo_ = mayGo;
+    if (!mayGo || software_) return;
+    for (auto& [k, t] : images_)
+        if (!t.pixelsLetGo)
+            if (auto s = t.sprite.lock()) t.pixelsLetGo = s->LetPixelsGo();
 }
 
 void SdlRenderBackend::Forget() {

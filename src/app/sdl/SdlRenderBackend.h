@@ -44,6 +44,10 @@ public:
     bool hasFont() const { return !fontPath_.empty(); }
     // The renderer lost its textures (a reset device): every picture and text is made again.
     void Forget();
+    // Whether a picture lets its pixels go once its texture holds them (on a GPU; default
+    // yes). No while the renderer may still be given up for the compositor; set again, the
+    // pictures already uploaded let theirs go too.
+    void SetPixelsMayGo(bool mayGo);
 
 private:
     struct ImageTex {
@@ -107,6 +111,7 @@ private:
     std::unordered_map<TextKey, TextTex, TextHash, TextEq> texts_;
     std::map<int, TTF_Font*> fonts_;
     bool atlas_ = true;
+    bool pixelsMayGo_ = true;
     std::vector<Page> pages_;
     Engine::Occlusion occlusion_;
 };
