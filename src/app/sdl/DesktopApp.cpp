@@ -475,27 +475,26 @@ void DrawInto(const Engine::RenderList& list, const Engine::SoftwareCompositor::
     compositor.Draw(list, target, [&texts](const std::string& text, int px) { return texts.Get(text, px); });
 }
 
-// A screen's pixels drawn once and written out. Asked for in 2 MB pages where the system
-// hands them out on request: at 1080 x 1920 the kernel's 2000 faults of small pages took
-// longer than the drawing. Not cleared: the compositor sets every pixel.
+// A screen's pixels, drawn once and written out: mapped with their pages handed over at once
+// rather than faulted in one by one as the drawing first touches them (at 1080 x 1920, 2000
+// faults took longer than the drawing). Small pages: asking for 2 MB ones was quicker mostly,
+// but a run in seven waited 15 to 40 ms for them. Not cleared: the compositor sets every pixel.
 class ShotPixels {
 public:
-    explicit ShotPixels(size_t bytes) {
-        constexpr size_t kPage = size_t(2) << 20;
-        size_ = (bytes + kPage - 1) / kPage * kPage;
-        data_ = static_cast<uint8_t*>(std::aligned_alloc(kPage, size_));
-#ifdef MADV_HUGEPAGE
-        if (data_) ::madvise(data_, size_, MADV_HUGEPAGE);  // a hint: without it, small pages
-#endif
+    explicit ShotPixels(size_t bytes) : size_(std::max<size_t>(bytes, 1)) {
+        void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        data_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
     }
-    ~ShotPixels() { std::free(data_); }
+    ~ShotPixels() {
+        if (data_) ::munmap(data_, size_);
+    }
     ShotPixels(const ShotPixels&) = delete;
     ShotPixels& operator=(const ShotPixels&) = delete;
     uint8_t* data() const { return data_; }
 
 private:
+    size_t size_;
     uint8_t* data_ = nullptr;
-    size_t size_ = 0;
 };
 
 }  // namespace
