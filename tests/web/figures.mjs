@@ -33,18 +33,39 @@ function watchTasks() {
   }).observe({type: 'longtask', buffered: true});
 }
 
-// The renderer's main-thread tasks over 50 ms in a trace, each with what ran inside it.
+// From a trace: the renderer's main-thread tasks over 50 ms after the first paint, each with what
+// ran inside it, and the longest run of the page's own script after the first paint (a task
+// also holds the browser's own work: a commit of the canvas, drawn in software here, can
+// take longer than the script).
+const SCRIPT = new Set(['FunctionCall', 'TimerFire', 'FireAnimationFrame', 'EventDispatch', 'EvaluateScript']);
 function longTasksOf(events) {
   const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
-  if (!main) return [];
-  const mine = events.filter((e) => e.pid === main.pid && e.tid === main.tid && e.ph === 'X');
-  const tasks = mine.filter((e) => e.name === 'RunTask' && e.dur > LONG * 1000);
-  return tasks.map((t) => {
+  if (!main) return {tasks: []};
+  const paint = events.find((e) => e.name === 'firstContentfulPaint');
+  const from = paint ? paint.ts : 0;
+  const mine = events.filter((e) => e.pid === main.pid && e.tid === main.tid && e.ph === 'X' && e.ts >= from);
+  const top = mine.filter((e) => e.name === 'RunTask');
+  const tasks = top.filter((e) => e.dur > LONG * 1000).map((t) => {
     const inside = mine.filter((e) => e !== t && e.ts >= t.ts && e.ts + e.dur <= t.ts + t.dur && e.dur > 2000);
     const named = inside.map((e) => e.name + (e.args?.data?.functionName ? ' ' + e.args.data.functionName : '') +
                                     ' ' + (e.dur / 1000).toFixed(0)).slice(0, 8);
     return {ms: +(t.dur / 1000).toFixed(1), inside: named};
   });
+  // A task's script time: its outermost script events added up.
+  let longestScriptMs = 0, longestScript = '';
+  for (const t of top) {
+    const inside = mine.filter((e) => SCRIPT.has(e.name) && e.ts >= t.ts && e.ts + e.dur <= t.ts + t.dur);
+    let ms = 0, end = -1, what = [];
+    for (const e of inside.sort((a, b) => a.ts - b.ts)) {
+      if (e.ts < end) continue;  // inside one already counted
+      ms += e.dur / 1000;
+      end = e.ts + e.dur;
+      what.push(e.name + (e.args?.data?.functionName ? ' ' + e.args.data.functionName : '') +
+                (e.args?.data?.url ? ' ' + e.args.data.url.replace(/.*\//, '') : ''));
+    }
+    if (ms > longestScriptMs) [longestScriptMs, longestScript] = [ms, what.join(', ')];
+  }
+  return {tasks, longestScriptMs: +longestScriptMs.toFixed(1), longestScript};
 }
 
 async function load(page, url, cdp, traced) {
@@ -90,7 +111,8 @@ async function load(page, url, cdp, traced) {
     longTasks: tasks.long.map(([at, d]) => Math.round(d) + '@' + Math.round(at)).join(' '),
     underruns: st.underruns,
     sound: st.sound,
-    ...(traceTasks ? {traced: traceTasks} : {}),
+    ...(traceTasks ? {longestScriptAfterPaintMs: traceTasks.longestScriptMs, longestScript: traceTasks.longestScript,
+                      traced: traceTasks.tasks} : {}),
   };
 }
 
@@ -122,7 +144,7 @@ try {
 const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
 for (const [rate, runs] of Object.entries(results)) {
   const of = (visit, key) => median(runs.map((r) => r[visit][key]).filter((v) => typeof v === 'number'));
-  const keys = ['firstFrameMs', 'worstFrameMs', 'longestTaskAfterPaintMs'];
+  const keys = ['firstFrameMs', 'worstFrameMs', 'longestTaskAfterPaintMs', 'longestScriptAfterPaintMs'];
   console.log('median of ' + runs.length + ' at ' + rate + ': ' + ['cold', 'warm'].map((v) => v + ' ' +
               keys.map((k) => k + ' ' + of(v, k)).join(', ')).join('; '));
 }
