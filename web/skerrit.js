@@ -268,9 +268,11 @@
       this.at = 0;         // the audio clock of that report
       this.underruns = 0;
       this.dry = 0;        // output frames left silent by them
+      this.started = false;
     }
-    // Browsers start sound only inside a gesture: called from the first taps.
-    start() {
+    // The output is made ahead, after the music and before a tap, and stays still: making it
+    // can hold the page for tens of milliseconds, which the first tap would otherwise pay.
+    prepare() {
       if (!this.ctx) {
         const Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) return;
@@ -279,6 +281,7 @@
         } catch (e) {
           try { this.ctx = new Context(); } catch (e2) { return; }
         }
+        if (!this.started && this.ctx.state === 'running') this.ctx.suspend().catch(() => {});
         if (this.ctx.audioWorklet) {
           this.ctx.audioWorklet.addModule('sound.js').then(() => {
             this.node = new AudioWorkletNode(this.ctx, 'skerrit-sound', {numberOfInputs: 0, outputChannelCount: [2]});
@@ -292,11 +295,17 @@
           }).catch((e) => console.warn('no sound: ' + e.message));
         }
       }
+    }
+    // Browsers start sound only inside a gesture: called from the first taps.
+    start() {
+      this.prepare();
+      if (!this.ctx) return;
+      this.started = true;
       if (this.ctx.state === 'suspended' && !document.hidden) this.ctx.resume().catch(() => {});
     }
     // Frames still waiting to play, or -1 while there is no running output.
     queued() {
-      if (!this.node || this.ctx.state !== 'running') return -1;
+      if (!this.node || !this.started || this.ctx.state !== 'running') return -1;
       const since = Math.max(0, this.ctx.currentTime - this.at) * RATE;
       return Math.max(0, Math.round(this.written - Math.min(this.written, this.played + since)));
     }
@@ -307,7 +316,7 @@
       this.written += frames;
     }
     pause(hidden) {
-      if (!this.ctx) return;
+      if (!this.ctx || !this.started) return;
       if (hidden) this.ctx.suspend().catch(() => {});
       else this.ctx.resume().catch(() => {});
     }
@@ -587,7 +596,10 @@
         loading.hidden = true;
         // After the first frame, between frames: the music (before a tap can ask for it, in the
         // usual case), then the pictures the opening does not show; and the check for a new build.
-        later.add(() => !core._sk_prepare_sounds()).then(() => { soundsMadeMs = performance.now(); });
+        later.add(() => !core._sk_prepare_sounds()).then(() => {
+          soundsMadeMs = performance.now();
+          sound.prepare();
+        });
         later.add(() => core._sk_prepare_art(nextArt++) === 1).then(() => { artDrawnMs = performance.now(); });
         setTimeout(() => watchForUpdates(canWait), 0);
       } else if (later.jobs.length) {
