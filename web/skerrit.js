@@ -16,7 +16,10 @@
   const stage = document.getElementById('stage');
   const loading = document.getElementById('loading');
 
+  // A line in place of the game (why it cannot run); the loading progress never covers one.
+  let said = false;
   function say(text) {
+    said = true;
     loading.textContent = text;
     loading.hidden = false;
   }
@@ -698,7 +701,7 @@
       if (done) return;
       got += value.byteLength;
       const percent = Math.min(99, Math.floor(got * 100 / WASM_BYTES));
-      if (percent !== shown) say('Loading Skerrit… ' + (shown = percent) + '%');
+      if (percent !== shown && !said) loading.textContent = 'Loading Skerrit… ' + (shown = percent) + '%';
     }
   }
 
