@@ -1,6 +1,7 @@
 // Sound clips and the software mixer that plays them: voices (sources) with a clip of their
 // own and overlapping one-shots, mixed to 16-bit stereo at 44100 Hz. One thread, no locks,
-// deterministic: the same calls and the same Mix/Advance sizes give the same output.
+// deterministic: the same calls and the same Mix/Advance sizes give the same output (a clip a
+// host is making in pieces is silent until made, so there also when its pieces are made).
 // Our own mixer: the same calls give the same samples, headless runs keep a record, and it runs unchanged in a browser.
 //
 // Rules of a voice:
