@@ -174,14 +174,6 @@
       return t;
     }
 
-    // Row i's text texture, if it is one, made ahead of the frame that draws it.
-    textAhead(rows, i, textAt) {
-      const o = i * STRIDE;
-      if (!this.gl || this.lost || rows[o] !== KIND_TEXT) return;
-      const text = textAt(rows[o + 1]);
-      if (text) this.textTexture(text, rows[o + 22]);
-    }
-
     sweepTexts() {
       for (const [key, t] of this.texts)
         if (this.frame - t.used > 300) {
@@ -431,7 +423,7 @@
       if (speed > 1) core._sk_playback_speed(speed);
     }
 
-    let width = 0, height = 0, drawn = false;
+    let width = 0, height = 0;
     function fit() {
       if (playback) {  // the replay's own window, scaled into the stage
         const box = stage.getBoundingClientRect();
@@ -452,15 +444,10 @@
       if (w !== width || h !== height) {
         width = w;
         height = h;
-        if (drawn) sizeCanvas();
+        canvas.width = w;
+        canvas.height = h;
         core._sk_resize(w, h);
       }
-    }
-    // Not before the first frame is ready: a new size needs a commit of the whole canvas (in
-    // software on some devices), which should come with the first frame's, not one of its own.
-    function sizeCanvas() {
-      if (canvas.width !== width) canvas.width = width;
-      if (canvas.height !== height) canvas.height = height;
     }
     fit();
     window.addEventListener('resize', fit);
@@ -496,8 +483,8 @@
     // Pointers: every finger, the mouse and pens, in canvas pixels.
     function at(e) {
       const r = canvas.getBoundingClientRect();
-      return [(e.clientX - r.left) * (width || canvas.width) / Math.max(1, r.width),
-              (e.clientY - r.top) * (height || canvas.height) / Math.max(1, r.height)];
+      return [(e.clientX - r.left) * canvas.width / Math.max(1, r.width),
+              (e.clientY - r.top) * canvas.height / Math.max(1, r.height)];
     }
     let askedFullScreen = false;
     // Sound and full screen may start only inside a gesture (for a finger, as it lifts).
@@ -571,7 +558,6 @@
     const textAt = (i) => core.UTF8ToString(core._sk_text(i));
     const canWait = () => core._sk_paused() === 1 || core._sk_idle() === 1;
     const work = new Float64Array(FRAME_SAMPLES), interval = new Float64Array(FRAME_SAMPLES);
-    let aheadRows = -1;  // the first frame's rows, stepped and drawn ahead
     let frames = 0, firstFrameMs = -1, lastNow = -1, shownColour = -1, soundsMadeMs = -1, artDrawnMs = -1;
     function frame(now) {
       try {
@@ -592,18 +578,13 @@
       const t0 = performance.now();
       if (lastNow >= 0) interval[(frames - 1) % FRAME_SAMPLES] = now - lastNow;
       lastNow = now;
-      const count = aheadRows >= 0 ? aheadRows : core._sk_frame(now, sound.queued());
-      aheadRows = -1;
+      const count = core._sk_frame(now, sound.queued());
       const audioFrames = core._sk_audio_frames();
       if (audioFrames > 0) {
         const p = core._sk_audio() >> 1;
         sound.play(core.HEAP16.subarray(p, p + audioFrames * 2), audioFrames);
       }
       const p = core._sk_rows() >> 2, colour = core._sk_clear_rgb();
-      if (!drawn) {
-        drawn = true;
-        if (!playback) sizeCanvas();
-      }
       painter.draw(core.HEAPF32.subarray(p, p + count * STRIDE), count, textAt, colour);
       if (colour !== shownColour) {
         // The bands round the game (notch, home bar, letterbox) in the game's own colour.
@@ -630,6 +611,7 @@
       // A replay being watched is not a moment to switch builds either.
       if (frames % 30 === 0) updates.maybeTake(() => core._sk_idle() === 1 && !core.UTF8ToString(core._sk_playback_state()));
     }
+    requestAnimationFrame(frame);
 
     // For checks and tests: copies only, nothing here changes the game. frameWorkMs: the time the
     // last frames took here (step, sound, drawing calls); frameIntervalMs: between frames.
@@ -656,26 +638,6 @@
       }),
       replays: keptReplays,
     });
-
-    // The first frame's first-time costs (the wasm's code compiled at its first call, its
-    // pictures handed over, its texts drawn) each in tasks of their own before it, so that the
-    // animation frame that shows it does only what any frame does. A hidden page draws nothing.
-    if (document.visibilityState === 'visible') {
-      const task = () => new Promise((resolve) => setTimeout(resolve, 0));
-      await task();
-      core._sk_step(performance.now(), sound.queued());
-      await task();
-      const count = core._sk_present();
-      let picture = 0, row = 0;
-      await later.add(() => core._sk_hand_over(picture++) === 1);
-      const p = core._sk_rows() >> 2;  // the memory may grow between slices: a view each time
-      await later.add(() => row < count && (painter.textAhead(core.HEAPF32.subarray(p, p + count * STRIDE), row++, textAt), row < count));
-      aheadRows = count;
-      await task();
-      drawn = true;
-      sizeCanvas();  // its cost a task ahead too; the commit comes with the first frame's
-    }
-    requestAnimationFrame(frame);
   }
 
   // ---- Updates: the offline copy is checked at start and on every return to the page. A new

@@ -15,7 +15,7 @@ constexpr float kFirstFrame = 1.f / 60.f;  // no earlier timestamp to measure fr
 
 WebHost::WebHost(WorldOptions options) : world_(std::move(options)) {}
 
-void WebHost::Step(double nowMs, int audioQueued) {
+void WebHost::Frame(double nowMs, int audioQueued) {
     float dt = kFirstFrame;
     // Whole microseconds, as on the desktop: the page's timestamps are no finer, and the
     // replay of them stays small.
@@ -37,9 +37,7 @@ void WebHost::Step(double nowMs, int audioQueued) {
             mixer.Mix(audio_.data(), frames);
         }
     }
-}
 
-void WebHost::Present() {
     world_.Draw(list_);
     if (controls_.held()) HostControls::AddLine(list_, "paused");
     draw_.Encode(list_);

@@ -45,14 +45,7 @@ public:
     // the sound output still holds, or -1 while there is none (before the first tap, or no
     // WebAudio): then the mixer only advances with time. Afterwards draw() and audio() hold
     // this frame's drawing and samples.
-    void Frame(double nowMs, int audioQueued) {
-        Step(nowMs, audioQueued);
-        Present();
-    }
-    // Frame's two halves: the world's step with its sound, then its drawing. The page runs the
-    // first frame's halves in tasks of their own ahead of the animation frame that shows it.
-    void Step(double nowMs, int audioQueued);
-    void Present();
+    void Frame(double nowMs, int audioQueued);
     const WebDrawEncoder& draw() const { return draw_; }
     WebDrawEncoder& draw() { return draw_; }
     Engine::Color clearColor() const { return list_.clear; }

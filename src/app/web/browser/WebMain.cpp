@@ -165,24 +165,6 @@ EMSCRIPTEN_KEEPALIVE int sk_frame(double nowMs, int audioQueued) {
     for (const auto& u : d.uploads()) sk_js_upload(u.id, u.image->width, u.image->height, u.image->rgba.data());
     return d.count();
 }
-// The same frame in pieces, for the first one (each of its first-time costs in a task of its
-// own): the step, then the drawing (the number of rows), then its pictures one a call (0 past
-// the last).
-EMSCRIPTEN_KEEPALIVE void sk_step(double nowMs, int audioQueued) {
-    if (host) host->Step(nowMs, audioQueued);
-}
-EMSCRIPTEN_KEEPALIVE int sk_present() {
-    if (!host) return 0;
-    host->Present();
-    for (int id : host->draw().releases()) sk_js_release(id);
-    return host->draw().count();
-}
-EMSCRIPTEN_KEEPALIVE int sk_hand_over(int index) {
-    if (!host || index < 0 || index >= int(host->draw().uploads().size())) return 0;
-    const auto& u = host->draw().uploads()[size_t(index)];
-    sk_js_upload(u.id, u.image->width, u.image->height, u.image->rgba.data());
-    return 1;
-}
 
 EMSCRIPTEN_KEEPALIVE const float* sk_rows() { return host ? host->draw().rows().data() : nullptr; }
 EMSCRIPTEN_KEEPALIVE const char* sk_text(int i) {
