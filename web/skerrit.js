@@ -523,8 +523,9 @@
       document.addEventListener(type, block, {passive: false});
     document.addEventListener('touchend', () => firstTaps(true), {passive: true});
 
-    // Keys, as in the window: the arrows and A/D press the halves, P and Escape pause.
-    const KEYS = {ArrowLeft: 1, ArrowRight: 2, KeyA: 3, KeyD: 4, KeyP: 5, Escape: 6};
+    // Keys, as in the window: the arrows and A/D hop, Enter presses the screen's first
+    // button, P and Escape pause.
+    const KEYS = {ArrowLeft: 1, ArrowRight: 2, KeyA: 3, KeyD: 4, KeyP: 5, Escape: 6, Enter: 7, NumpadEnter: 7};
     function key(down) {
       return (e) => {
         const k = KEYS[e.code];

@@ -17,8 +17,9 @@ constexpr float kStepX = 3, kStepY = 2, kBlockAbovePlatform = 0.5f;
 constexpr float kHurryDistance = 6;
 // Now and then the bot stops hopping so the wall catches it.
 constexpr double kDaydreamChance = 1.0 / 40;
-// A finger of its own, well clear of the ones the hosts number from 0.
-constexpr int kBotFinger = 1 << 20;
+// A finger of its own, well clear of the ones the hosts number from 0, and one the UI sees:
+// the bot presses the buttons too.
+constexpr int kBotFinger = Engine::kGameOnlyPointer - 2;
 
 constexpr float kPlatformWithin = 0.25f;
 

@@ -333,6 +333,7 @@ std::string HelpText() {
            "keys in the window:\n"
            "  Left or A              short hop (a tap on the left half)\n"
            "  Right or D             long hop (a tap on the right half)\n"
+           "  Enter                  the screen's first button (the ad's close, restart, ...)\n"
            "  P or Escape            pause and resume\n"
            "  F11                    full screen on and off\n"
            "  N                      house ads: failing loads on and off\n";

@@ -52,10 +52,29 @@ void HostControls::Key(HostKey key, bool down, bool repeat) {
         if (down && !away_) TogglePause();
         return;
     }
+    if (key == HostKey::Enter) {
+        if (!down) {
+            if (enterDown_) world_.PointerUp(kButtonKeyPointer, enterAt_);
+            enterDown_ = false;
+            return;
+        }
+        if (away_ || enterDown_) return;
+        if (held_) {
+            SetHeld(false);  // as a tap: it only resumes
+            return;
+        }
+        if (auto p = world_.MainButtonPoint()) {
+            enterAt_ = *p;
+            enterDown_ = true;
+            world_.PointerDown(kButtonKeyPointer, *p);
+        }
+        return;
+    }
     const int side = (key == HostKey::Left || key == HostKey::A) ? 0 : (key == HostKey::Right || key == HostKey::D) ? 1 : -1;
     if (side < 0 || keyDown_[side] == down || (down && paused())) return;
     keyDown_[side] = down;
-    // A key is a finger in the middle of its half of the game.
+    // A key is a finger in the middle of its half of the game, for the game alone: a button
+    // lying there is not pressed.
     const Engine::Vec2 p = world_.HalfPoint(side == 1);
     if (down)
         world_.PointerDown(kKeyPointer + side, p);
@@ -74,6 +93,10 @@ void HostControls::LiftAll() {
             world_.PointerUp(kKeyPointer + side, kNowhere);
             keyDown_[side] = false;
         }
+    if (enterDown_) {
+        world_.PointerUp(kButtonKeyPointer, kNowhere);
+        enterDown_ = false;
+    }
 }
 
 void HostControls::SetAway(Away why, bool away, bool waitForTap) {

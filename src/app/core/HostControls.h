@@ -1,24 +1,30 @@
 // What the window and the page do alike with a player's hands: fingers from the host's own
-// ids, the keys (←/→ and A/D press the halves, P and Escape pause) and the pause with its
-// "paused" line. A tap while the line shows only resumes; it reaches nothing in the game.
+// ids, the keys (←/→ and A/D hop as a tap on that half would, but never press a button under
+// it; Enter presses the button the screen offers first; P and Escape pause) and the pause
+// with its "paused" line. A tap while the line shows only resumes; it reaches nothing in the
+// game.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "app/core/World.h"
+#include "engine/core/Input.h"
 #include "engine/render/RenderList.h"
 
 namespace Corvala::Skerrit::App {
 
 // The numbers are the page's too (web/skerrit.js).
-enum class HostKey { Other = 0, Left = 1, Right = 2, A = 3, D = 4, P = 5, Escape = 6 };
+enum class HostKey { Other = 0, Left = 1, Right = 2, A = 3, D = 4, P = 5, Escape = 6, Enter = 7 };
 
 class HostControls {
 public:
     // Why the game cannot be played just now; any of them pauses it.
     enum Away : unsigned { Unfocused = 1, Hidden = 2, NoDrawing = 4 };
-    // The engine id of the key standing in for a finger on the left half; the right is one more.
-    static constexpr int kKeyPointer = 1 << 20;
+    // The engine id of the key standing in for a finger on the left half; the right is one
+    // more. The game's alone: the UI never sees them.
+    static constexpr int kKeyPointer = Engine::kGameOnlyPointer;
+    // Enter's finger, on the button it presses.
+    static constexpr int kButtonKeyPointer = Engine::kGameOnlyPointer - 1;
 
     explicit HostControls(World& world) : world_(world) {}
 
@@ -54,6 +60,8 @@ private:
     std::vector<int64_t> fingers_;  // host id per engine id - 1
     std::vector<bool> used_;        // the slot holds a finger now
     bool keyDown_[2] = {false, false};
+    bool enterDown_ = false;
+    Engine::Vec2 enterAt_;
     unsigned away_ = 0;
     bool held_ = false;
 };

@@ -71,6 +71,26 @@ Engine::Vec2 World::HalfPoint(bool right) const {
     return {column_.min.x + w * (right ? 0.75f : 0.25f), float(windowH_) * 0.5f};
 }
 
+std::optional<Engine::Vec2> World::MainButtonPoint() {
+    // A card takes every press, so while one shows only its close counts.
+    static const char* const kCard[] = {"AdClose"};
+    static const char* const kScreens[] = {"ButtonRateLater", "ButtonCloseMask", "ButtonGameOverRestart"};
+    const std::vector<UiItem> items = UiItems();
+    auto find = [&](const auto& names) -> std::optional<Engine::Vec2> {
+        for (const char* name : names)
+            for (const UiItem& item : items)
+                if (item.name == name && item.active && item.clickable && item.opacity > 0.99f)
+                    return (item.rect.min + item.rect.max) * 0.5f;
+        return std::nullopt;
+    };
+    return fullScreenAd() ? find(kCard) : find(kScreens);
+}
+
+bool World::fullScreenAd() {
+    auto* ads = runtime_->Find<Engine::Ads::AdService>();
+    return ads && ads->fullScreen();
+}
+
 void World::Draw(Engine::RenderList& out) {
     renderer_->Build(scene(), runtime_->screenWidth(), runtime_->screenHeight(), out);
     out.width = windowW_;

@@ -97,6 +97,12 @@ public:
     // The middle of the column's left or right half, in window pixels: where a key or a
     // scripted tap of that side presses.
     Engine::Vec2 HalfPoint(bool right) const;
+    // The middle of the button that the screen offers first now, in window pixels: the ad
+    // card's close, the rate prompt's "later", the shop's close, the game over's restart.
+    // Nothing while none of them can be pressed (or a card shows without its close).
+    std::optional<Engine::Vec2> MainButtonPoint();
+    // An interstitial or a video card is up.
+    bool fullScreenAd();
     // The frame to show, in window pixels: the scene drawn into the column, then the bands.
     void Draw(Engine::RenderList& out);
 

@@ -356,6 +356,8 @@ struct DesktopApp::Impl {
             case SDLK_d: return HostKey::D;
             case SDLK_p: return HostKey::P;
             case SDLK_ESCAPE: return HostKey::Escape;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: return HostKey::Enter;
             default: return HostKey::Other;
         }
     }

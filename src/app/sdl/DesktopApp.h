@@ -2,8 +2,9 @@
 // PNG. It supplies time, input (mouse, fingers, keys), drawing and sound; the game lives in
 // the World.
 //
-// Keys: Left/A and Right/D press the middle of the left or right half, as a finger would;
-// P or Escape pauses and resumes; F11 toggles full screen.
+// Keys: Left/A and Right/D hop as a finger on the left or right half would (pressing no
+// button); Enter presses the screen's first button; P or Escape pauses and resumes; F11
+// toggles full screen.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -15,6 +15,10 @@ namespace Corvala::Engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// Pointers from this id up stand in for a finger on the game alone (a key pressing a half of
+// the screen): they are touches like any other, but the UI never sees them.
+inline constexpr int kGameOnlyPointer = 1 << 20;
+
 struct Touch {
     int id = 0;
     Vec2 position;

@@ -232,6 +232,7 @@ void PointerDispatch::Dispatch(Runtime& rt) {
     int w = rt.screenWidth(), h = rt.screenHeight();
     // Handlers may queue more input; that only reaches the next frame's list.
     for (const Touch& t : rt.input().touches()) {
+        if (t.id >= kGameOnlyPointer) continue;
         switch (t.phase) {
             case TouchPhase::Began: PointerDown(scene, t.id, t.position, w, h); break;
             case TouchPhase::Moved: PointerMove(scene, t.id, t.position, w, h); break;

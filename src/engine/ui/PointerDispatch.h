@@ -1,5 +1,6 @@
 // Pointer dispatch to the UI. Each frame, right after the input step, the touches of that
-// frame become pointer events on the topmost UI object under them.
+// frame become pointer events on the topmost UI object under them (the game's own pointers,
+// from kGameOnlyPointer up, never do).
 //
 // Ray rules: canvases are tried from the top (last drawn) down, and in each canvas the
 // objects from the last drawn back. An object takes the ray when it is active, has an
