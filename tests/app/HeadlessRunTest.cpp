@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "app/core/Cli.h"
 #include "app/core/HeadlessRun.h"
+#include "app/core/Replay.h"
 #include "app/core/World.h"
 
 using namespace Corvala::Skerrit::App;
@@ -172,6 +173,31 @@ TEST(CliTest, ValuesFollowOrJoinTheirFlagAndNumbersAreDecimal) {
         EXPECT_EQ(o.seed, c.seed) << c.args[1];
         EXPECT_EQ(o.tracePath, c.trace) << c.args[1];
     }
+}
+
+TEST(CliTest, EveryWindowLaunchWithoutASeedOpensOnAnotherStaircaseAndItsReplayKeepsIt) {
+    const unsigned long long first = WindowSeed(Parse({})), second = WindowSeed(Parse({}));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(WindowSeed(Parse({"--seed", "7"})), 7u);
+    EXPECT_EQ(WindowSeed(Parse({"--seed", "1"})), 1u);
+    EXPECT_EQ(Parse({"--headless"}).seed, 1u);  // headless runs and screenshots keep theirs
+
+    // Two worlds of those seeds lay out different staircases, and a replay records the seed.
+    std::vector<Corvala::Engine::Vec2> steps[2];
+    for (int i = 0; i < 2; ++i) {
+        WorldOptions wo;
+        wo.seed = i == 0 ? first : second;
+        World world(std::move(wo));
+        ReplayRecorder recorder(world);
+        world.LoadGame();
+        world.Frame(1.f / 60);
+        for (const auto& p : world.Snapshot().game.platforms) steps[i].push_back(p.position);
+        std::string error;
+        auto replay = ParseReplay(recorder.SceneSoFar(), error);
+        ASSERT_TRUE(replay) << error;
+        EXPECT_EQ(replay->scenes.front().start.seed, i == 0 ? first : second);
+    }
+    EXPECT_NE(steps[0], steps[1]);
 }
 
 TEST(CliTest, TapsFromFlagsAndScriptsAndHelpListsEveryFlag) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "engine/store/AtomicFile.h"
@@ -292,6 +293,12 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     return o;
 }
 
+unsigned long long WindowSeed(const CliOptions& o) {
+    if (o.seedGiven) return o.seed;
+    std::random_device entropy;  // the system's (getrandom on Linux)
+    return (uint64_t(entropy()) << 32) ^ uint64_t(entropy());
+}
+
 std::string HelpText() {
     return "skerrit - hop up the staircase, keep ahead of the spikes\n"
            "\n"
@@ -305,7 +312,8 @@ std::string HelpText() {
            "  --version              print the version\n"
            "\n"
            "flags:\n"
-           "  --seed S               random seed (headless and screenshot; default 1)\n"
+           "  --seed S               random seed (default 1 headless and for screenshots; the\n"
+           "                         window picks a new one at each launch)\n"
            "  --frames N             frames to run (headless default 600, screenshot default 90)\n"
            "  --size WxH             screen size in pixels, 16 to 8192 a side (window default 540x960,\n"
            "                         others 1080x1920)\n"

@@ -51,5 +51,8 @@ bool ReadTapScript(const std::string& path, std::vector<ScriptedTap>& out, std::
 // "F:left", "F:right" or "F:X,Y": F from 1, X and Y finite.
 bool ParseTap(const std::string& text, ScriptedTap& out);
 std::string HelpText();
+// The window's seed: the one given, else a new one from the system's entropy at every launch,
+// so that no two launches open on the same staircase. Other modes keep theirs (1 by default).
+unsigned long long WindowSeed(const CliOptions& o);
 
 }  // namespace Corvala::Skerrit::App

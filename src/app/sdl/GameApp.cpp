@@ -127,7 +127,7 @@ int RunGameApp(const CliOptions& o) {
     d.icon = &icon;
     if (!o.replayPath.empty()) return PlayBack(o, d);
     WorldOptions wo;
-    wo.seed = o.seed;
+    wo.seed = WindowSeed(o);  // a replay of the run records it
     wo.width = d.width;
     wo.height = d.height;
     // A flush with fsync can take a whole frame or more: the window saves on a thread. The
