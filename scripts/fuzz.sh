@@ -3,11 +3,13 @@
 #   scripts/fuzz.sh [RUNS]   RUNS inputs each from the seed corpora (default 1000000)
 #   scripts/fuzz.sh ci       the brief runs CI makes (ctest -L fuzz, about a minute in all)
 # Needs clang and libFuzzer from Debian; installs them when missing and run as root. Builds
-# in build-fuzz; new inputs and any crash go under build-fuzz, never into the seeds.
+# in build-fuzz; new inputs and any crash go under build-fuzz, never into the seeds. JOBS=N:
+# build and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 MODE=${1:-1000000}
 BUILD_DIR=${BUILD_DIR:-build-fuzz}
+JOBS=${JOBS:-$(nproc)}
 have_fuzzer() { command -v clang++ >/dev/null && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; }
 if ! have_fuzzer; then
   if [ "$(id -u)" -ne 0 ]; then echo "error: needs clang and libFuzzer: apt-get install clang libclang-rt-14-dev" >&2; exit 1; fi
@@ -16,11 +18,11 @@ if ! have_fuzzer; then
 fi
 cmake -S . -B "$BUILD_DIR" -DCMAKE_CXX_COMPILER=clang++ -DSKERRIT_FUZZ=ON -DSKERRIT_TESTS=OFF \
   -DSKERRIT_BENCH=OFF -DSKERRIT_DESKTOP=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target skerrit_fuzzers >/dev/null
+cmake --build "$BUILD_DIR" -j"$JOBS" --target skerrit_fuzzers >/dev/null
 if [ "$MODE" = ci ]; then
   # Each stops after its fixed number of seeded runs (well inside its time cap), so side by side
   # they try the same inputs.
-  exec ctest --test-dir "$BUILD_DIR" -L fuzz --output-on-failure -j"$(nproc)"
+  exec ctest --test-dir "$BUILD_DIR" -L fuzz --output-on-failure -j"$JOBS"
 fi
 status=0
 for target in store:300000 colour:256 cli:4096; do

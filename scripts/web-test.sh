@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version and plays it in Debian's Chromium (tests/web). Installs what is
 # missing: Chromium from Debian, playwright-core from the lock file (it downloads no browser).
-# Extra environment: as for scripts/web.sh (SKERRIT_ICON_TOOL, SKERRIT_WEB_CMAKE).
+# Extra environment: as for scripts/web.sh (SKERRIT_ICON_TOOL, SKERRIT_WEB_CMAKE, JOBS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v chromium >/dev/null || ! command -v npm >/dev/null; then
@@ -21,7 +21,7 @@ if [ -n "${SKERRIT_ICON_TOOL:-}" ] && [ -x "$(dirname "$SKERRIT_ICON_TOOL")/sker
 else
   cmake -S . -B build-web/native -DCMAKE_BUILD_TYPE=Release -DSKERRIT_TESTS=OFF -DSKERRIT_BENCH=OFF \
     -DSKERRIT_DESKTOP=OFF >/dev/null
-  cmake --build build-web/native --target skerrit -j"$(nproc)"
+  cmake --build build-web/native --target skerrit -j"${JOBS:-$(nproc)}"
   SKERRIT_NATIVE=${SKERRIT_NATIVE:-$PWD/build-web/native/skerrit}
 fi
 export SKERRIT_NATIVE

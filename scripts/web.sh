@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/site and serves it on the loopback address.
 #   bash scripts/web.sh [--build-only] [--port N]
-# Installs what is missing first (the build's Debian packages and Emscripten).
+# Installs what is missing first (the build's Debian packages, Emscripten and brotli).
+# JOBS=N: build jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -11,23 +12,23 @@ while (($#)); do
   case "$1" in
     --build-only) BUILD_ONLY=1 ;;
     --port) PORT=$2; shift ;;
-    -h|--help) sed -n '2,4p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,5p' "$0"; exit 0 ;;
     *) echo "web.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
 
 bash scripts/setup.sh
-if ! command -v em++ >/dev/null || ! command -v python3 >/dev/null; then
-  echo "Installing: emscripten python3"
+if ! command -v em++ >/dev/null || ! command -v python3 >/dev/null || ! command -v brotli >/dev/null; then
+  echo "Installing: emscripten python3 brotli"
   if [ "$(id -u)" -eq 0 ]; then SUDO=(); elif command -v sudo >/dev/null; then SUDO=(sudo); else
     echo "error: emscripten is missing and neither root nor sudo is available" >&2; exit 1; fi
   "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends emscripten python3
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends emscripten python3 brotli
 fi
 # Debian's emscripten finds its JavaScript tools (acorn) among Debian's node modules.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 OUT=build-web
 
 # The home-screen icons are drawn by the game's art, natively, at build time (SKERRIT_ICON_TOOL
@@ -65,17 +66,16 @@ sed "s/@VERSION@/$VERSION/" web/sw.js >"$SITE/sw.js"
 
 # Packed copies beside each file, for servers that send them as they are (web/serve.py does).
 # The pictures are packed already.
-BROTLI=$(command -v brotli || true)
 while IFS= read -r -d '' f; do
   gzip -9 -k -n -f "$f"
-  [ -z "$BROTLI" ] || "$BROTLI" -q 11 -k -f "$f"
+  brotli -q 11 -k -f "$f"
 done < <(find "$SITE" -type f \( -name '*.html' -o -name '*.js' -o -name '*.wasm' -o -name '*.webmanifest' \) -print0)
 
 js=$(($(stat -c %s "$SITE/skerrit-core.js") + $(stat -c %s "$SITE/skerrit.js") + $(stat -c %s "$SITE/sound.js")))
 size() { cat "${@/%/$SUFFIX}" | wc -c; }
 files=("$SITE/skerrit-core.wasm" "$SITE/skerrit-core.js" "$SITE/skerrit.js" "$SITE/sound.js")
 gz=$(SUFFIX=.gz size "${files[@]}")
-br=-; [ -z "$BROTLI" ] || br=$(SUFFIX=.br size "${files[@]}")
+br=$(SUFFIX=.br size "${files[@]}")
 echo "Built $SITE ($VERSION): wasm $wasm bytes, JavaScript $js bytes, $((wasm + js)) in all; gzip $gz, brotli $br"
 
 ((BUILD_ONLY)) && exit 0
