@@ -5,13 +5,16 @@
 # the package is left behind. By hand, outside CI: it needs root and Debian's mirror, and
 # takes a few minutes.
 #   bash scripts/package-check.sh [PACKAGE.deb]     (default: the newest build-pkg/skerrit_*.deb)
-# MIRROR picks the mirror; KEEP=1 keeps the root folder for a look inside.
+# The mirror is the one this machine's apt uses for bookworm (scripts/apt-mirror.sh); MIRROR
+# picks another. KEEP=1 keeps the root folder for a look inside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 deb=${1:-$(ls -t build-pkg/skerrit_*.deb 2>/dev/null | head -1)}
 [ -n "$deb" ] && [ -f "$deb" ] || { echo "package-check.sh: no package; run scripts/package.sh first" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || exec sudo -- "$0" "$@"
-MIRROR=${MIRROR:-http://deb.debian.org/debian}
+if [ -z "${MIRROR:-}" ]; then
+  MIRROR=$(bash scripts/apt-mirror.sh bookworm) || { echo "package-check.sh: set MIRROR to a Debian mirror" >&2; exit 2; }
+fi
 command -v debootstrap >/dev/null || {
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
 }
@@ -27,7 +30,7 @@ step() { printf '\n== %s\n' "$*"; }
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 as_player() { chroot "$root" su -l player -c "$1"; }
 
-step "debootstrap a minimal Debian 12 into $root"
+step "debootstrap a minimal Debian 12 from $MIRROR into $root"
 debootstrap --variant=minbase bookworm "$root" "$MIRROR" >"$work/debootstrap.log" 2>&1 ||
   { tail -20 "$work/debootstrap.log"; exit 1; }
 mount -t proc proc "$root/proc"
