@@ -222,6 +222,8 @@ struct DamagedCase {
     const char* name;
     std::string text;
 };
+// Failures and --gtest_list_tests show the case's name, not its bytes.
+static void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsStoreDamaged : public ::testing::TestWithParam<DamagedCase> {};
 
@@ -402,6 +404,7 @@ struct BadValueCase {
     std::string value;
     const char* problem;
 };
+static void PrintTo(const BadValueCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsStoreBadValue : public ::testing::TestWithParam<BadValueCase> {};
 

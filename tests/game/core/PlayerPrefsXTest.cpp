@@ -119,6 +119,8 @@ struct DamagedColour {
     std::string text;          // stored under the key
     std::string expectedLine;  // the one error line; key is "BACKGROUND_COLOR"
 };
+// Failures and --gtest_list_tests show the case's name, not its bytes.
+static void PrintTo(const DamagedColour& c, std::ostream* os) { *os << c.name; }
 
 class PlayerPrefsXDamaged : public PlayerPrefsXTest, public ::testing::WithParamInterface<DamagedColour> {};
 

@@ -19,6 +19,8 @@ struct SaveCase {
     bool newBest;
     std::optional<int> bestAfter;
 };
+// Failures and --gtest_list_tests show the case's name, not its bytes.
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
 class ScoreSaveTest : public ::testing::TestWithParam<SaveCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "game/level/ObstacleDestroyer.h"
@@ -92,7 +93,8 @@ TEST_P(StaircaseSeedTest, NoDiamondOnAMultipleOfThirty) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, StaircaseSeedTest, ::testing::Values(1, 2, 3, 7, 42, 99, 1234, 98765));
+INSTANTIATE_TEST_SUITE_P(Seeds, StaircaseSeedTest, ::testing::Values(1, 2, 3, 7, 42, 99, 1234, 98765),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 TEST(StaircaseTest, DiamondsAppearOnAboutOnePlatformInFive) {
     int diamonds = 0, platforms = 0, onMultiples = 0;
@@ -119,6 +121,8 @@ struct MarkerCase {
     int bestStep;
     int lastStep;  // -1: no last marker anywhere
 };
+// Failures and --gtest_list_tests show the case's name, not its bytes.
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
 
 class MarkerTest : public ::testing::TestWithParam<MarkerCase> {};
 

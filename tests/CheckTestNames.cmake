@@ -1,0 +1,22 @@
+# A test: every case of a parameterised test has a name of its own and prints as something a
+# reader can copy (not raw bytes that change from build to build), so --gtest_filter and
+# ctest -R can rerun one case.   cmake "-DPROGRAMS=a;b" -P CheckTestNames.cmake
+set(bad)
+foreach(p ${PROGRAMS})
+  execute_process(COMMAND ${p} --gtest_list_tests OUTPUT_VARIABLE list RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${p} --gtest_list_tests failed (${rc})")
+  endif()
+  string(REPLACE "\n" ";" lines "${list}")
+  foreach(line ${lines})
+    if(line MATCHES "byte object" OR line MATCHES "^  [^ ]*/[0-9]+( |$)")
+      string(STRIP "${line}" line)
+      get_filename_component(name ${p} NAME)
+      list(APPEND bad "${name}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  string(REPLACE ";" "\n  " bad "${bad}")
+  message(FATAL_ERROR "cases with a number or bytes for a name (give them a name generator or a PrintTo):\n  ${bad}")
+endif()
