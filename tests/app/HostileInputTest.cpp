@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,5 +216,31 @@ TEST(HostileInput, TheLinkOpenerIsReaped) {
         }
         EXPECT_TRUE(gone) << "pid " << p << " was not reaped";
     }
+}
+#endif
+
+#ifdef SKERRIT_HAVE_SDL
+// The window's command without a display: one line saying what happens instead, then what the
+// run came to on stdout. The game's own info lines (an ad loaded) are not for this screen.
+TEST(HostileInput, WithoutADisplayTheStandInRunSaysWhatItReached) {
+    TempDir dir;
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+    const RunResult demo = RunBinary("", dir.Path(), noDisplay);
+    EXPECT_EQ(demo.code, 0) << demo.err;
+    ASSERT_EQ(demo.errLines.size(), 1u) << demo.err;
+    EXPECT_NE(demo.errLines[0].find("no display found"), std::string::npos) << demo.errLines[0];
+    EXPECT_NE(demo.errLines[0].find("headless demo"), std::string::npos) << demo.errLines[0];
+    EXPECT_TRUE(std::regex_match(demo.out, std::regex("headless demo: 5 taps in 300 frames \\(seed 1\\), "
+                                                      "(the run ended at [0-9]+ points|[0-9]+ points so far)\n")))
+        << demo.out;
+
+    const std::string replay = (dir.Path() / "run.skr").string();
+    ASSERT_EQ(RunBinary("--headless --bot --seed 3 --frames 600 --record " + replay, dir.Path()).code, 0);
+    const RunResult played = RunBinary("--replay " + replay, dir.Path(), noDisplay);
+    EXPECT_EQ(played.code, 0) << played.err;
+    ASSERT_EQ(played.errLines.size(), 1u) << played.err;
+    EXPECT_NE(played.errLines[0].find("playing the replay headless"), std::string::npos) << played.errLines[0];
+    EXPECT_EQ(played.errLines[0].find("demo"), std::string::npos) << played.errLines[0];
+    EXPECT_TRUE(std::regex_match(played.out, std::regex("replay played headless: 600 frames, .*points.*\n"))) << played.out;
 }
 #endif

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/Bot.h"
@@ -25,7 +27,7 @@ TapPoint ResolveTap(const ScriptedTap& t, const World& world) {
     return {p.x, p.y};
 }
 
-int RunHeadless(const CliOptions& o) {
+int RunHeadless(const CliOptions& o, HeadlessResult* result) {
     // A replay brings the world it started in; a file that is not one is refused before anything runs.
     std::optional<Replay> replay;
     if (!o.replayPath.empty()) {
@@ -73,6 +75,17 @@ int RunHeadless(const CliOptions& o) {
     }
     // The trace carries the log lines; keep stderr quiet while writing it to stdout.
     if (out == stdout) Engine::Log::SetEcho(false);
+    // A host that speaks for the run (it asked for the result) leaves only warnings and errors
+    // on stderr: the game's info lines are for the trace.
+    bool shown = out != stdout;
+    int quietSink = -1;
+    if (result) {
+        Engine::Log::SetEcho(false);
+        quietSink = Engine::Log::AddSink([&shown](Engine::LogLevel level, std::string_view text) {
+            if (shown && level >= Engine::LogLevel::Warning)
+                std::fprintf(stderr, "[%s] %.*s\n", Engine::LogLevelName(level), int(text.size()), text.data());
+        });
+    }
 
     int code = 0;
     {
@@ -87,8 +100,11 @@ int RunHeadless(const CliOptions& o) {
         if (out) {
             trace = std::make_unique<Trace>(out, world.world());
             Engine::Log::SetEcho(false);  // already on stderr, when it echoes at all
+            const bool wasShown = shown;
+            shown = false;
             for (const auto& line : early) Engine::Log::Write(line.level, line.text);
-            Engine::Log::SetEcho(out != stdout);
+            shown = wasShown;
+            Engine::Log::SetEcho(out != stdout && !result);
         }
         std::unique_ptr<ReplayRecorder> recorder = recordFile.RecorderFor(world.world());
         std::unique_ptr<BotDriver> bot;
@@ -122,10 +138,14 @@ int RunHeadless(const CliOptions& o) {
             world.Step(1);
             if (world.runtime().quitRequested()) break;
         }
+        if (result) {
+            const GameSnapshot game = world.world().Snapshot().game;
+            *result = {world.runtime().time().frameCount, bool(replay), game.points, game.gameOver};
+        }
         world.Quit();
         recorder.reset();
         if (trace) trace->WriteFinal();
-        if (!out) {
+        if (!out && !result) {
             std::fprintf(stdout, "headless run: %lld frames, seed %llu\n", world.runtime().time().frameCount, o.seed);
             if (bot) {
                 const auto& b = bot->bot().stats();
@@ -136,6 +156,7 @@ int RunHeadless(const CliOptions& o) {
         trace.reset();
         bot.reset();
     }
+    if (quietSink >= 0) Engine::Log::RemoveSink(quietSink);
     Engine::Log::SetEcho(true);
     if (std::string error; !recordFile.Close(error)) {
         std::fprintf(stderr, "skerrit: %s\n", error.c_str());
@@ -158,6 +179,26 @@ int RunHeadless(const CliOptions& o) {
             code = 1;
         }
     }
+    return code;
+}
+
+int RunHeadlessInstead(const CliOptions& o) {
+    CliOptions run = o;
+    run.mode = CliOptions::Mode::Headless;
+    if (o.replayPath.empty()) {
+        if (run.frames < 0) run.frames = 300;
+        for (long long f : {30LL, 60LL, 90LL, 120LL, 150LL}) run.taps.push_back({f, ScriptedTap::Where::Left, 0, 0});
+    }
+    HeadlessResult r;
+    const int code = RunHeadless(run, &r);
+    if (code != 0) return code;
+    const std::string score = r.gameOver ? "the run ended at " + std::to_string(r.points) + " points"
+                                         : std::to_string(r.points) + " points so far";
+    if (r.replay)
+        std::printf("replay played headless: %lld frames, %s\n", r.frames, score.c_str());
+    else
+        std::printf("headless demo: %zu taps in %lld frames (seed %llu), %s\n", run.taps.size(), r.frames, run.seed,
+                    score.c_str());
     return code;
 }
 

@@ -4,8 +4,21 @@
 
 namespace Corvala::Skerrit::App {
 
-// Returns the process exit code.
-int RunHeadless(const CliOptions& options);
+// What a run came to, for a host that says so in its own words.
+struct HeadlessResult {
+    long long frames = 0;
+    bool replay = false;  // the frames were a replay's
+    int points = 0;  // of the run on screen at the end
+    bool gameOver = false;
+};
+
+// Returns the process exit code. Without `result` it prints a line of its own at the end.
+int RunHeadless(const CliOptions& options, HeadlessResult* result = nullptr);
+
+// What the window does without a display: a short run tapped on its own (or, with --replay,
+// that replay) played headless, saying on stdout what it reached. The game's info lines go
+// to the trace, if any, not to stderr.
+int RunHeadlessInstead(const CliOptions& options);
 
 class World;
 

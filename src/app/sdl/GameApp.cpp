@@ -109,14 +109,13 @@ int RunGameApp(const CliOptions& o) {
     }
 
     if (!DisplayAvailable()) {
-        std::fprintf(stderr,
-                     "skerrit: no display found - use 'skerrit --headless' or 'skerrit --screenshot FILE.png'; "
-                     "running the headless demo now\n");
-        CliOptions demo = o;
-        demo.mode = CliOptions::Mode::Headless;
-        if (demo.frames < 0) demo.frames = 300;
-        for (long long f : {30LL, 60LL, 90LL, 120LL, 150LL}) demo.taps.push_back({f, ScriptedTap::Where::Left, 0, 0});
-        return RunHeadless(demo);
+        if (!o.replayPath.empty())
+            std::fprintf(stderr, "skerrit: no display found - playing the replay headless instead, as fast as it goes "
+                                 "(add --trace FILE to see every event)\n");
+        else
+            std::fprintf(stderr, "skerrit: no display found - use 'skerrit --headless' or 'skerrit --screenshot "
+                                 "FILE.png'; running a short headless demo instead\n");
+        return RunHeadlessInstead(o);
     }
 
     DesktopOptions d;
