@@ -1,9 +1,10 @@
 """Serves the built page on the loopback address only.
 
-usage: python3 web/serve.py DIR [--port N] [--log FILE]   (N = 0 picks a free port)
+usage: python3 web/serve.py DIR [--port N] [--log FILE] [--max-age S]   (N = 0 picks a free port)
 Prints "Skerrit is at http://127.0.0.1:PORT/" once it listens. A file's packed copy beside it
 (NAME.br, NAME.gz) is sent instead when the browser takes that encoding. --log writes one line
-per request: status and path.
+per request: status and path. --max-age lets the browser keep every file but sw.js for S
+seconds without asking, as common static hosts do (the update test plays against that).
 """
 import argparse
 import email.utils
@@ -24,12 +25,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     }
     ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
     log_file = None
+    max_age = None
     log_lock = threading.Lock()
 
     def end_headers(self):
         # The service worker keeps the offline copy; the browser's own cache may keep a file
         # only to check back ("not modified"), so a new build is never hidden from either.
-        self.send_header("Cache-Control", "no-cache")
+        name = self.path.split("?", 1)[0]
+        if self.max_age is None or name.endswith("/sw.js"):
+            self.send_header("Cache-Control", "no-cache")
+        else:
+            self.send_header("Cache-Control", f"max-age={self.max_age}")
         super().end_headers()
 
     def send_head(self):
@@ -47,8 +53,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 encoding, sent = name, path + suffix
                 break
         stat = os.stat(path)
+        tag = f'"{stat.st_mtime_ns:x}-{stat.st_size:x}-{encoding or "identity"}"'
+        match = self.headers.get("If-None-Match")
         since = self.headers.get("If-Modified-Since")
-        if since and "If-None-Match" not in self.headers:
+        if match and tag in [t.strip() for t in match.split(",")]:
+            self.send_response(http.HTTPStatus.NOT_MODIFIED)
+            self.send_header("ETag", tag)
+            self.send_header("Vary", "Accept-Encoding")
+            self.end_headers()
+            return None
+        if since and not match:
             try:
                 if int(stat.st_mtime) <= email.utils.parsedate_to_datetime(since).timestamp():
                     self.send_response(http.HTTPStatus.NOT_MODIFIED)
@@ -65,6 +79,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
         self.send_header("Last-Modified", self.date_time_string(int(stat.st_mtime)))
+        self.send_header("ETag", tag)
         self.end_headers()
         return f
 
@@ -83,8 +98,10 @@ def main():
     parser.add_argument("dir")
     parser.add_argument("--port", type=int, default=8000)
     parser.add_argument("--log")
+    parser.add_argument("--max-age", type=int)
     args = parser.parse_args()
     Handler.log_file = args.log
+    Handler.max_age = args.max_age
     handler = functools.partial(Handler, directory=args.dir)
     try:
         server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)

@@ -12,6 +12,8 @@
   const VERSION = '@VERSION@';     // the build's, as the offline copy has it (sw.js)
   const WASM_BYTES = @WASM_BYTES@;  // the wasm's size as it unpacks, for the loading line
 
+  const SIDEWAYS = '(orientation: landscape) and (pointer: coarse) and (max-height: 600px)';  // as index.html's style
+
   const canvas = document.getElementById('game');
   const stage = document.getElementById('stage');
   const loading = document.getElementById('loading');
@@ -556,6 +558,16 @@
     });
     if (document.visibilityState === 'hidden') core._sk_hidden(1);
 
+    // A phone on its side shows "Turn your phone upright" (the page's style, the same query):
+    // the run stands still under it and takes no taps; upright, it waits for a tap.
+    const sideways = window.matchMedia && window.matchMedia(SIDEWAYS);
+    if (sideways) {
+      const turned = () => core._sk_sideways(sideways.matches ? 1 : 0);
+      if (sideways.addEventListener) sideways.addEventListener('change', turned);
+      else sideways.addListener(turned);
+      turned();
+    }
+
     const textAt = (i) => core.UTF8ToString(core._sk_text(i));
     const canWait = () => core._sk_paused() === 1 || core._sk_idle() === 1;
     const work = new Float64Array(FRAME_SAMPLES), interval = new Float64Array(FRAME_SAMPLES);
@@ -632,6 +644,7 @@
         underrunMs: sound.ctx ? sound.dry * 1000 / sound.ctx.sampleRate : 0,  // ... and the silence they made
         paused: core._sk_paused() === 1,
         version: VERSION,
+        wasmBytes,
         checkingForUpdate: updates.holding,
         update: updates.taking ? 'taking' : updates.registration && updates.registration.waiting ? 'waiting' :
                 updates.registration && updates.registration.installing ? 'installing' : 'none',
@@ -695,13 +708,14 @@
     return {};
   }
 
+  let wasmBytes = 0;  // as fetched, unpacked
   async function countLoading(reader) {
-    let got = 0, shown = -1;
+    let shown = -1;
     for (;;) {
       const {done, value} = await reader.read().catch(() => ({done: true}));
       if (done) return;
-      got += value.byteLength;
-      const percent = Math.min(99, Math.floor(got * 100 / WASM_BYTES));
+      wasmBytes += value.byteLength;
+      const percent = Math.min(99, Math.floor(wasmBytes * 100 / WASM_BYTES));
       if (percent !== shown && !said) loading.textContent = 'Loading Skerrit… ' + (shown = percent) + '%';
     }
   }

@@ -8,10 +8,11 @@ const FILES = ['./', 'skerrit.js', 'sound.js', 'skerrit-core.js', 'skerrit-core.
                'icons/icon-32.png', 'icons/icon-180.png', 'icons/icon-192.png', 'icons/icon-512.png',
                'icons/icon-maskable-192.png', 'icons/icon-maskable-512.png'];
 
-// The browser's own cache answers for what the first visit already fetched (the server asks it
-// to check back, so an unchanged file costs a "not modified", not a second download).
+// Every file is asked of the server, past the browser's own cache: a host that lets the browser
+// keep files for a while would otherwise hand the new build the old one's page, script or wasm.
+// An unchanged file still costs only a "not modified".
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: 'no-cache'})))));
 });
 
 self.addEventListener('message', (event) => {

@@ -56,7 +56,8 @@ describe('the game in a phone browser', () => {
     site = path.join(profile, 'site');
     fs.cpSync(SITE, site, {recursive: true});
     log = path.join(profile, 'requests.log');
-    ({server, base} = await serve(site, log));
+    // As a common static host serves: validators, and every file but sw.js fresh for 10 minutes.
+    ({server, base} = await serve(site, log, ['--max-age', '600']));
     context = await launchPhone(profile);
     await context.addInitScript(watchTextureFills);
     page = context.pages()[0] || await context.newPage();
@@ -326,19 +327,47 @@ describe('the game in a phone browser', () => {
     assert.deepEqual(errors, []);
   });
 
-  it('asks for the phone upright when it is on its side', async () => {
+  it('asks for the phone upright when it is on its side, and holds the run under the line', async () => {
     const turned = await context.newPage();
-    await turned.setViewportSize({width: PHONE.height, height: PHONE.width});
+    const own = [];
+    turned.on('pageerror', (e) => own.push('uncaught: ' + e.message));
     await turned.goto(base + QUERY);
     await turned.waitForFunction(() => window.skerrit && window.skerrit.stats().frames > 2);
-    const line = await turned.evaluate(() => {
-      const e = document.getElementById('turn'), r = e.getBoundingClientRect();
-      return {shown: getComputedStyle(e).display !== 'none' && r.height > 0, text: e.textContent};
+    const state = () => turned.evaluate(() => {
+      const e = document.getElementById('turn'), r = e.getBoundingClientRect(), s = window.skerrit.snapshot();
+      return {shown: getComputedStyle(e).display !== 'none' && r.height > 0, text: e.textContent,
+              paused: window.skerrit.stats().paused, time: s.time, points: s.points};
     });
-    assert.ok(line.shown, 'the turn line shows');
-    assert.match(line.text, /turn your phone/i);
+    const tapMiddle = async () => {
+      const v = turned.viewportSize();
+      await turned.touchscreen.tap(v.width * 0.75, v.height / 2);
+    };
+    await tapMiddle();  // the run starts
+    await turned.waitForFunction(() => window.skerrit.snapshot().points > 0, null, {timeout: 5000});
+    await turned.setViewportSize({width: PHONE.height, height: PHONE.width});
+    await turned.waitForFunction(() => window.skerrit.stats().paused);
+    const side = await state();
+    assert.ok(side.shown, 'the turn line shows');
+    assert.match(side.text, /turn your phone/i);
+    await tapMiddle();  // through the line: reaches nothing
+    await sleep(400);
+    let s = await state();
+    assert.equal(s.paused, true, 'the run stands still under the line');
+    assert.equal(s.time, side.time);
+    assert.equal(s.points, side.points);
     await turned.setViewportSize(PHONE);
-    assert.equal(await turned.evaluate(() => getComputedStyle(document.getElementById('turn')).display), 'none');
+    await sleep(400);
+    s = await state();
+    assert.equal(s.shown, false);
+    assert.equal(s.paused, true, 'upright, the run waits for a tap');
+    assert.equal(s.time, side.time);
+    await tapMiddle();
+    await sleep(400);
+    s = await state();
+    assert.equal(s.paused, false, 'the tap resumed');
+    assert.ok(s.time > side.time);
+    assert.equal(s.points, side.points, 'and only resumed');
+    assert.deepEqual(own, []);
     await turned.close();
   });
 
@@ -491,16 +520,25 @@ describe('the game in a phone browser', () => {
     assert.equal(kept, '{"format": "skerrit-settings", "vers');
   });
 
-  it('brings a new build to a returning player, at the opening', async () => {
+  it('brings a new build to a returning player, at the opening, every file of it', async () => {
     const old = (await stats()).version;
     const next = old.split('').reverse().join('');
-    // Publish: the same page with a new version, packed copies and all.
-    for (const f of ['sw.js', 'skerrit.js']) {
-      const file = path.join(site, f), text = fs.readFileSync(file, 'utf8').replaceAll(old, next);
-      fs.writeFileSync(file, text);
-      fs.writeFileSync(file + '.gz', zlib.gzipSync(text));
-      if (fs.existsSync(file + '.br')) fs.writeFileSync(file + '.br', zlib.brotliCompressSync(text));
-    }
+    // Publish: a new version with a changed page, script and wasm, packed copies and all. The
+    // browser still holds the old files as fresh (max-age): only sw.js is asked for again.
+    const publish = (f, data) => {
+      const file = path.join(site, f);
+      fs.writeFileSync(file, data);
+      if (fs.existsSync(file + '.gz')) fs.writeFileSync(file + '.gz', zlib.gzipSync(data));
+      if (fs.existsSync(file + '.br')) fs.writeFileSync(file + '.br', zlib.brotliCompressSync(data));
+    };
+    // A custom section at the end of the wasm: a valid module with other bytes.
+    const mark = Buffer.from('skerrit-' + next);
+    const wasm = Buffer.concat([fs.readFileSync(path.join(site, 'skerrit-core.wasm')),
+                                Buffer.from([0, mark.length + 1, mark.length]), mark]);
+    publish('skerrit-core.wasm', wasm);
+    const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+    publish('index.html', html.replace('<title>Skerrit</title>', '<title>Skerrit ' + next + '</title>'));
+    for (const f of ['sw.js', 'skerrit.js']) publish(f, fs.readFileSync(path.join(site, f), 'utf8').replaceAll(old, next));
     await page.reload();  // the player comes back
     await page.waitForFunction((v) => window.skerrit && window.skerrit.stats().version === v, next, {timeout: 20000})
       .catch(async (e) => {
@@ -515,5 +553,14 @@ describe('the game in a phone browser', () => {
       });
     await page.waitForFunction(() => window.skerrit.stats().frames > 2);
     assert.equal((await snap()).points, 0);
+    assert.equal(await page.title(), 'Skerrit ' + next, 'the new page');
+    assert.equal((await stats()).wasmBytes, wasm.length, 'the new wasm');
+    const cached = await page.evaluate(async (v) => {
+      const c = await caches.open('skerrit-' + v);
+      const size = async (f) => (await (await c.match(f)).arrayBuffer()).byteLength;
+      return {wasm: await size('skerrit-core.wasm'), page: await (await c.match('./')).text()};
+    }, next);
+    assert.equal(cached.wasm, wasm.length, 'the offline copy holds the new wasm');
+    assert.match(cached.page, new RegExp('<title>Skerrit ' + next), 'and the new page');
   });
 });

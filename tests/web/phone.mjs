@@ -37,10 +37,11 @@ export function launchPhone(profileDir) {
   });
 }
 
-// web/serve.py serving `dir` on a free port (and writing each request to `log`, if given).
-export function serve(dir, log) {
+// web/serve.py serving `dir` on a free port (and writing each request to `log`, if given;
+// `extra`: more of its options).
+export function serve(dir, log, extra = []) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(ROOT, 'web/serve.py'), dir, '--port', '0', ...(log ? ['--log', log] : [])],
+    const server = spawn('python3', [path.join(ROOT, 'web/serve.py'), dir, '--port', '0', ...(log ? ['--log', log] : []), ...extra],
                          {stdio: ['ignore', 'pipe', 'inherit']});
     let out = '';
     server.stdout.on('data', (d) => {

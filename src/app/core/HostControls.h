@@ -19,7 +19,8 @@ enum class HostKey { Other = 0, Left = 1, Right = 2, A = 3, D = 4, P = 5, Escape
 class HostControls {
 public:
     // Why the game cannot be played just now; any of them pauses it.
-    enum Away : unsigned { Unfocused = 1, Hidden = 2, NoDrawing = 4 };
+    // Sideways: a phone held on its side, which the page asks to turn upright.
+    enum Away : unsigned { Unfocused = 1, Hidden = 2, NoDrawing = 4, Sideways = 8 };
     // The engine id of the key standing in for a finger on the left half; the right is one
     // more. The game's alone: the UI never sees them.
     static constexpr int kKeyPointer = Engine::kGameOnlyPointer;

@@ -67,6 +67,11 @@ public:
     void SetDrawingLost(bool lost) {
         if (!player_) controls_.SetAway(HostControls::NoDrawing, lost, true);
     }
+    // A phone on its side, the page asking for it upright: the game pauses and takes no taps;
+    // upright again, it waits for a tap, as after a return.
+    void SetSideways(bool sideways) {
+        if (!player_) controls_.SetAway(HostControls::Sideways, sideways, true);
+    }
     bool paused() const { return controls_.paused(); }
     // Nothing is lost if the page reloads now: no run is under way (the opening, or the
     // game-over screen) and no ad card is up.

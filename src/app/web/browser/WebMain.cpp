@@ -194,6 +194,9 @@ EMSCRIPTEN_KEEPALIVE void sk_key(int key, int down, int repeat) {
 EMSCRIPTEN_KEEPALIVE void sk_drawing_lost(int lost) {
     if (host) host->SetDrawingLost(lost != 0);
 }
+EMSCRIPTEN_KEEPALIVE void sk_sideways(int sideways) {
+    if (host) host->SetSideways(sideways != 0);
+}
 EMSCRIPTEN_KEEPALIVE int sk_paused() { return host && host->paused() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int sk_idle() { return host && host->Idle() ? 1 : 0; }
 // The pictures, drawn ahead one a call: the first sk_opening_art() before sk_start (the
