@@ -104,7 +104,11 @@ bool WebHost::Idle() {
     return !GamePort::Snapshot(world_.scene()).ads.fullScreen && !GamePort::RunUnderWay(world_.scene());
 }
 
-void WebHost::Flush() { world_.store().Flush(); }
+// The page may never come back: a run that has ended is saved now, as a quit would.
+void WebHost::Flush() {
+    GamePort::SaveEndedRun(world_.scene());
+    world_.store().Flush();
+}
 
 std::string WebHost::SnapshotJson() { return App::SnapshotJson(world_.Snapshot()); }
 

@@ -59,7 +59,17 @@ Engine::HandlerTable GameManager::Handlers() const {
 
 void GameManager::OnFirstFrame() { StartRoutine(StartUp()); }
 
-void GameManager::OnQuit() { Prefs::Flush(); }
+void GameManager::OnQuit() {
+    SaveEndedRun();
+    Prefs::Flush();
+}
+
+// A run that has ended is saved even when its game-over screen has not shown yet: a player
+// who closes the game during the ad card (which holds the game's time) loses nothing.
+void GameManager::SaveEndedRun() {
+    if (scoreOwed_) SCORE->Save();
+    scoreOwed_ = false;
+}
 
 // ---- Run flow ----
 
@@ -78,6 +88,7 @@ void GameManager::OnStart() {
 }
 
 void GameManager::GameOverStart() {
+    scoreOwed_ = true;
     if (OnGameOverStarted.HasSubscribers()) OnGameOverStarted.Raise();
 }
 
@@ -86,6 +97,7 @@ void GameManager::GameOverEnd() {
     if (!OnGameOverEnded.HasSubscribers()) return;
     OnGameOverEnded.Raise();
     SCORE->Save();
+    scoreOwed_ = false;
 }
 
 void GameManager::Pause() {

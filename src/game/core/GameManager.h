@@ -59,6 +59,9 @@ public:
     void GameOverEnd();
     void Pause();
     void Resume();
+    // Saves the score of a run that has ended when its game over has not yet (the quit, a
+    // page going away); unflushed, as every save of the score.
+    void SaveEndedRun();
 
     // The free-reward buttons: 1 asks the rewarded video for diamonds, anything else for lives.
     void ShowRewardAd(int n);
@@ -90,6 +93,9 @@ public:
     ParallaxSprite* GetParallaxSprite();  // grows the pool when every sprite is in use
     void AddNewParallax();                // one decor sprite ahead of the player
     void DoSpawnParallax();               // up to ten decor sprites across the view
+
+private:
+    bool scoreOwed_ = false;  // the run has ended and its score is not saved yet
 };
 
 }  // namespace Corvala::Skerrit

@@ -29,6 +29,10 @@ void GamePort::FocusLost(Engine::Scene& scene) {
     if (auto* gm = scene.FindFirst<GameManager>()) gm->Pause();
 }
 
+void GamePort::SaveEndedRun(Engine::Scene& scene) {
+    if (auto* gm = scene.FindFirst<GameManager>()) gm->SaveEndedRun();
+}
+
 void GamePort::FocusGained(Engine::Scene& scene) {
     if (auto* gm = scene.FindFirst<GameManager>()) gm->Resume();
 }

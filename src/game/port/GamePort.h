@@ -85,6 +85,9 @@ public:
     // The app went to the background or came back: the run pauses or resumes.
     static void FocusLost(Engine::Scene& scene);
     static void FocusGained(Engine::Scene& scene);
+    // The app may not come back (a page going away): a run that has ended is saved now, as
+    // the quit saves it. Its game over saves the same again later.
+    static void SaveEndedRun(Engine::Scene& scene);
     static GameSnapshot Snapshot(const Engine::Scene& scene);
     // Holds the spike wall still (no chase, no zoom), for benchmarks and bots that measure
     // the rest of the game.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "engine/ads/Ads.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "game/audio/SoundManager.h"
 #include "game/support/LevelScene.h"
+#include "game/support/LiveGame.h"
 
 namespace Corvala::Skerrit {
 namespace {
@@ -103,6 +105,42 @@ TEST_F(RunFlowTest, QuitFlushesUnflushedWrites) {
     EXPECT_EQ(OnDisk(w, "SCORE"), 6);
     EXPECT_EQ(OnDisk(w, "SCORE_BEST"), 6);
     EXPECT_EQ(OnDisk(w, "LIFE"), 2);
+}
+
+// Closing the game while the ad card shows (it holds the game's time, so the game-over screen
+// waits), or in the second before the screen, still saves the run that has ended.
+TEST(RunFlowQuit, ARunThatHasEndedIsSavedAtQuitBeforeItsGameOverScreenShows) {
+    struct Case {
+        const char* what;
+        Engine::Ads::Fill ads;
+        float afterDeath;  // seconds from the death to the quit
+    };
+    for (const Case c : {Case{"during the card", Engine::Ads::Fill::Fill, 1.5f},
+                         Case{"before the screen", Engine::Ads::Fill::None, 0.5f}}) {
+        SCOPED_TRACE(c.what);
+        HeadlessHost::Options o;
+        o.ads = c.ads;
+        SkerritTest::LiveGame g(std::move(o));
+        g.world.Step(60);  // the interstitial loads
+        // Hops that land until 3 points, then a short one into the first gap.
+        for (int hops = 0; !g.player->isGameOver && hops < 50; ++hops) {
+            const Engine::Vec3 p = g.pos();
+            const bool stepAhead = g.PlatformAt(p.x + 3, p.y - 0.5f + 2) != nullptr;
+            stepAhead || g.gm->GetPoint() >= 3 ? g.world.TapLeft() : g.world.TapRight();
+            g.world.Step(15);
+        }
+        ASSERT_TRUE(g.player->isGameOver);
+        const int points = g.gm->GetPoint();
+        ASSERT_GE(points, 3);
+        g.world.StepSeconds(c.afterDeath);
+        ASSERT_EQ(g.events.Count("OnGameOverEnded"), 0);
+        if (c.ads == Engine::Ads::Fill::Fill) {
+            ASSERT_TRUE(Engine::Ads::AdService::Current().fullScreen());
+        }
+        g.world.Quit();
+        EXPECT_EQ(OnDisk(g.world, "SCORE"), points);
+        EXPECT_EQ(OnDisk(g.world, "SCORE_BEST"), points);
+    }
 }
 
 TEST_F(RunFlowTest, StartRoutineAndCreationSetTheFrameRate) {
