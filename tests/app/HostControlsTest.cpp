@@ -44,13 +44,16 @@ struct Hands {
             if (item.name == name) return item.active && item.clickable && item.opacity > 0.99f;
         return false;
     }
-    // Hops short until one lands on nothing, then waits for the game-over screen's buttons.
-    void DieAndWaitForButtons() {
+    void Die() {
         for (int i = 0; i < 60 && !Game().gameOver; ++i) {
             Press(HostKey::Left);
             host.Step(20);
         }
         ASSERT_TRUE(Game().gameOver);
+    }
+    // Hops short until one lands on nothing, then waits for the game-over screen's buttons.
+    void DieAndWaitForButtons() {
+        Die();
         for (int i = 0; i < 600 && !Shown("ButtonGameOverRestart"); ++i) host.Step(1);
         ASSERT_TRUE(Shown("ButtonGameOverRestart"));
     }
@@ -84,10 +87,8 @@ TEST(HostControls, HopKeysOnTheGameOverScreenPressNoButtonAndEnterRestarts) {
 TEST(HostControls, EnterClosesTheAdCardOnlyOnceItOffersItsClose) {
     Hands h(Fill::Fill);
     h.host.Step(60);  // the interstitial loads
-    for (int i = 0; i < 60 && !h.Game().ads.fullScreen; ++i) {
-        h.Press(HostKey::Left);
-        h.host.Step(20);
-    }
+    h.Die();
+    h.host.Step(2);
     ASSERT_TRUE(h.Game().ads.fullScreen);
     h.Press(HostKey::Enter);  // its close is not offered yet: nothing, and nothing under it
     EXPECT_TRUE(h.Game().ads.fullScreen);
@@ -95,4 +96,32 @@ TEST(HostControls, EnterClosesTheAdCardOnlyOnceItOffersItsClose) {
     h.Press(HostKey::Enter);
     EXPECT_FALSE(h.Game().ads.fullScreen);
     EXPECT_EQ(h.host.world().sceneLoads(), 1);
+}
+
+// The card already holds the game: neither P nor Escape, nor a return that waits for a tap,
+// draws "paused" over it, and once it closes the game over goes on and P pauses again.
+TEST(HostControls, NoPauseOverTheAdCard) {
+    Hands h(Fill::Fill);
+    h.host.Step(60);
+    h.Die();
+    h.host.Step(2);
+    ASSERT_TRUE(h.Game().ads.fullScreen);
+    for (HostKey key : {HostKey::P, HostKey::Escape}) {
+        h.Press(key);
+        EXPECT_FALSE(h.controls.held());
+        EXPECT_FALSE(h.controls.showsPauseLine());
+    }
+    h.controls.SetAway(HostControls::Hidden, true, false);
+    h.host.Step(1);
+    h.controls.SetAway(HostControls::Hidden, false, true);
+    EXPECT_FALSE(h.controls.paused());
+    EXPECT_FALSE(h.controls.showsPauseLine());
+
+    h.host.StepSeconds(2.2f);
+    h.Press(HostKey::Enter);
+    ASSERT_FALSE(h.Game().ads.fullScreen);
+    for (int i = 0; i < 600 && !h.Shown("ButtonGameOverRestart"); ++i) h.host.Step(1);
+    EXPECT_TRUE(h.Shown("ButtonGameOverRestart"));
+    h.Press(HostKey::P);
+    EXPECT_TRUE(h.controls.showsPauseLine());
 }

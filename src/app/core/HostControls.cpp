@@ -26,8 +26,8 @@ int HostControls::EngineId(int64_t hostId, bool create) {
 void HostControls::PointerDown(int64_t hostId, Engine::Vec2 p) {
     if (away_) return;
     if (held_) {
-        SetHeld(false);  // this tap only resumes
-        return;
+        SetHeld(false);  // this tap only resumes, unless it is meant for a card hiding the line
+        if (!world_.fullScreenAd()) return;
     }
     if (EngineId(hostId, false) > 0) return;  // already down: a repeated event
     world_.PointerDown(EngineId(hostId, true), p);
@@ -49,7 +49,8 @@ void HostControls::PointerCancel(int64_t hostId) { PointerUp(hostId, kNowhere); 
 void HostControls::Key(HostKey key, bool down, bool repeat) {
     if (down && repeat) return;
     if (key == HostKey::P || key == HostKey::Escape) {
-        if (down && !away_) TogglePause();
+        // An ad card already holds the game: no pause over it.
+        if (down && !away_ && !world_.fullScreenAd()) TogglePause();
         return;
     }
     if (key == HostKey::Enter) {
@@ -60,8 +61,8 @@ void HostControls::Key(HostKey key, bool down, bool repeat) {
         }
         if (away_ || enterDown_) return;
         if (held_) {
-            SetHeld(false);  // as a tap: it only resumes
-            return;
+            SetHeld(false);  // as a tap: it only resumes, unless a card hides the line
+            if (!world_.fullScreenAd()) return;
         }
         if (auto p = world_.MainButtonPoint()) {
             enterAt_ = *p;
@@ -104,7 +105,7 @@ void HostControls::SetAway(Away why, bool away, bool waitForTap) {
     const unsigned before = away_;
     away_ = away ? (away_ | why) : (away_ & ~unsigned(why));
     if (away_ && !before) LiftAll();
-    if (!away_ && before && waitForTap) held_ = true;
+    if (!away_ && before && waitForTap && !world_.fullScreenAd()) held_ = true;
     Changed(was);
 }
 

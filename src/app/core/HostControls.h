@@ -46,6 +46,9 @@ public:
     // The player's pause (P, Escape, or a return that waits for a tap): the line shows.
     bool held() const { return held_; }
     bool paused() const { return away_ != 0 || held_; }
+    // The "paused" line is drawn: the player's pause, but never over an ad card (the card
+    // holds the game itself; a pause begun in the frame the card came up waits under it).
+    bool showsPauseLine() { return held_ && !world_.fullScreenAd(); }
     void TogglePause() { SetHeld(!held_); }
 
     // A dimming veil and one line of text ("paused"), over a built frame.

@@ -448,7 +448,7 @@ bool DesktopApp::Frame() {
     }
 
     world.Draw(m.list);
-    if (m.controls->held() || m.playbackPaused) HostControls::AddLine(m.list, "paused");
+    if (m.controls->showsPauseLine() || m.playbackPaused) HostControls::AddLine(m.list, "paused");
     if (playback && m.playbackFailed) HostControls::AddLine(m.list, "the replay came out differently");
     else if (playback && playback->Done()) HostControls::AddLine(m.list, "end of the replay");
     const double presented = m.Show();

@@ -39,7 +39,7 @@ void WebHost::Frame(double nowMs, int audioQueued) {
     }
 
     world_.Draw(list_);
-    if (controls_.held()) HostControls::AddLine(list_, "paused");
+    if (controls_.showsPauseLine()) HostControls::AddLine(list_, "paused");
     draw_.Encode(list_);
 }
 
