@@ -5,7 +5,6 @@
 # JOBS=N: build jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$PWD
 BUILD_ONLY=0
 PORT=${PORT:-8000}
 while (($#)); do
@@ -41,15 +40,14 @@ if [ -z "$ICONS" ]; then
   ICONS=$OUT/native/skerrit_icons
 fi
 
-# The JSON header alone, so the wasm build sees none of the host's other headers.
-JSON_HPP=$(find /usr/include -maxdepth 3 -path '*/nlohmann/json.hpp' -print -quit)
-[ -n "$JSON_HPP" ] || { echo "error: nlohmann/json.hpp not found (nlohmann-json3-dev)" >&2; exit 1; }
-mkdir -p "$OUT/json"
-ln -sfn "$(dirname "$JSON_HPP")" "$OUT/json/nlohmann"
-# Extra arguments for the wasm build (say -DSKERRIT_WERROR=ON) come in SKERRIT_WEB_CMAKE.
+# The same build definition as the native one, under Emscripten. Extra arguments for it (say
+# -DSKERRIT_WERROR=ON) come in SKERRIT_WEB_CMAKE.
+# A folder configured from the page's old build definition (web/) starts afresh.
+[ ! -f "$OUT/wasm/CMakeCache.txt" ] || grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD" "$OUT/wasm/CMakeCache.txt" ||
+  rm -rf "$OUT/wasm"
 # shellcheck disable=SC2086  # word splitting is the point
-emcmake cmake -S web -B "$OUT/wasm" -DSKERRIT_JSON_INCLUDE="$ROOT/$OUT/json" ${SKERRIT_WEB_CMAKE:-} >/dev/null
-cmake --build "$OUT/wasm" -j"$JOBS"
+emcmake cmake -S . -B "$OUT/wasm" ${SKERRIT_WEB_CMAKE:-} >/dev/null
+cmake --build "$OUT/wasm" --target skerrit-core -j"$JOBS"
 
 SITE=$OUT/site
 rm -rf "$SITE"
