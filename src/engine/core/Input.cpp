@@ -7,7 +7,7 @@
 namespace Corvala::Engine {
 
 InputState::InputState() {
-    constexpr size_t kFingers = 8;
+    constexpr size_t kFingers = kMaxFingers;
     queue_.reserve(kFingers);
     later_.reserve(kFingers);
     begunNow_.reserve(kFingers);
@@ -35,14 +35,17 @@ void InputState::BeginFrame() {
     auto& begunNow = begunNow_;
     later.clear();
     begunNow.clear();
+    // Both searches below are over at most kMaxFingers touches.
+    int held = int(touches_.size());
     for (auto& e : queue_) {
         auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
         bool began = std::find(begunNow.begin(), begunNow.end(), e.id) != begunNow.end();
         switch (e.kind) {
             case Event::Down:
-                if (it == touches_.end()) {
+                if (it == touches_.end() && held < kMaxFingers) {
                     touches_.push_back({e.id, e.pos, TouchPhase::Began});
                     begunNow.push_back(e.id);
+                    ++held;
                 }
                 break;
             case Event::Move:
@@ -55,6 +58,7 @@ void InputState::BeginFrame() {
                 if (began) {
                     later.push_back(e);  // let the Began phase be seen first
                 } else if (it != touches_.end()) {
+                    if (it->phase != TouchPhase::Ended) --held;
                     it->position = e.pos;
                     it->phase = TouchPhase::Ended;
                 }

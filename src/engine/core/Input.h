@@ -35,6 +35,10 @@ struct PointerEvent {
 class InputState {
 public:
     using Event = PointerEvent;
+    // Fingers held at once, as a phone's screen tracks them: a finger that comes down while
+    // this many are held is not seen, nor its moves and lift. Keeps a frame's work linear in
+    // its events however many arrive.
+    static constexpr int kMaxFingers = 10;
 
     InputState();  // room for a few fingers from the start: input allocates nothing in play
     // Raw pointer events from the platform, in window pixels, applied at the next frame's

@@ -67,3 +67,29 @@ TEST(InputTest, EulerAnglesRoundTripAndReadInRange) {
         EXPECT_NEAR(e.z, expect[i].z, 1e-3f) << i;
     }
 }
+
+// A storm of fingers in one frame (a hostile replay or link): at most kMaxFingers are held,
+// the rest and their lifts are not seen, and a lift frees room for the next finger.
+TEST(InputTest, FingersHeldAreBoundedWhateverComesDownInAFrame) {
+    InputState in;
+    constexpr int kStorm = 200000;
+    for (int id = 0; id < kStorm; ++id) in.PointerDown(id, {float(id % 500), 10});
+    for (int id = 0; id < kStorm; ++id) in.PointerUp(id, {float(id % 500), 10});
+    in.BeginFrame();
+    ASSERT_EQ(in.touches().size(), size_t(InputState::kMaxFingers));
+    for (int i = 0; i < InputState::kMaxFingers; ++i) EXPECT_EQ(in.touches()[size_t(i)].id, i);
+    in.BeginFrame();  // the held ones lift now; the others' lifts find nothing
+    for (const Touch& t : in.touches()) EXPECT_EQ(t.phase, TouchPhase::Ended);
+    in.BeginFrame();
+    EXPECT_TRUE(in.touches().empty());
+
+    // Full, one lifts and another comes down in the same frame: it is seen.
+    for (int id = 0; id < InputState::kMaxFingers; ++id) in.PointerDown(id, {1, 1});
+    in.BeginFrame();
+    in.PointerUp(0, {1, 1});
+    in.PointerDown(99, {2, 2});
+    in.PointerDown(100, {3, 3});  // one too many
+    in.BeginFrame();
+    ASSERT_EQ(in.touches().size(), size_t(InputState::kMaxFingers) + 1);  // the lifted one, Ended
+    EXPECT_EQ(in.touches().back().id, 99);
+}
