@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -241,4 +242,185 @@ TEST(ReplayTest, AReplayBringsItsOwnInputSoFlagsThatWouldChangeItAreRefused) {
     std::string error;
     EXPECT_TRUE(ParseCommandLine({"--headless", "--replay", "r", "--trace", "-", "--record", "s"}, error)) << error;
     EXPECT_TRUE(ParseCommandLine({"--screenshot", "s.png", "--record", "r"}, error)) << error;
+}
+
+namespace {
+
+// Replay files made by hand, byte by byte as docs/REPLAY.md gives them: a scene's start of
+// the game's own, then whatever records a case needs.
+struct Bytes {
+    std::vector<uint8_t> b;
+    Bytes& U8(uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
+    Bytes& Var(uint64_t v) {
+        for (; v >= 0x80; v >>= 7) b.push_back(uint8_t(v) | 0x80);
+        b.push_back(uint8_t(v));
+        return *this;
+    }
+    Bytes& ZVar(int64_t v) { return Var((uint64_t(v) << 1) ^ uint64_t(v >> 63)); }
+    Bytes& U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    Bytes& U64(uint64_t v) {
+        for (int i = 0; i < 8; ++i) b.push_back(uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    Bytes& F32(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return U32(u);
+    }
+    Bytes& F64(double d) {
+        uint64_t u;
+        std::memcpy(&u, &d, 8);
+        return U64(u);
+    }
+    Bytes& Text(const std::string& s) {
+        Var(s.size());
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& Repeat(size_t n, const std::vector<uint8_t>& part) {
+        for (size_t i = 0; i < n; ++i) b.insert(b.end(), part.begin(), part.end());
+        return *this;
+    }
+};
+
+struct StartShape {
+    float timeScale = 1;
+    size_t storeEntries = 0, touches = 0;
+};
+
+Bytes FileWithStart(const StartShape& s = {}) {
+    Bytes f;
+    f.b = ReplayFileHeader();
+    f.U8('S').Text(Version()).Var(1).U64(0x853c49e6748fea9bULL).U64(0xda3e39cb94b95bdbULL).Var(0);
+    f.F64(0).F64(0).F32(0).F32(0).F32(s.timeScale).Var(1080).Var(1920).U8(1).U8(0);
+    f.Var(s.storeEntries);
+    for (size_t i = 0; i < s.storeEntries; ++i) f.Text("k" + std::to_string(i)).U8(0).ZVar(1);
+    f.Var(0);  // no pointer events waiting
+    f.Var(s.touches);
+    for (size_t i = 0; i < s.touches; ++i) f.ZVar(int64_t(i)).F32(10).F32(10).U8(2);
+    return f;
+}
+
+Bytes End(Bytes f) {
+    f.U8(0x81).Var(1).U64(0).U64(0).U64(0);
+    return f;
+}
+
+}  // namespace
+
+// Files no host can make, each refused at once with one line: wild numbers that would
+// overflow the reader's sums, and counts that would cost gigabytes or minutes to take in.
+TEST(ReplayTest, HostileFilesAreRefusedWithOneLineBeforeTheyCostMemoryOrTime) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* says;
+    };
+    std::vector<Case> cases;
+    {  // a step change in microseconds near the largest number: the sum overflows
+        Bytes f = FileWithStart();
+        f.U8(0x60 | 0x10 | 0x08).ZVar(INT64_MAX);
+        cases.push_back({"micros-overflow", End(f), "time step out of range"});
+    }
+    {
+        Bytes f = FileWithStart();
+        f.U8(0x60 | 0x10 | 0x08).ZVar(INT64_MIN);
+        cases.push_back({"micros-underflow", End(f), "time step out of range"});
+    }
+    {  // a step change of the float's bits far beyond 32 bits
+        Bytes f = FileWithStart();
+        f.U8(0x60 | 0x10).ZVar(INT64_MIN + 5);
+        cases.push_back({"bits-overflow", End(f), "time step out of range"});
+    }
+    {  // bits that make the step negative: no host measures one
+        Bytes f = FileWithStart();
+        f.U8(0x60 | 0x10).ZVar(int64_t(0x80000000u));
+        cases.push_back({"negative-step", End(f), "negative time step"});
+    }
+    {  // thousands of one-byte events before one frame
+        Bytes f = FileWithStart();
+        f.U8(0x60 | 0x07).Var(kMaxFrameEvents + 1).Repeat(kMaxFrameEvents + 1, {3});
+        cases.push_back({"frame-events", End(f), "more events before a frame"});
+    }
+    {  // as many trailing ones
+        Bytes f = FileWithStart();
+        f.U8(0x00 + 32).U8(0x82).Var(kMaxFrameEvents + 1).Repeat(kMaxFrameEvents + 1, {3});
+        cases.push_back({"trailing-events", End(f), "more events before a frame"});
+    }
+    {  // many frames of the most events each: more than any run gives in all
+        Bytes f = FileWithStart();
+        std::vector<uint8_t> frame = {0x67, uint8_t(0x80 | (kMaxFrameEvents & 0x7f)), uint8_t(kMaxFrameEvents >> 7)};
+        frame.insert(frame.end(), kMaxFrameEvents, 3);
+        f.Repeat(size_t(kMaxReplayEvents / kMaxFrameEvents) + 1, frame);
+        cases.push_back({"file-events", End(f), "more events than any run"});
+    }
+    cases.push_back({"fingers", End(FileWithStart({1, 0, size_t(Corvala::Engine::InputState::kMaxFingers) + 1})),
+                     "more fingers held"});
+    cases.push_back({"store", End(FileWithStart({1, kMaxSceneStoreEntries + 1, 0})), "more saved entries"});
+    cases.push_back({"time-scale", End(FileWithStart({-1, 0, 0})), "time step out of range"});
+    {  // packed: a small file that unpacks past the cap
+        const std::vector<uint8_t> zeros(kMaxReplayBytes + 1, 0);
+        Bytes f;
+        f.b = DeflateReplay(zeros);
+        cases.push_back({"inflating", f, "unpacks to more than any run"});
+    }
+    for (Case& c : cases) {
+        std::string error;
+        std::optional<Replay> r = ParseReplay(c.file.b, error);
+        EXPECT_FALSE(r) << c.name;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.name;
+    }
+    // The same start with a plain frame reads: the cases above fail on what they change.
+    Bytes plain = FileWithStart({1, 3, 1});
+    plain.U8(0x20).U8(0x80).Var(5);
+    std::string error;
+    EXPECT_TRUE(ParseReplay(End(plain).b, error)) << error;
+}
+
+namespace {
+
+// A run with one long frame in it (a host held for 3 s: a page checking for an update, a
+// window stopped), as a file.
+std::vector<uint8_t> RunWithALongStep(float longStep) {
+    HeadlessHost host;
+    World& w = host.world();
+    std::vector<uint8_t> file = ReplayFileHeader();
+    ReplayRecorder recorder(w);
+    recorder.sceneEnded = [&file](const std::vector<uint8_t>& block) { file.insert(file.end(), block.begin(), block.end()); };
+    w.LoadGame();
+    for (int f = 1; f <= 120; ++f) {
+        if (f == 30) w.PointerDown(1, w.HalfPoint(false));
+        if (f == 31) w.PointerUp(1, w.HalfPoint(false));
+        w.Frame(f == 60 ? longStep : 1.f / 60.f);
+    }
+    w.Quit();
+    return file;
+}
+
+}  // namespace
+
+// Played at its own pace, as the window and the page play, a replay reaches its end whatever
+// the length of a recorded step.
+TEST(ReplayTest, PlayingAtTheRecordingsPaceReachesTheEndPastALongStep) {
+    for (float longStep : {0.3f, 3.f, 1e6f}) {
+        std::string error;
+        std::optional<Replay> replay = ParseReplay(RunWithALongStep(longStep), error);
+        ASSERT_TRUE(replay) << error;
+        HeadlessHost host(ReplayPlayer::OptionsFor(*replay));
+        ReplayPlayer player(host.world(), *replay);
+        player.Begin();
+        int calls = 0;
+        for (; calls < 60 * 20 && !player.Done(); ++calls) ASSERT_TRUE(player.PlayFor(1.0 / 60, 30, 0.25, error)) << error;
+        EXPECT_TRUE(player.Done()) << "step " << longStep << ": at frame " << player.framesPlayed();
+        EXPECT_EQ(player.framesPlayed(), 120);
+        // About the real time the recording took as the game saw it (the runtime caps the step).
+        EXPECT_LT(calls, 130) << "step " << longStep;
+    }
 }

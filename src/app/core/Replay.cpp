@@ -1,5 +1,6 @@
 #include "app/core/Replay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -243,7 +244,11 @@ struct Reader {
             default: return true;
         }
     }
+    long long events = 0, storeEntries = 0;  // in the whole file so far
     bool Events(uint64_t n, std::vector<ReplayEvent>& out) {
+        if (n > kMaxFrameEvents) return Bad("more events before a frame than any host gives");
+        events += (long long)n;
+        if (events > kMaxReplayEvents) return Bad("more events than any run");
         for (uint64_t i = 0; i < n; ++i) {
             ReplayEvent e;
             if (!Event(e)) return false;
@@ -260,10 +265,20 @@ struct Reader {
             !Float(s.timeScale) || !Size(s.width, s.height) || !Fill(s.fill) || !U8(flags))
             return false;
         if (frame > uint64_t(kMaxReplayFrames) * 100) return Bad("a frame count out of range");
+        // What a clock can read after real play: never less than nothing, a time scale the
+        // game sets (0 or 1), the step before capped by the runtime.
+        if (s.gameTime < 0 || s.gameTime > kMaxReplayClock || s.realTime < 0 || s.realTime > kMaxReplayClock)
+            return Bad("a clock out of range");
+        if (s.timeScale < 0 || s.timeScale > 100 || s.gameDelta < 0 || s.gameDelta > 1000 || s.realDelta < 0 ||
+            s.realDelta > 1000)
+            return Bad("a time step out of range");
         s.seed = seed;
         s.frame = (long long)frame;
         s.holdWall = flags & 1;
         if (!Count(n, 3)) return false;
+        if (n > kMaxSceneStoreEntries) return Bad("more saved entries than the game keeps");
+        storeEntries += (long long)n;
+        if (storeEntries > kMaxReplayStoreEntries) return Bad("more saved entries than any run");
         for (uint64_t i = 0; i < n; ++i) {
             std::string key;
             uint8_t type;
@@ -283,6 +298,7 @@ struct Reader {
             }
         }
         if (!Count(n, 10)) return false;
+        if (n > kMaxFrameEvents) return Bad("more waiting events than any host gives");
         for (uint64_t i = 0; i < n; ++i) {
             ReplayEvent e;
             if (!Event(e)) return false;
@@ -290,6 +306,7 @@ struct Reader {
             s.queued.push_back({Engine::PointerEvent::Kind(e.kind), e.id, {e.x, e.y}});
         }
         if (!Count(n, 10)) return false;
+        if (n > uint64_t(Engine::InputState::kMaxFingers)) return Bad("more fingers held than a screen takes");
         for (uint64_t i = 0; i < n; ++i) {
             Engine::Touch t;
             uint8_t phase;
@@ -315,6 +332,7 @@ struct Reader {
                     if (!U8(low)) return false;
                     change = int64_t((tag - kMediumStepTag) << 8 | low) - kMediumStepBias;
                 }
+                // change is within +-4096 and the last step's microseconds within 10^9: no overflow.
                 const int64_t us = MicrosOf(lastDt) + change;
                 if (us < 0) return Bad("a negative time step");
                 lastDt = BitCast<uint32_t>(FromMicros(us));
@@ -325,16 +343,26 @@ struct Reader {
                 if (tag & kFrameDtChanged) {
                     uint64_t raw;
                     if (!Var(raw)) return false;
+                    // Each change is bounded before it is added: a sum of two wild numbers
+                    // could overflow.
+                    const int64_t change = UnZigZag(raw);
                     if (tag & kFrameMicros) {
-                        const int64_t us = MicrosOf(lastDt) + UnZigZag(raw);
-                        if (us < 0 || us > 1'000'000'000) return Bad("a time step out of range");
+                        constexpr int64_t kMostMicros = 1'000'000'000;
+                        if (change < -kMostMicros || change > kMostMicros) return Bad("a time step out of range");
+                        const int64_t us = MicrosOf(lastDt) + change;
+                        if (us < 0 || us > kMostMicros) return Bad("a time step out of range");
                         lastDt = BitCast<uint32_t>(FromMicros(us));
                     } else {
-                        lastDt = uint32_t(int64_t(lastDt) + UnZigZag(raw));
+                        constexpr int64_t kBits = int64_t(UINT32_MAX);
+                        if (change < -kBits || change > kBits) return Bad("a time step out of range");
+                        const int64_t bits = int64_t(lastDt) + change;
+                        if (bits < 0 || bits > kBits) return Bad("a time step out of range");
+                        lastDt = uint32_t(bits);
                     }
                 }
                 f.dt = BitCast<float>(lastDt);
                 if (!std::isfinite(f.dt)) return Bad("a time step that is not finite");
+                if (f.dt < 0) return Bad("a negative time step");
                 uint64_t n = tag & kFrameCountMask;
                 if (n == kFrameCountMask && !Count(n, 1)) return false;
                 f.firstEvent = uint32_t(sc.events.size());
@@ -363,6 +391,7 @@ struct Reader {
                 uint64_t frame;
                 if (!Var(frame) || !U64(sc.end.randomState) || !U64(sc.end.randomIncrement) || !U64(sc.end.storeHash))
                     return false;
+                if (frame > uint64_t(kMaxReplayFrames) * 101) return Bad("a frame count out of range");
                 sc.end.frame = (long long)frame;
                 return true;
             } else {
@@ -811,6 +840,8 @@ float ReplayPlayer::NextDt() const {
     return frame_ < sc.frames.size() ? sc.frames[frame_].dt : 0.f;
 }
 
+float ReplayPlayer::NextWait() const { return std::min(NextDt(), world_.runtime().config().maxFrameTime); }
+
 void ReplayPlayer::Apply(const ReplayEvent& e) {
     switch (e.kind) {
         case ReplayEvent::Down: world_.PointerDown(e.id, {e.x, e.y}); break;
@@ -843,6 +874,21 @@ bool ReplayPlayer::Step(std::string& error) {
     }
     if (frame_ < sc.frames.size()) return true;
     return EndOfScene(error);
+}
+
+bool ReplayPlayer::PlayFor(double realSeconds, int most, double mostBehind, std::string& error,
+                           const std::function<void(float)>& stepped) {
+    owed_ += realSeconds;
+    for (int n = 0; n < most && !done_ && owed_ >= double(NextWait()); ++n) {
+        const float dt = NextDt();
+        owed_ -= NextWait();
+        if (!Step(error)) return false;
+        if (stepped) stepped(dt);
+    }
+    // Every wait is at most the runtime's cap, below mostBehind: what is dropped here was
+    // owed for frames already due, never the wait of a long one.
+    if (owed_ > mostBehind) owed_ = 0;
+    return true;
 }
 
 bool ReplayPlayer::EndOfScene(std::string& error) {

@@ -22,10 +22,22 @@ class World;
 struct WorldOptions;
 
 inline constexpr int kReplayFormat = 1;
-// Larger files are not replays of ours: refused rather than read.
+// What real play can make, and what a reader takes: beyond any of these a file is refused
+// before it costs time or memory (docs/REPLAY.md lists them).
+// Larger files, or files that unpack to more, are not replays of ours.
 inline constexpr std::size_t kMaxReplayBytes = 64u << 20;
 // More frames than two days of play at 60 a second is a damaged count, not a run.
 inline constexpr long long kMaxReplayFrames = 10'000'000;
+// Events given before one frame (or after a scene's last): a host stalled for seconds with
+// fingers dragging gives a few hundred.
+inline constexpr uint32_t kMaxFrameEvents = 4096;
+// Events in a whole file: hours of dragging fingers.
+inline constexpr long long kMaxReplayEvents = 1'000'000;
+// Saved entries a scene starts with (the game keeps a few dozen), and in the whole file.
+inline constexpr uint64_t kMaxSceneStoreEntries = 1024;
+inline constexpr long long kMaxReplayStoreEntries = 1'000'000;
+// A scene's clocks start at most this far in (seconds: decades of play).
+inline constexpr double kMaxReplayClock = 1e9;
 
 struct ReplayEvent {
     enum Kind : uint8_t { Down, Move, Up, FocusLost, FocusGained, AdFill, Resize, HoldWall, FreeWall, Reload, Quit };
@@ -182,10 +194,20 @@ public:
     bool Done() const { return done_; }
     // The time step of the next frame.
     float NextDt() const;
+    // The real time a playback waits before the next frame: its step as far as the world
+    // takes it (the runtime caps a stall), so a recorded step of any length is reached.
+    float NextWait() const;
     // Gives the next frame's events and steps it; false (error set) when the run came out
     // differently from the recording. The host moves the mixer on.
     bool Step(std::string& error);
     long long framesPlayed() const { return played_; }
+    // Playing at the recording's own pace, as the window and the page do: adds realSeconds to
+    // the time owed and steps the frames it reaches (each waits NextWait, so a long recorded
+    // step is played, not skipped), at most `most`; `stepped(dt)` follows each (the host
+    // moves the mixer). Owed more than `mostBehind` after that (a host that stalled), it lets
+    // the rest go rather than race. False, with error set, as Step.
+    bool PlayFor(double realSeconds, int most, double mostBehind, std::string& error,
+                 const std::function<void(float dt)>& stepped = {});
 
 private:
     void Apply(const ReplayEvent& e);
@@ -196,6 +218,7 @@ private:
     size_t scene_ = 0, frame_ = 0;
     uint32_t repeatDone_ = 0;
     long long played_ = 0;
+    double owed_ = 0;  // real time not yet stepped
     bool done_ = false;
 };
 

@@ -130,7 +130,6 @@ struct DesktopApp::Impl {
     std::unique_ptr<HostControls> controls;  // fingers, keys and the pause, as the page has them
     bool mouseDown = false;
     bool playbackPaused = false;  // P or Escape while a replay plays: its frames wait
-    double owed = 0;  // playback: real time not yet stepped
     bool playbackFailed = false;
     bool userQuit = false;  // playback: the window was closed (the replay may have quit the world)
 
@@ -267,19 +266,13 @@ struct DesktopApp::Impl {
     void StepPlayback(ReplayPlayer& player, float realDt) {
         constexpr int kMostFrames = 30;  // behind by more: let the rest go rather than race
         if (playbackPaused || playbackFailed) return;
-        owed += realDt;
-        for (int n = 0; n < kMostFrames && !player.Done() && owed >= double(player.NextDt()); ++n) {
-            const float dt = player.NextDt();
-            owed -= dt;
-            std::string error;
-            if (!player.Step(error)) {
-                Engine::Log::Error("replay: " + error);
-                playbackFailed = true;
-                return;
-            }
-            audio.Pump(world->mixer(), std::min(dt, world->runtime().config().maxFrameTime));
+        std::string error;
+        if (!player.PlayFor(realDt, kMostFrames, 0.25, error, [this](float dt) {
+                audio.Pump(world->mixer(), std::min(dt, world->runtime().config().maxFrameTime));
+            })) {
+            Engine::Log::Error("replay: " + error);
+            playbackFailed = true;
         }
-        if (owed > 0.25) owed = 0;
     }
 
     void Handle(const SDL_Event& e) {

@@ -53,19 +53,13 @@ void WebHost::StartPlayback(Replay replay) {
 void WebHost::StepPlayback(float realDt) {
     // A page that draws few frames a second still plays at the recording's speed; behind by
     // more than a quarter of a second, it lets the rest go rather than race.
-    const int most = int(30 * playbackSpeed_);
     if (hidden_ || player_->Done()) return;
-    owedSeconds_ += double(realDt) * playbackSpeed_;
-    for (int n = 0; n < most && !player_->Done() && owedSeconds_ >= double(player_->NextDt()); ++n) {
-        owedSeconds_ -= player_->NextDt();
-        std::string error;
-        if (!player_->Step(error)) {
-            playbackState_ = error;
-            Engine::Log::Error("replay: " + error);
-            return;
-        }
+    std::string error;
+    if (!player_->PlayFor(double(realDt) * playbackSpeed_, int(30 * playbackSpeed_), 0.25 * playbackSpeed_, error)) {
+        playbackState_ = error;
+        Engine::Log::Error("replay: " + error);
+        return;
     }
-    if (owedSeconds_ > 0.25 * playbackSpeed_) owedSeconds_ = 0;
     if (player_->Done()) playbackState_ = "ended";
 }
 

@@ -98,7 +98,6 @@ private:
     bool hidden_ = false;
     std::unique_ptr<Replay> replay_;
     std::unique_ptr<ReplayPlayer> player_;
-    double owedSeconds_ = 0;  // real time not yet stepped by the playback
     float playbackSpeed_ = 1;
     std::string playbackState_;
 };

@@ -267,3 +267,27 @@ TEST(WebHost, SnapshotIsTheTracesFinalState) {
     EXPECT_TRUE(j.at("store").is_object());
     EXPECT_TRUE(j.at("platforms").is_array());
 }
+
+// The page's playback reaches the end of a replay with a 3 s step in it.
+TEST(WebHost, APlaybackPlaysALongRecordedStep) {
+    std::vector<uint8_t> file;
+    {
+        Host h;
+        Skerrit::App::ReplayRecorder recorder(h.host->world());
+        file = Skerrit::App::ReplayFileHeader();
+        recorder.sceneEnded = [&file](const std::vector<uint8_t>& b) { file.insert(file.end(), b.begin(), b.end()); };
+        h.host->world().RequestReload();  // the recording starts at a load
+        h.Frames(30);
+        h.host->Frame(h.now += 3000, -1);
+        h.Frames(30);
+        h.host->world().Quit();
+    }
+    std::string error;
+    std::optional<Skerrit::App::Replay> replay = Skerrit::App::ParseReplay(file, error);
+    ASSERT_TRUE(replay) << error;
+    WebHost web(Skerrit::App::ReplayPlayer::OptionsFor(*replay));
+    web.StartPlayback(std::move(*replay));
+    double now = 0;
+    for (int i = 0; i < 600 && web.playbackState() == "playing"; ++i) web.Frame(now += kFrameMs, -1);
+    EXPECT_EQ(web.playbackState(), "ended");
+}
