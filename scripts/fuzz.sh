@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The three fuzzers: the store's loader, the colour reader and the command line.
+# The four fuzzers: the store's loader, the colour reader, the command line, and the replay
+# reader with its player (each replay that reads is played a few hundred frames).
 #   scripts/fuzz.sh [RUNS]   RUNS inputs each from the seed corpora (default 1000000)
 #   scripts/fuzz.sh ci       the brief runs CI makes (ctest -L fuzz, about a minute in all)
 # Needs clang and libFuzzer from Debian; installs them when missing and run as root. Builds
@@ -25,7 +26,7 @@ if [ "$MODE" = ci ]; then
   exec ctest --test-dir "$BUILD_DIR" -L fuzz --output-on-failure -j"$JOBS"
 fi
 status=0
-for target in store:300000 colour:256 cli:4096; do
+for target in store:300000 colour:256 cli:4096 replay:65536; do
   name=${target%%:*}
   maxlen=${target##*:}
   work="$BUILD_DIR/fuzz-long/$name"
