@@ -17,7 +17,12 @@
 #include "app/core/HeadlessRun.h"
 #include "app/core/Trace.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+#include "game/core/GameManager.h"
+#include "game/player/PlayerManager.h"
 #include "game/scene/MonetisationScene.h"
+#include "game/shop/MaskIcon.h"
 #include "support/TempDir.h"
 
 using namespace Corvala::Skerrit::App;
@@ -175,4 +180,57 @@ TEST(RatePromptRun, ThirtyOneGameOversOnOneStoreAskOnTheLastAndYesOpensTheStoreP
     EXPECT_EQ(f["ads"]["banner"], false) << "a headless run serves no ads unless asked";
     EXPECT_EQ(f["ads"]["interstitials"], 0);
     EXPECT_EQ(f["ads"]["dimPending"], false);
+}
+
+// The house ads tell what is true as they show: the banner's best is the HUD's, its mask is
+// one still locked, shown in its own picture, and the card counts the masks left to unlock.
+TEST(HouseAdWords, TellTheHudsBestAndTheMasksStillLockedAfterAPurchase) {
+    Corvala::Engine::Log::SetEcho(false);
+    HeadlessHost::Options o;
+    o.ads = Fill::Fill;
+    HeadlessHost host(std::move(o));
+    host.store().WriteInt("SCORE_BEST", 4);
+    host.store().WriteInt("DIAMOND", 500);
+    host.LoadGame();
+    host.StepSeconds(1);
+    auto text = [&](const char* name) {
+        for (const UiItem& item : host.world().UiItems())
+            if (item.name == name && item.text) return *item.text;
+        return std::string("(none)");
+    };
+    auto overlay = [&] {
+        auto* o = host.scene().Find("AdBannerOverlay");
+        auto* image = o ? o->Get<Corvala::Engine::UiImage>() : nullptr;
+        return image && image->sprite && o->activeInTree() ? image->sprite->name : std::string("(none)");
+    };
+    // Turn 0 tells the best, turn 1 a mask, turn 2 the best again, every 6 s.
+    EXPECT_EQ(text("AdBannerLine"), "best to beat: 4");
+    EXPECT_EQ(text("BestScoreText"), "best: 4");
+    host.StepSeconds(6);
+    EXPECT_EQ(text("AdBannerLine"), "the eyes mask awaits");
+    EXPECT_EQ(overlay(), "eyes");
+
+    Corvala::Skerrit::MaskIcon* eyes = nullptr;
+    for (auto* icon : host.scene().FindAll<Corvala::Skerrit::MaskIcon>(true))
+        if (icon->object()->name == "MaskEyes") eyes = icon;
+    ASSERT_TRUE(eyes);
+    eyes->OnClicked();  // 50 diamonds
+    host.Step(1);
+    ASSERT_EQ(host.store().ReadInt("MaskEyes"), 1);
+    EXPECT_EQ(text("AdBannerLine"), "the shades mask awaits");
+    EXPECT_EQ(overlay(), "shades");
+
+    // A run past the best: the banner's best follows the HUD's.
+    auto* gm = host.scene().FindFirst<Corvala::Skerrit::GameManager>();
+    host.TapLeft();
+    host.Step(20);
+    gm->AddPoint(9);
+    host.StepSeconds(6);
+    EXPECT_EQ(text("BestScoreText"), "best: " + std::to_string(gm->GetPoint()));
+    EXPECT_EQ(text("AdBannerLine"), "best to beat: " + std::to_string(gm->GetPoint()));
+
+    host.scene().FindFirst<Corvala::Skerrit::PlayerManager>()->LaunchGameOver();
+    host.Step(3);
+    EXPECT_EQ(text("AdLine"), "7 masks to unlock in the shop");
+    Corvala::Engine::Log::SetEcho(true);
 }

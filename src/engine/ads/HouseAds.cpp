@@ -129,11 +129,6 @@ void HouseAds::Attach(Scene& scene, SceneObject* root) {
 void HouseAds::ApplyLook() {
     if (!v_.card) return;
     v_.stripImage->color = look_.strip;
-    v_.bannerPicture->SetOwnActive(look_.picture != nullptr);
-    v_.bannerPicture->Get<UiImage>()->sprite = look_.picture;
-    v_.bannerPicture->Get<UiImage>()->color = look_.pictureTint;
-    v_.bannerOverlay->SetOwnActive(look_.overlay != nullptr);
-    v_.bannerOverlay->Get<UiImage>()->sprite = look_.overlay;
     v_.bannerLine->color = look_.stripInk;
     v_.tag->text = look_.tag;
     v_.tag->color = Color(look_.stripInk.r, look_.stripInk.g, look_.stripInk.b, 0.6f);
@@ -161,6 +156,20 @@ void HouseAds::NextLine() {
         look_.bannerLine(lineTurn_, v_.bannerLine->text);
     else
         v_.bannerLine->text.clear();
+    bannerPicture_.picture.reset();
+    bannerPicture_.overlay.reset();
+    bannerPicture_.tint = look_.pictureTint;
+    if (look_.bannerPicture) look_.bannerPicture(lineTurn_, bannerPicture_);
+    const bool own = bannerPicture_.picture != nullptr;
+    const auto& picture = own ? bannerPicture_.picture : look_.picture;
+    const auto& overlay = own ? bannerPicture_.overlay : look_.overlay;
+    auto* image = v_.bannerPicture->Get<UiImage>();
+    if (image->sprite != picture) image->sprite = picture;
+    image->color = own ? bannerPicture_.tint : look_.pictureTint;
+    v_.bannerPicture->SetOwnActive(picture != nullptr);
+    auto* over = v_.bannerOverlay->Get<UiImage>();
+    if (over->sprite != overlay) over->sprite = overlay;
+    v_.bannerOverlay->SetOwnActive(overlay != nullptr);
 }
 
 void HouseAds::ShowBanner(const Banner& banner) {
@@ -179,7 +188,10 @@ void HouseAds::ShowCardView() {
     if (!v_.card || !card_) return;
     const bool video = card_->format == AdFormat::RewardedVideo;
     v_.title->text = video ? look_.videoTitle : look_.interstitialTitle;
-    v_.line->text = video ? look_.videoLine : look_.interstitialLine;
+    if (look_.cardLine)
+        look_.cardLine(card_->format, v_.line->text);
+    else
+        v_.line->text = video ? look_.videoLine : look_.interstitialLine;
     v_.progressBack->SetOwnActive(video);
     // An interstitial has no progress bar to make room for.
     v_.panelImage->Get<UiElement>()->sizeOffset.y = video ? 330.f : 285.f;
@@ -264,8 +276,8 @@ void HouseAds::Frame() {
         if (lineClock_ + float(kSlack) >= kLineSeconds) {
             lineClock_ = 0;
             ++lineTurn_;
-            NextLine();
         }
+        NextLine();
     }
     if (card_) {
         // Whatever else sets the time scale, the game stays still under a card.

@@ -24,11 +24,22 @@ class UiImage;
 
 namespace Corvala::Engine::Ads {
 
+// The banner's picture on one turn; no picture: the look's picture and overlay.
+struct BannerPicture {
+    std::shared_ptr<const Sprite> picture;
+    Color tint = Color::White();
+    std::shared_ptr<const Sprite> overlay;
+};
+
 // What the house ads show: the game's words and pictures. Every field has a plain default.
 struct HouseAdLook {
-    // Writes the banner's line into `line`; asked again every kLineSeconds with the next turn
-    // (0, 1, 2, ...). The line is the label's own text, so its room is kept.
+    // Writes the banner's line into `line`, and its picture: asked every frame the banner is
+    // up, so that it tells what is true now, with the turn (0, 1, 2, ...) moving on every
+    // kLineSeconds. The line is the label's own text, so its room is kept.
     std::function<void(int turn, std::string& line)> bannerLine;
+    std::function<void(int turn, BannerPicture& picture)> bannerPicture;
+    // Writes a card's line as the card shows; none: interstitialLine or videoLine.
+    std::function<void(AdFormat format, std::string& line)> cardLine;
     std::shared_ptr<const Sprite> picture;  // on the banner and the cards; none: left out
     Color pictureTint = Color::White();
     std::shared_ptr<const Sprite> overlay;  // drawn over the picture, untinted; none: left out
@@ -99,6 +110,7 @@ private:
         float timeScale = 1;  // given back on close
         bool rewardEarned = false;
     };
+    BannerPicture bannerPicture_;  // this turn's, kept for its room
     struct Views {
         Ref<SceneObject> banner, bannerPicture, bannerOverlay, card, picture, overlay, progressBack, close;
         Ref<UiImage> stripImage, panelImage, closeImage, progress;

@@ -1,5 +1,6 @@
 #include "game/scene/MonetisationScene.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "game/scene/SceneColours.h"
 #include "game/scene/SceneBuild.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/ShopScene.h"
 #include "game/ui/ButtonAnimation.h"
 #include "game/ui/CanvasManager.h"
 
@@ -49,8 +51,15 @@ constexpr Vec2 kSmallSize{300, 130};
 constexpr int kRateOrder = 50;
 constexpr int kNoteOrder = 90;
 
+// The ads' pictures, each drawn at about the largest size it shows (the banner's 36 units and
+// the card's 100 of the ads' 360-wide canvas, on a 1080-wide screen and a little over).
+constexpr int kBannerPicturePx = 128;
+constexpr int kCardPicturePx = 320;
+
 struct MonetisationArt {
-    SpriteP noteFace, yesFace, smallFace, star, closeFace, crown;
+    SpriteP noteFace, yesFace, smallFace, star, closeFace;
+    SpriteP bannerBlock, bannerCrown, cardBlock, cardCrown;
+    std::vector<SpriteP> bannerMasks;  // by the shop's offer, none for the first (no mask)
 
     static const MonetisationArt& Get() {
         static const MonetisationArt art = [] {
@@ -61,7 +70,17 @@ struct MonetisationArt {
             a.smallFace = make("rate small face", int(kSmallSize.x), int(kSmallSize.y), [] { return MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)); });
             a.star = make("rate star", 48, 48, [] { return MakeMarker(true); });
             a.closeFace = make("ad close face", 450, 138, [] { return MakeButtonFace(450, 138); });  // the ads' 150 x 46, three times over
-            a.crown = make("ad crown", 64, 64, [] { return MakeMask(3); });
+            constexpr int b = kBannerPicturePx, c = kCardPicturePx;
+            a.bannerBlock = make("ad banner block", b, b, [] { return MakeBlock(b); });
+            a.bannerCrown = make("ad banner crown", b, b, [] { return MakeMask(3, b); });
+            a.cardBlock = make("ad card block", c, c, [] { return MakeBlock(c); });
+            a.cardCrown = make("ad card crown", c, c, [] { return MakeMask(3, c); });
+            for (const MaskOffer& offer : MaskOffers()) {
+                int art = -1;
+                for (int i = 0; i < kMaskCount; ++i)
+                    if (offer.picture && std::string(MaskName(i)) == offer.label) art = i;
+                a.bannerMasks.push_back(art < 0 ? nullptr : make(offer.label, b, b, [art] { return MakeMask(art, b); }));
+            }
             return a;
         }();
         return art;
@@ -92,31 +111,87 @@ Button* WordButton(Scene& s, const char* name, SceneObject* parent, Vec2 at, Vec
     return b;
 }
 
-// What the house ads say: the best score to beat and the shop's masks, in turn.
-Ads::HouseAdLook Look() {
-    const SceneAssets& assets = SceneAssets::Get();
+// The masks of the shop still locked: how many, and the offer (its index) of the k-th of them,
+// counted round. Read from the store each time: a purchase shows at once.
+bool Locked(const MaskOffer& offer) {
+    return offer.picture && Prefs::ReadInt(offer.key, SettingsKeys::MaskEntryDefault) != SettingsKeys::MaskUnlocked;
+}
+int LockedCount() {
+    int n = 0;
+    for (const MaskOffer& offer : MaskOffers()) n += Locked(offer);
+    return n;
+}
+int LockedOffer(int k) {
+    const int n = LockedCount();
+    if (n == 0) return -1;
+    k %= n;
+    const auto& offers = MaskOffers();
+    for (size_t i = 0; i < offers.size(); ++i)
+        if (Locked(offers[i]) && k-- == 0) return int(i);
+    return -1;
+}
+
+constexpr const char* kVideoLine = "watch to the end to earn it";
+
+// What a turn of the banner tells: a locked mask (its offer), or the best (-1).
+int BannerMask(int turn, int best) {
+    if (turn % 2 == 0 && best > 0) return -1;
+    return LockedOffer(turn / 2);
+}
+
+// What the house ads say, true when they show: the best score to beat (the one the HUD
+// shows, the run's points once they pass it) and the masks still locked, in turn.
+Ads::HouseAdLook Look(GameManager* gm) {
+    const MonetisationArt& art = MonetisationArt::Get();
     Ads::HouseAdLook look;
-    look.bannerLine = [](int turn, std::string& line) {
-        const int best = Prefs::ReadInt(SettingsKeys::ScoreBest, SettingsKeys::ScoreBestDefault);
+    auto best = [game = Ref<GameManager>(gm)] {
+        // Before the scene wakes its run controller holds no counters yet.
+        if (GameManager* g = game.get(); g && g->SCORE) return std::max(g->GestBestScore(), g->GetPoint());
+        return Prefs::ReadInt(SettingsKeys::ScoreBest, SettingsKeys::ScoreBestDefault);
+    };
+    look.bannerLine = [best](int turn, std::string& line) {
+        const int b = best();
+        const int mask = BannerMask(turn, b);
         // Short enough for the strip: "the moustache mask awaits" is the longest. Written in
         // place, a piece at a time: the label keeps its room.
-        if (turn % 2 == 0 && best > 0) {
+        if (mask >= 0) {
+            line = "the ";
+            line += MaskOffers()[size_t(mask)].label;
+            line += " mask awaits";
+        } else if (b > 0) {
             line = "best to beat: ";
-            line += std::to_string(best);
+            line += std::to_string(b);
+        } else {
+            line = "every mask is yours";
+        }
+    };
+    look.bannerPicture = [best](int turn, Ads::BannerPicture& picture) {
+        const MonetisationArt& a = MonetisationArt::Get();
+        const int mask = BannerMask(turn, best());
+        picture.picture = a.bannerBlock;
+        picture.tint = kCoral;
+        picture.overlay = mask >= 0 ? a.bannerMasks[size_t(mask)] : a.bannerCrown;
+    };
+    look.cardLine = [](Ads::AdFormat format, std::string& line) {
+        if (format != Ads::AdFormat::Interstitial) {
+            line = kVideoLine;
             return;
         }
-        line = "the ";
-        line += MaskName(turn / 2);
-        line += " mask awaits";
+        const int n = LockedCount();
+        if (n == 0) {
+            line = "every mask unlocked: well done";
+            return;
+        }
+        line = std::to_string(n);
+        line += n == 1 ? " mask to unlock in the shop" : " masks to unlock in the shop";
     };
-    look.picture = assets.block;
+    look.picture = art.cardBlock;
     look.pictureTint = kCoral;
-    look.overlay = MonetisationArt::Get().crown;
-    look.button = MonetisationArt::Get().closeFace;
+    look.overlay = art.cardCrown;
+    look.button = art.closeFace;
     look.interstitialTitle = "skerrit";
-    look.interstitialLine = std::to_string(kMaskCount) + " masks to unlock in the shop";
     look.videoTitle = "free reward";
-    look.videoLine = "watch to the end to earn it";
+    look.videoLine = kVideoLine;
     look.reward = {"bonus", 1};
     look.panel = kPale;
     look.ink = kInk;
@@ -199,7 +274,7 @@ const char* StorePage() { return SKERRIT_STORE_URL; }
 
 void BuildMonetisation(Scene& scene, GameManager* gm) {
     if (Ads::AdService* service = Ads::AdService::Find())
-        if (Ads::HouseAds* house = service->house()) house->SetLook(Look());
+        if (Ads::HouseAds* house = service->house()) house->SetLook(Look(gm));
     BuildAdFront(scene);
     BuildRatePopup(scene);
     WireRewardButtons(scene, gm);
@@ -207,7 +282,8 @@ void BuildMonetisation(Scene& scene, GameManager* gm) {
 
 void AddMonetisationArt(SceneBuild::ArtAhead& art) {
     const MonetisationArt& a = MonetisationArt::Get();
-    art.later.insert(art.later.end(), {a.noteFace, a.yesFace, a.smallFace, a.star, a.closeFace, a.crown});
+    art.later.insert(art.later.end(), {a.noteFace, a.yesFace, a.smallFace, a.star, a.closeFace, a.bannerBlock,
+                                       a.bannerCrown, a.cardBlock, a.cardCrown});
 }
 
 }  // namespace Corvala::Skerrit
