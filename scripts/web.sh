@@ -30,15 +30,20 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 JOBS=${JOBS:-$(nproc)}
 OUT=build-web
 
-# The home-screen icons are drawn by the game's art, natively, at build time (SKERRIT_ICON_TOOL
-# names one already built, as CI's native build has).
+# Two native tools run at build time: the home-screen icons are drawn by the game's art, and
+# the numbers the script shares with the C++ side come from its headers (SKERRIT_ICON_TOOL
+# names an icon tool already built, as CI's native build has; the other is beside it).
 ICONS=${SKERRIT_ICON_TOOL:-}
 if [ -z "$ICONS" ]; then
   cmake -S . -B "$OUT/native" -DCMAKE_BUILD_TYPE=Release -DSKERRIT_TESTS=OFF -DSKERRIT_BENCH=OFF \
     -DSKERRIT_DESKTOP=OFF >/dev/null
-  cmake --build "$OUT/native" --target skerrit_icons -j"$JOBS"
+  cmake --build "$OUT/native" --target skerrit_icons skerrit_page_numbers -j"$JOBS"
   ICONS=$OUT/native/skerrit_icons
 fi
+NUMBERS=$(dirname "$ICONS")/skerrit_page_numbers
+[ -x "$NUMBERS" ] || { echo "error: $NUMBERS is not built (cmake --build DIR --target skerrit_page_numbers)" >&2; exit 1; }
+shared=()
+while IFS='=' read -r name value; do shared+=(-e "s/@$name@/$value/g"); done < <("$NUMBERS")
 
 # The same build definition as the native one, under Emscripten. Extra arguments for it (say
 # -DSKERRIT_WERROR=ON) come in SKERRIT_WEB_CMAKE.
@@ -52,8 +57,9 @@ cmake --build "$OUT/wasm" --target skerrit-core -j"$JOBS"
 SITE=$OUT/site
 rm -rf "$SITE"
 mkdir -p "$SITE/icons"
-cp web/index.html web/sound.js web/manifest.webmanifest "$OUT/wasm/skerrit-core.js" "$OUT/wasm/skerrit-core.wasm" "$SITE/"
-cp web/skerrit.js "$SITE/skerrit.js.in"
+cp web/index.html web/manifest.webmanifest "$OUT/wasm/skerrit-core.js" "$OUT/wasm/skerrit-core.wasm" "$SITE/"
+sed "${shared[@]}" web/sound.js >"$SITE/sound.js"
+sed "${shared[@]}" web/skerrit.js >"$SITE/skerrit.js.in"
 "$ICONS" "$SITE/icons"
 # The offline copy is renewed whenever any file of the page changes.
 VERSION=$(cd "$SITE" && find . -type f | LC_ALL=C sort | xargs sha256sum | sha256sum | cut -c1-16)
@@ -61,6 +67,10 @@ wasm=$(stat -c %s "$SITE/skerrit-core.wasm")
 sed -e "s/@VERSION@/$VERSION/" -e "s/@WASM_BYTES@/$wasm/" "$SITE/skerrit.js.in" >"$SITE/skerrit.js"
 rm "$SITE/skerrit.js.in"
 sed "s/@VERSION@/$VERSION/" web/sw.js >"$SITE/sw.js"
+if grep -Hno '@[A-Z_]*@' "$SITE/skerrit.js" "$SITE/sound.js" "$SITE/sw.js"; then
+  echo "error: the page's scripts name numbers the build does not give (above)" >&2
+  exit 1
+fi
 
 # Packed copies beside each file, for servers that send them as they are (web/serve.py does).
 # The pictures are packed already.

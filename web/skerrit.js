@@ -4,10 +4,11 @@
 (function () {
   'use strict';
 
-  const STRIDE = 24;  // floats per row of the packed render list (WebDraw.h)
-  const RATE = 44100;  // the mixer's output rate
-  const KIND_SOLID = 0, KIND_PICTURE = 1, KIND_TEXT = 2;
-  const POINTER_DOWN = 0, POINTER_MOVE = 1, POINTER_UP = 2, POINTER_CANCEL = 3;
+  // The numbers between @ signs are written in by the build from the C++ side (scripts/web.sh).
+  const STRIDE = @DRAW_STRIDE@;  // floats per row of the packed render list (WebDraw.h)
+  const RATE = @SAMPLE_RATE@;  // the mixer's output rate
+  const KIND_SOLID = @DRAW_SOLID@, KIND_PICTURE = @DRAW_PICTURE@, KIND_TEXT = @DRAW_TEXT@;
+  const POINTER_DOWN = @POINTER_DOWN@, POINTER_MOVE = @POINTER_MOVE@, POINTER_UP = @POINTER_UP@, POINTER_CANCEL = @POINTER_CANCEL@;
   const FRAME_SAMPLES = 600;
   const VERSION = '@VERSION@';     // the build's, as the offline copy has it (sw.js)
   const WASM_BYTES = @WASM_BYTES@;  // the wasm's size as it unpacks, for the loading line
@@ -527,7 +528,7 @@
 
     // Keys, as in the window: the arrows and A/D hop, Enter presses the screen's first
     // button, P and Escape pause.
-    const KEYS = {ArrowLeft: 1, ArrowRight: 2, KeyA: 3, KeyD: 4, KeyP: 5, Escape: 6, Enter: 7, NumpadEnter: 7};
+    const KEYS = @HOST_KEYS@;
     function key(down) {
       return (e) => {
         const k = KEYS[e.code];

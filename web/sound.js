@@ -1,7 +1,7 @@
 // The sound output, on the audio thread: plays the mixer's samples from a queue the page keeps
 // filled well ahead, so a busy main thread does not leave a gap. Reports what it played and how
 // often, and for how long, it ran dry.
-const RATE = 44100;  // the mixer's rate
+const RATE = @SAMPLE_RATE@;  // the mixer's rate (written in by the build)
 
 class SkerritSound extends AudioWorkletProcessor {
   constructor() {

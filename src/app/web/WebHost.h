@@ -22,6 +22,16 @@ public:
     // on the audio thread, so a main thread stalled for a quarter of a second leaves no gap.
     static constexpr int kAudioAheadFrames = Engine::AudioMixer::kOutputRate * 300 / 1000;
     enum class PointerKind { Down = 0, Move = 1, Up = 2, Cancel = 3 };
+    // The browser's key codes (KeyboardEvent.code) for the host's keys; the build writes the
+    // table into the page's script.
+    struct BrowserKey {
+        const char* code;
+        HostKey key;
+    };
+    static constexpr BrowserKey kBrowserKeys[] = {
+        {"ArrowLeft", HostKey::Left}, {"ArrowRight", HostKey::Right}, {"KeyA", HostKey::A},
+        {"KeyD", HostKey::D},         {"KeyP", HostKey::P},           {"Escape", HostKey::Escape},
+        {"Enter", HostKey::Enter},    {"NumpadEnter", HostKey::Enter}};
 
     explicit WebHost(WorldOptions options);
     WebHost(const WebHost&) = delete;

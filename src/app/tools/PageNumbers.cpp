@@ -1,0 +1,27 @@
+// Prints the numbers the page's script shares with the C++ side, NAME=VALUE a line, for
+// scripts/web.sh to write into web/skerrit.js and web/sound.js in place of @NAME@: the draw
+// record's layout, the pointer kinds, the keys and the mixer's rate, so that the script holds
+// no copy of its own to fall out of step.
+#include <cstdio>
+#include <string>
+
+#include "app/web/WebDraw.h"
+#include "app/web/WebHost.h"
+#include "engine/audio/Mixer.h"
+
+int main() {
+    using Corvala::Engine::AudioMixer;
+    using Corvala::Skerrit::App::WebDrawEncoder;
+    using Corvala::Skerrit::App::WebHost;
+    std::printf("DRAW_STRIDE=%d\n", WebDrawEncoder::kStride);
+    std::printf("DRAW_SOLID=%d\nDRAW_PICTURE=%d\nDRAW_TEXT=%d\n", int(WebDrawEncoder::kSolid),
+                int(WebDrawEncoder::kPicture), int(WebDrawEncoder::kText));
+    std::printf("POINTER_DOWN=%d\nPOINTER_MOVE=%d\nPOINTER_UP=%d\nPOINTER_CANCEL=%d\n", int(WebHost::PointerKind::Down),
+                int(WebHost::PointerKind::Move), int(WebHost::PointerKind::Up), int(WebHost::PointerKind::Cancel));
+    std::string keys;
+    for (const auto& k : WebHost::kBrowserKeys)
+        keys += (keys.empty() ? "{" : ", ") + std::string(k.code) + ": " + std::to_string(int(k.key));
+    std::printf("HOST_KEYS=%s}\n", keys.c_str());
+    std::printf("SAMPLE_RATE=%d\n", AudioMixer::kOutputRate);
+    return 0;
+}
