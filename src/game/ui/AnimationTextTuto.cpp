@@ -2,7 +2,6 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/SceneObject.h"
-#include "game/core/GameManager.h"
 #include "game/player/InputTouch.h"
 #include "game/player/PlayerManager.h"
 #include "game/ui/CanvasManager.h"
@@ -29,7 +28,6 @@ Engine::HandlerTable AnimationTextTuto::Handlers() const {
         Engine::On<&InputTouch::OnTouchLeft, &AnimationTextTuto::OnTouchLeft>(),
         Engine::On<&InputTouch::OnTouchRight, &AnimationTextTuto::OnTouchRight>(),
         Engine::On<&CanvasManager::OnAnimationTransitionOutStart, &AnimationTextTuto::DoAnimIn>(),
-        Engine::On<&GameManager::OnGameOverStarted, &AnimationTextTuto::OnGameOverStarted>(),
     };
     return table;
 }
@@ -56,15 +54,6 @@ void AnimationTextTuto::OnTouch() {
     if (firstTouchDone) return;
     firstTouchDone = true;
     CallLater("DoAnimOut", kOutAfter);
-}
-
-// A run that ends within 2 s of its first tap would bring the game-over buttons up under the
-// hints: they leave now instead, and are gone before the buttons take presses.
-void AnimationTextTuto::OnGameOverStarted() {
-    if (firstTouchDone && !IsCallPending("DoAnimOut")) return;  // already leaving
-    firstTouchDone = true;  // later taps pulse them on their way, and schedule nothing
-    CancelCallLater("DoAnimOut");
-    DoAnimOut();
 }
 
 void AnimationTextTuto::DoAnimIn() {

@@ -1,6 +1,7 @@
 // The tutorial hints, one for each half of the screen: they fly in when the opening wipe
-// starts, pulse when their side is tapped, and fly out 2 s after the first tap, or at once
-// when the run ends before that.
+// starts, pulse when their side is tapped, and fly out 2 s after the first tap. A run that
+// ends sooner shows its game-over screen over them: they lie under its dim and its buttons,
+// and take no presses.
 #pragma once
 #include "engine/ui/UiElement.h"
 #include "game/core/BehaviorHelper.h"
@@ -24,7 +25,6 @@ public:
     void OnTouchLeft();
     void OnTouchRight();
     void OnTouch();
-    void OnGameOverStarted();
     void DoAnimIn();
     void DoAnimOut();
 

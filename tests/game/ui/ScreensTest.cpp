@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/PointerDispatch.h"
 #include "game/backdrop/ColorManager.h"
 #include "game/core/Base64.h"
 #include "game/core/PlayerPrefsX.h"
@@ -481,7 +482,7 @@ TEST(Hints, APulseAlwaysEndsAtOneOneZeroAndTheFirstTapSendsThemOut2sLater) {
     Screens g;
     auto* tuto = g.world.scene().FindFirst<Skerrit::AnimationTextTuto>();
     ASSERT_NE(tuto, nullptr);
-    // The run must outlast the hints' stay: a game over would send them off at once.
+    // The run outlasts the hints' stay.
     g.world.scene().FindFirst<Skerrit::ContinuousMove>()->SetEnabled(false);
     g.player->canJump = false;
     g.world.StepSeconds(1.5f);  // flown in
@@ -517,39 +518,47 @@ TEST(Hints, APulseAlwaysEndsAtOneOneZeroAndTheFirstTapSendsThemOut2sLater) {
     EXPECT_EQ(tuto->textLeft->transform()->localPosition().x, 0);
 }
 
-// The mended fault: a run that ended within 2 s of its first tap brought the game-over
-// buttons up under the hints. Now the hints leave at the game over and are gone before any
-// button of the screen takes a press, and a run that ends before any tap sends them off too.
-TEST(Hints, AreGoneBeforeAnyGameOverButtonTakesAPress) {
-    for (bool tapped : {true, false}) {
-        SCOPED_TRACE(tapped ? "a fast death after the first tap" : "a game over before any tap");
-        Screens g;
-        auto* tuto = g.world.scene().FindFirst<Skerrit::AnimationTextTuto>();
-        g.world.StepSeconds(1.5f);  // flown in
-        if (tapped) {
-            g.world.TapLeft();
-            g.world.Step(20);
+// A run that ends within 2 s of its first tap keeps the hints their 2 s: the game-over screen
+// comes up over them, its dim and its buttons take the presses where they lie, and they fly
+// out on time, under it.
+TEST(Hints, AFastDeathLeavesThemTheir2sUnderTheGameOverScreenAndItsButtons) {
+    Screens g;
+    auto* tuto = g.world.scene().FindFirst<Skerrit::AnimationTextTuto>();
+    g.world.StepSeconds(1.5f);  // flown in
+    g.world.TapLeft();
+    g.world.Step(20);
+    const double firstTap = Engine::Time::gameTimeExact() - 20 * kDt;
+    g.player->LaunchGameOver();
+    auto* rays = g.world.runtime().Find<Engine::PointerDispatch>();
+    const int w = g.world.runtime().screenWidth(), h = g.world.runtime().screenHeight();
+    auto onScreen = [&](const Engine::SceneObject* o) {
+        for (; o; o = o->parent())
+            if (o == g.Over()) return true;
+        return false;
+    };
+    int raysCast = 0, restartHits = 0;
+    for (int frame = 0; frame < 6 * 60 && tuto->object()->activeInTree(); ++frame) {
+        g.world.Step(1);
+        const double t = Engine::Time::gameTimeExact() - firstTap;
+        if (t < 2 + tuto->delay - 0.02) {
+            ASSERT_TRUE(tuto->object()->activeInTree());
+            EXPECT_EQ(tuto->textLeft->transform()->localPosition().x, 0) << "not leaving yet, at " << t;
         }
-        g.player->LaunchGameOver();
-        std::vector<Engine::Button*> buttons;
-        for (auto* b : g.Over()->FindAllInTree<Skerrit::ButtonAnimation>(true))
-            buttons.push_back(b->object()->Get<Engine::Button>());
-        ASSERT_FALSE(buttons.empty());
-        bool pressable = false;
-        for (int frame = 0; frame < 4 * 60 && !pressable; ++frame) {
-            g.world.Step(1);
-            for (Engine::Button* b : buttons)
-                pressable = pressable || (b->IsInteractable() && b->object()->Get<Skerrit::ButtonAnimation>()->interactable);
-            if (pressable) {
-                EXPECT_FALSE(tuto->object()->activeInTree()) << "frame " << frame;
-            }
+        if (!g.Over()->activeInTree() || !tuto->object()->activeInTree()) continue;
+        for (const char* hint : {"HintLeft", "HintRight"}) {
+            const Engine::Vec2 at = g.Item(hint)->rect.center();
+            if (at.x < 0 || at.x > float(w)) continue;  // flown off
+            const Engine::UiHit hit = rays->CastRay(g.world.scene(), at, w, h);
+            EXPECT_TRUE(onScreen(hit.object)) << (hit.object ? hit.object->name : "nothing");
+            ++raysCast;
         }
-        EXPECT_TRUE(pressable);
-        g.world.TapLeft();
-        g.world.StepSeconds(3.5f);
-        EXPECT_FALSE(tuto->object()->activeInTree()) << "a tap on the screen brings nothing back";
-        EXPECT_EQ(tuto->textLeft->transform()->localPosition().x, 0) << "home again, hidden";
+        // The buttons lie over them too, and take their presses once they can.
+        const Engine::UiHit hit = rays->CastRay(g.world.scene(), g.Item("ButtonGameOverRestart")->rect.center(), w, h);
+        restartHits += hit.object == g.cm->buttonRestart->object() && g.cm->buttonRestart->IsInteractable();
     }
+    EXPECT_FALSE(tuto->object()->activeInTree());
+    EXPECT_GT(raysCast, 0);
+    EXPECT_GT(restartHits, 0) << "the restart is pressable while the hints are still in view";
 }
 
 TEST(ScoreEntrance, TheLabelDropsInFromAboveAsTheWipeOpens) {
