@@ -19,6 +19,18 @@
   const stage = document.getElementById('stage');
   const loading = document.getElementById('loading');
 
+  // One line over the game, once a visit: the saves cannot be kept (local storage is full or
+  // switched off), so the player knows this visit's progress goes with the page.
+  let toldStorage = false;
+  function storageFailed() {
+    if (toldStorage) return;
+    toldStorage = true;
+    const line = document.getElementById('notice');
+    line.textContent = 'Your progress is not saved: storage is full or off';
+    line.hidden = false;
+    setTimeout(() => { line.hidden = true; }, 8000);
+  }
+
   // A line in place of the game (why it cannot run); the loading progress never covers one.
   let said = false;
   function say(text) {
@@ -584,10 +596,16 @@
       }
       requestAnimationFrame(frame);
     }
+    let held = false;
     function step(now) {
       if (updates.holding) {
         lastNow = -1;
+        held = true;
         return;
+      }
+      if (held) {
+        held = false;
+        core._sk_time_away();  // the time held is no step of the game's (nor of its replay)
       }
       const t0 = performance.now();
       if (lastNow >= 0) interval[(frames - 1) % FRAME_SAMPLES] = now - lastNow;
@@ -759,7 +777,7 @@
     say('Skerrit could not load.');
     return;
   }
-  const page = {openLink, keepReplay};
+  const page = {openLink, keepReplay, storageFailed};
   const loaded = createSkerritCore({
     skerritPage: page,
     instantiateWasm,

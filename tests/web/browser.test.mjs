@@ -503,21 +503,85 @@ describe('the game in a phone browser', () => {
     await quiet.close();
   });
 
-  it('starts from defaults with one console error when the save is damaged, and keeps the damaged text', async () => {
-    // Written as the next page starts, after the game before it saved on its way out.
-    await page.addInitScript(() => {
-      if (sessionStorage.getItem('damaged')) return;
-      sessionStorage.setItem('damaged', '1');
-      localStorage.setItem('skerrit.settings', '{"format": "skerrit-settings", "vers');
-    });
-    errors.length = 0;
-    await open();
-    const s = await snap();
-    assert.equal(s.best, 0);
-    assert.equal(errors.length, 1, errors.join('\n'));
-    assert.match(errors[0], /damaged/);
-    const kept = await page.evaluate(() => localStorage.getItem('skerrit.settings.damaged-1'));
-    assert.equal(kept, '{"format": "skerrit-settings", "vers');
+  it('starts from defaults with one console error when the save is damaged, and keeps the damaged text whole',
+     async () => {
+    const DAMAGED = [
+      '{"format": "skerrit-settings", "vers',  // cut short
+      '{"format": "skerrit-settings", "version": 1, "values": {"SCORE": 1\u0000' + 'x'.repeat(110) + '}}',  // a NUL inside
+    ];
+    for (const [i, text] of DAMAGED.entries()) {
+      // Written as the next page starts, after the game before it saved on its way out.
+      await page.addInitScript(([n, t]) => {
+        if (sessionStorage.getItem('damaged-' + n)) return;
+        sessionStorage.setItem('damaged-' + n, '1');
+        localStorage.setItem('skerrit.settings', t);
+      }, [i, text]);
+      errors.length = 0;
+      await open();
+      const s = await snap();
+      assert.equal(s.best, 0);
+      assert.equal(errors.length, 1, errors.join('\n'));
+      assert.match(errors[0], /damaged/);
+      const kept = await page.evaluate((n) => localStorage.getItem('skerrit.settings.damaged-' + n), i + 1);
+      assert.equal(kept, text, 'set aside whole');
+    }
+  });
+
+  it('says once, in one line over the game, that local storage keeps no saves when it is full or off', async () => {
+    const CASES = [
+      {name: 'switched off', init: () => {
+        Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('The access is denied', 'SecurityError'); }});
+      }},
+      {name: 'full', init: () => {
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (k, v) {
+          if (String(k).startsWith('skerrit.settings')) throw new DOMException('The quota has been exceeded', 'QuotaExceededError');
+          return setItem.call(this, k, v);
+        };
+      }},
+    ];
+    for (const c of CASES) {
+      const p = await context.newPage();
+      try {
+        const own = [];
+        p.on('pageerror', (e) => own.push('uncaught: ' + e.message));
+        await p.addInitScript(c.init);
+        await p.addInitScript(() => {
+          window.noticesShown = 0;
+          document.addEventListener('DOMContentLoaded', () => {
+            const line = document.getElementById('notice');
+            new MutationObserver(() => { if (!line.hidden) ++window.noticesShown; }).observe(line, {attributes: true});
+          });
+        });
+        await p.goto(base + QUERY);
+        await p.waitForFunction(() => window.skerrit && window.skerrit.stats().frames > 2);
+        // A run to its end, so there is a score to save: hops where they land, then into a gap.
+        for (let i = 0; i < 20; ++i) {
+          const n = await p.evaluate(() => window.skerrit.snapshot());
+          const gap = !stepAt(n, 3) ? 0.25 : !stepAt(n, 6) ? 0.75 : 0;
+          await p.touchscreen.tap(PHONE.width * (gap || (stepAt(n, 6) ? 0.75 : 0.25)), PHONE.height / 2);
+          if (gap) break;
+          await p.waitForFunction((pts) => window.skerrit.snapshot().points > pts && !window.skerrit.snapshot().hopping,
+                                  n.points, {timeout: 5000});
+        }
+        await p.waitForFunction(() => window.skerrit.snapshot().store.SCORE === window.skerrit.snapshot().points, null,
+                                {timeout: 8000});
+        for (let k = 0; k < 2; ++k) {  // the saves written, twice, as on leaving the page
+          await p.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+          await sleep(100);
+        }
+        const shown = await p.evaluate(() => {
+          const e = document.getElementById('notice'), r = e.getBoundingClientRect();
+          return {count: window.noticesShown, text: e.textContent, visible: !e.hidden && r.height > 0, height: r.height};
+        });
+        assert.equal(shown.count, 1, c.name + ': told once');
+        assert.ok(shown.visible, c.name + ': the line shows');
+        assert.match(shown.text, /not saved/, c.name);
+        assert.deepEqual(own, [], c.name);
+      } finally {
+        await p.close();
+      }
+    }
   });
 
   it('brings a new build to a returning player, at the opening, every file of it', async () => {

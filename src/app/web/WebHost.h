@@ -69,6 +69,8 @@ public:
     // Back, it stays paused with the "paused" line until the player taps.
     void SetHidden(bool hidden);
     bool hidden() const { return hidden_; }
+    // The page held its frames for a while: the next frame is a nominal one, not the time held.
+    void TimeAway() { lastMs_ = -1; }
     void Key(HostKey key, bool down, bool repeat) {
         if (!player_) controls_.Key(key, down, repeat);
     }

@@ -101,6 +101,29 @@ TEST(WebHost, FrameTimeIsTheBrowsersCappedAndTheTimeAwayIsNotAFrame) {
     EXPECT_GT(t.gameTime, gameBefore + 0.9) << "back: the game goes on";
 }
 
+// The page holds its frames while it checks for a new build (seconds, on a slow device): the
+// time held is no step of the game's, so the replay does not record it as one.
+TEST(WebHost, TheTimeThePageHeldItsFramesIsNotAStep) {
+    Skerrit::App::WorldOptions o;
+    o.width = 390;
+    o.height = 844;
+    WebHost host(std::move(o));
+    Skerrit::App::ReplayRecorder recorder(host.world());
+    host.Start();
+    double now = 1000;
+    for (int i = 0; i < 5; ++i) host.Frame(now += kFrameMs, -1);
+    now += 2600;
+    host.TimeAway();
+    for (int i = 0; i < 5; ++i) host.Frame(now += kFrameMs, -1);
+    std::string error;
+    auto replay = Skerrit::App::ParseReplay(recorder.SceneSoFar(), error);
+    ASSERT_TRUE(replay) << error;
+    float longest = 0;
+    for (const auto& f : replay->scenes.at(0).frames) longest = std::max(longest, f.dt);
+    EXPECT_LT(longest, 0.02f);
+    EXPECT_EQ(replay->frameCount(), 10);
+}
+
 // Back from the background or from a lost drawing, the run waits under the "paused" line;
 // the tap that ends the wait reaches nothing in the game (no hop).
 TEST(WebHost, BackFromAwayTheRunWaitsForATapThatOnlyResumes) {

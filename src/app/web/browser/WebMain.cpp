@@ -16,27 +16,32 @@
 #include "game/port/GamePort.h"
 #include "engine/core/Log.h"
 
+// Stored texts cross with their length, either way: a NUL inside one is a character like any
+// other (a damaged save is set aside whole).
 // clang-format off
-EM_JS(int, sk_js_storage_get, (const char* key, char** value, char** error), {
+EM_JS(int, sk_js_storage_get, (const char* key, char** value, int* length, char** error), {
     try {
         const v = window.localStorage.getItem(UTF8ToString(key));
         if (v === null) return 0;
-        const n = lengthBytesUTF8(v) + 1, p = _malloc(n);
-        stringToUTF8(v, p, n);
+        const n = lengthBytesUTF8(v), p = _malloc(n + 1);
+        stringToUTF8(v, p, n + 1);
         HEAPU32[value >> 2] = p;
+        HEAP32[length >> 2] = n;
         return 1;
     } catch (e) {
+        Module.skerritPage.storageFailed();
         const m = String(e && e.message || e), n = lengthBytesUTF8(m) + 1, p = _malloc(n);
         stringToUTF8(m, p, n);
         HEAPU32[error >> 2] = p;
         return -1;
     }
 });
-EM_JS(char*, sk_js_storage_set, (const char* key, const char* value), {
+EM_JS(char*, sk_js_storage_set, (const char* key, const char* value, int length), {
     try {
-        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+        window.localStorage.setItem(UTF8ToString(key), new TextDecoder().decode(HEAPU8.subarray(value, value + length)));
         return 0;
     } catch (e) {
+        Module.skerritPage.storageFailed();
         const m = String(e && e.message || e), n = lengthBytesUTF8(m) + 1, p = _malloc(n);
         stringToUTF8(m, p, n);
         return p;
@@ -78,17 +83,20 @@ class LocalStorage : public IKeyValueStore {
 public:
     std::optional<std::string> Get(const std::string& key, std::string& error) override {
         char* value = nullptr;
+        int length = 0;
         char* err = nullptr;
-        int r = sk_js_storage_get(key.c_str(), &value, &err);
+        int r = sk_js_storage_get(key.c_str(), &value, &length, &err);
         if (r < 0) {
             error = TakeText(err);
             return std::nullopt;
         }
         if (r == 0) return std::nullopt;
-        return TakeText(value);
+        std::string text(value, size_t(std::max(0, length)));
+        std::free(value);
+        return text;
     }
     bool Set(const std::string& key, const std::string& value, std::string& error) override {
-        char* err = sk_js_storage_set(key.c_str(), value.c_str());
+        char* err = sk_js_storage_set(key.c_str(), value.data(), int(value.size()));
         if (!err) return true;
         error = TakeText(err);
         return false;
@@ -193,6 +201,11 @@ EMSCRIPTEN_KEEPALIVE void sk_key(int key, int down, int repeat) {
 }
 EMSCRIPTEN_KEEPALIVE void sk_drawing_lost(int lost) {
     if (host) host->SetDrawingLost(lost != 0);
+}
+// The time since the last frame is not a frame: the page held its frames (while it checked for
+// a new build).
+EMSCRIPTEN_KEEPALIVE void sk_time_away() {
+    if (host) host->TimeAway();
 }
 EMSCRIPTEN_KEEPALIVE void sk_sideways(int sideways) {
     if (host) host->SetSideways(sideways != 0);
