@@ -116,6 +116,41 @@ TEST(SceneRenderer, SkipsWhatCannotBeSeen) {
     EXPECT_FLOAT_EQ(list.items[7].color.a, 0.2f);
 }
 
+// Two ways to read over a busy background: an opaque group below 1 greys its subtree instead
+// of letting what is under it show, and an outlined label is drawn first as a rim round it.
+TEST(SceneRenderer, AnOpaqueGroupGreysWithoutShowingThroughAndAnOutlineRimsItsLabel) {
+    World w;
+    w.h.panelGroup->alpha = 1;
+    auto* inner = w.rt.scene().CreateObject("Inner", w.h.panel->object());
+    inner->Add<UiElement>()->Stretch();
+    auto* group = inner->Add<PanelGroup>();
+    group->alpha = 0.25f;
+    group->opaque = true;
+    group->dimColor = {0, 0, 0.4f, 1};
+    inner->Add<UiImage>()->color = {1, 1, 1, 1};
+    RenderList list = w.Render();
+    ASSERT_EQ(list.items.size(), 8u);
+    const Color grey = list.items[7].color;  // a quarter white, three quarters the dim colour
+    EXPECT_FLOAT_EQ(grey.r, 0.25f);
+    EXPECT_FLOAT_EQ(grey.b, 0.55f);
+    EXPECT_EQ(grey.a, 1);
+
+    w.h.label->outline = {0, 0, 0, 0.5f};
+    w.h.label->outlineWidth = 4;  // canvas units: 2 pixels at scale 0.5
+    list = w.Render();
+    ASSERT_EQ(list.items.size(), 16u);
+    const DrawItem& label = list.items[11];
+    EXPECT_EQ(label.text, "SCORE");
+    EXPECT_EQ(label.color, w.h.label->color);
+    for (int i = 3; i < 11; ++i) {
+        const DrawItem& rim = list.items[size_t(i)];
+        EXPECT_EQ(rim.text, "SCORE");
+        EXPECT_EQ(rim.color, (Color{0, 0, 0, 0.5f}));
+        const Vec2 d = rim.corners[0] + label.corners[0] * -1.f;
+        EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y), 2, 0.01f);
+    }
+}
+
 TEST(UiLayout, AnchoredPositionIsTheLocalPositionAndScaleCarriesDown) {
     World w;
     UiElement* e = w.h.button->Get<UiElement>();

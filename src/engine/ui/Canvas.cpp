@@ -37,12 +37,24 @@ Vec2 Canvas::FromScreen(Vec2 px, int w, int h) const {
     return {px.x / s, (float(h) - px.y) / s};
 }
 
+namespace {
+void Fade(UiNode& n, const PanelGroup& g) {
+    const float a = Scalar::Clamp01(g.alpha);
+    if (!g.opaque) {
+        n.alpha *= a;
+        return;
+    }
+    n.dim = 1 - (1 - n.dim) * a;
+    n.dimColor = g.dimColor;
+}
+}  // namespace
+
 UiNode Canvas::RootNode(int w, int h) const {
     UiNode root;
     root.object = object();
     root.rect = {{0, 0}, Size(w, h)};
     if (auto* g = object()->Get<PanelGroup>(); g && g->enabled()) {
-        root.alpha = Scalar::Clamp01(g->alpha);
+        Fade(root, *g);
         root.interactable = g->interactable;
         root.blocksPointer = g->blocksPointer;
     }
@@ -57,10 +69,12 @@ UiNode Canvas::ChildNode(const UiNode& p, SceneObject* child) {
     n.rect = UiElement::Layout(n.element, *child->transform(), p.rect, toParent);
     n.toCanvas = p.toCanvas * toParent;
     n.alpha = p.alpha;
+    n.dim = p.dim;
+    n.dimColor = p.dimColor;
     n.interactable = p.interactable;
     n.blocksPointer = p.blocksPointer;
     if (auto* g = child->Get<PanelGroup>(); g && g->enabled()) {
-        n.alpha *= Scalar::Clamp01(g->alpha);
+        Fade(n, *g);
         n.interactable = n.interactable && g->interactable;
         n.blocksPointer = n.blocksPointer && g->blocksPointer;
     }

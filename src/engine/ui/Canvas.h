@@ -23,7 +23,9 @@ struct UiNode {
     UiElement* element = nullptr;  // null for a plain object (laid out stretched)
     Affine2 toCanvas;              // own frame -> canvas units
     Rect2 rect;                    // in the own frame
-    float alpha = 1;               // product of the panel groups' opacities
+    float alpha = 1;               // product of the panel groups' opacities (opaque ones aside)
+    float dim = 0;                 // how far the opaque groups mix it toward dimColor
+    Color dimColor;
     bool interactable = true;      // every group above accepts input
     bool blocksPointer = true;    // every group above lets rays stop here
 };

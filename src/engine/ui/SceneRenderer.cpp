@@ -54,6 +54,13 @@ void AddQuad(RenderList& out, const Rect2& target, const Sprite* sprite, const V
         out.items.pop_back();
 }
 
+// A colour under opaque groups below 1: mixed toward their dim colour, its alpha kept.
+Color Dimmed(Color c, const UiNode& n) {
+    if (n.dim <= 0) return c;
+    return {Scalar::Lerp(c.r, n.dimColor.r, n.dim), Scalar::Lerp(c.g, n.dimColor.g, n.dim),
+            Scalar::Lerp(c.b, n.dimColor.b, n.dim), c.a};
+}
+
 }  // namespace
 
 void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList& out) {
@@ -127,7 +134,7 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
             const Rect2& rc = n.rect;
             if (auto* img = n.object->Get<UiImage>(); img && img->enabled()) {
                 float fill = Scalar::Clamp01(img->fill);
-                Color col = img->color;
+                Color col = Dimmed(img->color, n);
                 col.a *= n.alpha;
                 if (fill > 0 && col.a > 0) {
                     float x1 = rc.min.x + (rc.max.x - rc.min.x) * fill;
@@ -139,7 +146,7 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
                 }
             }
             if (auto* txt = n.object->Get<Text>(); txt && txt->enabled() && !txt->text.empty()) {
-                Color col = txt->color;
+                Color col = Dimmed(txt->color, n);
                 col.a *= n.alpha;
                 float yScale = std::sqrt(n.toCanvas.c * n.toCanvas.c + n.toCanvas.d * n.toCanvas.d);
                 float px = txt->fontSize * s * yScale;
@@ -151,6 +158,29 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
                     for (auto& q : p) {
                         lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
                         hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+                    }
+                    // The rim: the text in its colour, shifted round eight ways, under the text.
+                    const float rim = txt->outlineWidth * s * yScale;
+                    Color rimColor = Dimmed(txt->outline, n);
+                    rimColor.a *= n.alpha;
+                    if (rim > 0 && rimColor.a > 0) {
+                        constexpr float kDiagonal = 0.7071f;
+                        static constexpr Vec2 kWays[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {kDiagonal, kDiagonal},
+                                                          {-kDiagonal, kDiagonal}, {kDiagonal, -kDiagonal},
+                                                          {-kDiagonal, -kDiagonal}};
+                        for (const Vec2& way : kWays) {
+                            const Vec2 o = way * rim;
+                            DrawItem& r = out.items.emplace_back();
+                            r.kind = DrawItem::Kind::Text;
+                            r.corners[0] = lo + o;
+                            r.corners[1] = Vec2{hi.x, lo.y} + o;
+                            r.corners[2] = hi + o;
+                            r.corners[3] = Vec2{lo.x, hi.y} + o;
+                            r.text = txt->text;
+                            r.fontPx = px;
+                            r.align = txt->alignment;
+                            r.color = rimColor;
+                        }
                     }
                     DrawItem& d = out.items.emplace_back();
                     d.kind = DrawItem::Kind::Text;

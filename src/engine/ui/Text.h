@@ -15,6 +15,10 @@ public:
     Color color = Color::White();
     TextAlign alignment = TextAlign::Center;
     bool takesPointer = false;  // labels let presses through to what is under them
+    // A rim of this colour round the glyphs, outlineWidth canvas units wide, so the label reads
+    // over a busy background; none while the width or the colour's alpha is 0.
+    Color outline{0, 0, 0, 0};
+    float outlineWidth = 0;
 
     // Listed with the scene while enabled (Scene::Registered), so a pointer ray tests only
     // live elements instead of walking the canvases.

@@ -109,7 +109,12 @@ Button* MakeButton(Scene& s, const char* name, SceneObject* row, float x, Vec2 s
     auto* img = o->Add<UiImage>();
     img->sprite = std::move(face);
     img->color = tint;
-    if (ownGroup) Group(o);
+    if (ownGroup) {
+        // Greyed, it stays opaque: the spikes must not show through it.
+        PanelGroup* g = Group(o);
+        g->opaque = true;
+        g->dimColor = kNight;
+    }
     auto* b = o->Add<Button>();
     o->Add<ButtonAnimation>();
     return b;
@@ -146,11 +151,17 @@ Button* WordButton(Scene& s, const char* name, SceneObject* row, Vec2 size, Spri
 }
 
 // A hint: an arrow over a line of text, pointing at its half of the screen.
+// The spike wall may stand under the texts on the left: a dark rim keeps them readable.
+void ReadOverTheWall(Text* t) {
+    t->outline = Color(kNight.r, kNight.g, kNight.b, 0.85f);
+    t->outlineWidth = 4;
+}
+
 SceneObject* Hint(Scene& s, const char* name, SceneObject* parent, float anchorX, bool right, const char* text) {
     const auto& art = ScreenArt::Get();
     SceneObject* h = Element(s, name, parent, {anchorX, 0.3f}, {0, 0}, {420, 240});
     Picture(s, "Arrow", h, {0.5f, 0.5f}, {0, 50}, {120, 120}, right ? art.arrowRight : art.arrowLeft, kSoftWhite);
-    Label(s, "Text", h, {0.5f, 0.5f}, {0, -70}, {420, 80}, 56, text, kSoftWhite);
+    ReadOverTheWall(Label(s, "Text", h, {0.5f, 0.5f}, {0, -70}, {420, 80}, 56, text, kSoftWhite));
     return h;
 }
 
@@ -210,6 +221,8 @@ void BuildScreens(Scene& scene) {
                               kWhite, TextAlign::Left);
     cm->lastScoreText = Label(scene, "LastScoreText", hud, topLeft, {kSideMargin + 230, -150}, {460, 60}, 44,
                               "Last: 0", kSoftWhite, TextAlign::Left);
+    ReadOverTheWall(cm->bestScoreText.get());
+    ReadOverTheWall(cm->lastScoreText.get());
     Picture(scene, "LifeIcon", hud, topRight, {kCountIconX, -80}, {70, 70}, art.heart);
     cm->lifeText =
         Label(scene, "LifeText", hud, topRight, {kCountX, -80}, {kCountWidth, 70}, 54, "x 0", kWhite, TextAlign::Left);
