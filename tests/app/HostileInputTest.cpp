@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -140,6 +141,95 @@ TEST(HostileInput, EachBadFlagIsOneLineAndTheRightExitCode) {
 
 // The disk fills while the trace is written: the trace that was there stays whole, and the
 // run says it failed.
+namespace {
+
+// Every file under dir, with its bytes.
+std::map<std::string, std::string> FilesUnder(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files[e.path().string()] = ReadFile(e.path());
+    return files;
+}
+
+}  // namespace
+
+// A trace, a picture or a recording never lands on the player's saves or kept replays, in the
+// default data folder as in a --store one, nor on the replay being played, however the path
+// is spelled: files are compared, not names. Each is refused with one line before any frame.
+TEST(HostileInput, NothingARunWritesLandsOnTheSavesOrTheReplayPlayed) {
+    struct Case {
+        const char* args;  // {data} is XDG_DATA_HOME (the saves in {data}/skerrit), {dir} a folder beside
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--headless --frames 2 --trace {data}/skerrit/settings.json", "inside the saves' folder"},
+        {"--headless --frames 2 --record {data}/skerrit/settings.json.last-good", "inside the saves' folder"},
+        {"--headless --frames 2 --trace {data}/skerrit/replays/best.skr", "inside the saves' folder"},
+        {"--screenshot {data}/skerrit/replays/x.png", "inside the saves' folder"},
+        {"--headless --frames 2 --trace {dir}/to-saves/t.jsonl", "inside the saves' folder"},  // a link to the folder
+        {"--headless --frames 2 --record {dir}/hard.json", "inside the saves' folder"},       // a second name of a save
+        {"--headless --frames 2 --record {dir}/dangling", "inside the saves' folder"},        // a link to a save not made yet
+        {"--headless --frames 2 --store {dir}/store --trace {dir}/to-store/x", "inside the --store folder"},
+        {"--headless --replay {dir}/run.skr --record {dir}/./run.skr", "would overwrite the replay being played"},
+        {"--headless --replay run.skr --record {dir}/run.skr", "would overwrite the replay being played"},
+        {"--headless --replay {dir}/run.skr --record {dir}/run-link.skr", "would overwrite the replay being played"},
+        {"--headless --replay {dir}/run.skr --record {dir}/run-hard.skr", "would overwrite the replay being played"},
+    };
+    TempDir dir;
+    const fs::path data = dir.Path() / "data", saves = data / "skerrit", beside = dir.Path() / "beside";
+    fs::create_directories(saves / "replays");
+    fs::create_directories(beside / "store");
+    const std::string save = "{\n  \"format\": \"skerrit-settings\",\n  \"version\": 1,\n  \"values\": {\n    \"SCORE_BEST\": 9\n  }\n}\n";
+    WriteFile(saves / "settings.json", save);
+    WriteFile(saves / "settings.json.last-good", save);
+    WriteFile(saves / "replays" / "best.skr", "kept");
+    fs::create_directory_symlink(saves, beside / "to-saves");
+    fs::create_directory_symlink(beside / "store", beside / "to-store");
+    fs::create_hard_link(saves / "settings.json", beside / "hard.json");
+    fs::create_symlink(saves / "settings.json.damaged-7", beside / "dangling");
+    ASSERT_EQ(RunBinary("--headless --frames 30 --tap 5:left --record " + (beside / "run.skr").string(), dir.Path()).code, 0);
+    fs::create_symlink(beside / "run.skr", beside / "run-link.skr");
+    fs::create_hard_link(beside / "run.skr", beside / "run-hard.skr");
+    const auto savesBefore = FilesUnder(saves);
+    const std::string replay = ReadFile(beside / "run.skr");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string args = Replace(Replace(c.args, "{data}", data.string()), "{dir}", beside.string());
+        const RunResult r = RunBinary(args, dir.Path(), "cd '" + beside.string() + "' && XDG_DATA_HOME='" + data.string() + "' ");
+        EXPECT_EQ(r.code, 2) << r.err;
+        ASSERT_EQ(r.errLines.size(), 1u) << r.err;
+        EXPECT_NE(r.errLines[0].find(c.says), std::string::npos) << r.errLines[0];
+        EXPECT_EQ(FilesUnder(saves), savesBefore);
+        EXPECT_EQ(ReadFile(beside / "run.skr"), replay);
+    }
+    // Beside the saves, and a replay recorded again under another name, are fine.
+    const RunResult ok = RunBinary("--headless --replay run.skr --record again.skr --trace t.jsonl", dir.Path(),
+                                   "cd '" + beside.string() + "' && XDG_DATA_HOME='" + data.string() + "' ");
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(ReadFile(beside / "again.skr"), replay);
+}
+
+// What a line says about a run is what happened: a replay's own seed, a path with control
+// characters shown escaped rather than sent to the terminal.
+TEST(HostileInput, LinesSayWhatHappenedWithPathsEscaped) {
+    TempDir dir;
+    const std::string rec = (dir.Path() / "seed7.skr").string();
+    ASSERT_EQ(RunBinary("--headless --seed 7 --frames 20 --record " + rec, dir.Path()).code, 0);
+    const RunResult played = RunBinary("--headless --replay " + rec, dir.Path());
+    EXPECT_EQ(played.code, 0) << played.err;
+    EXPECT_NE(played.out.find("seed 7"), std::string::npos) << played.out;
+
+    const RunResult bad = RunBinary("--headless --frames 2 --trace \"$(printf '/no/\\033[2Jx\\ny')\"", dir.Path());
+    EXPECT_EQ(bad.code, 1);
+    ASSERT_EQ(bad.errLines.size(), 1u) << bad.err;
+    EXPECT_NE(bad.errLines[0].find("/no/\\x1b[2Jx\\ny"), std::string::npos) << bad.errLines[0];
+    EXPECT_EQ(bad.err.find('\x1b'), std::string::npos);
+    const RunResult missing = RunBinary("--headless --replay \"$(printf '/no/\\033]0;x\\a.skr')\"", dir.Path());
+    EXPECT_EQ(missing.code, 2);
+    ASSERT_EQ(missing.errLines.size(), 1u) << missing.err;
+    EXPECT_NE(missing.errLines[0].find("/no/\\x1b]0;x\\x07.skr"), std::string::npos) << missing.errLines[0];
+}
+
 TEST(HostileInput, ATraceThatCannotBeFinishedLeavesTheOldOne) {
     TempDir dir;
     const fs::path trace = dir.Path() / "t.jsonl";

@@ -1,6 +1,9 @@
 #include "app/core/Cli.h"
 
 #include <CLI/CLI.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -15,8 +18,8 @@ namespace Corvala::Skerrit::App {
 
 namespace {
 
-// Text from the command line inside an error line: one printable line, not too long.
-std::string Shown(const std::string& s) { return Engine::PrintableLine(s, 120); }
+// Text from the command line inside an error line: one line, every byte shown, not too long.
+std::string Shown(const std::string& s) { return Engine::EscapedLine(s, 120); }
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
@@ -50,7 +53,63 @@ bool Inside(const std::string& path, const std::string& folder) {
     return fi == f.end() || fi->empty();
 }
 
+bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether writing `path` could land on the folder or a file in it, by what the system finds
+// rather than how it is spelled: each folder above the path as resolved (links followed), a
+// link at the path itself followed, and a second name (a hard link) of one of its files.
+bool WritesInto(const std::string& path, const std::string& folder, int depth = 0) {
+    struct stat f {};
+    if (::stat(folder.c_str(), &f) != 0 || !S_ISDIR(f.st_mode)) return Inside(path, folder);  // not made yet: by name
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    if (ec) return Inside(path, folder);
+    const std::filesystem::path real = std::filesystem::weakly_canonical(abs, ec);
+    for (std::filesystem::path p = ec ? abs.lexically_normal() : real;; p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0 && SameNode(st, f)) return true;
+        if (!p.has_relative_path()) break;
+    }
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) && target.st_nlink > 1) {
+        // The saves and the replays folder beside them: a few files.
+        for (const std::filesystem::path& dir : {std::filesystem::path(folder), std::filesystem::path(folder) / "replays"}) {
+            for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+                struct stat st {};
+                if (::stat(it->path().c_str(), &st) == 0 && SameNode(st, target)) return true;
+            }
+        }
+    }
+    // A link whose target is not there yet: the write would make it.
+    char link[4096];
+    const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+    if (n > 0 && depth < 8) {
+        const std::filesystem::path to(std::string(link, size_t(n)));
+        return WritesInto((to.is_absolute() ? to : abs.parent_path() / to).string(), folder, depth + 1);
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string RefusedOutput(const CliOptions& o, const std::string& defaultSaves) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--trace", &o.tracePath}, {"--screenshot", &o.screenshotPath}, {"--record", &o.recordPath}};
+    for (const auto& [flag, path] : outputs) {
+        if (path->empty() || (*path == "-" && std::string(flag) == "--trace")) continue;
+        if (!o.storeDir.empty() && WritesInto(*path, o.storeDir))
+            return "bad " + std::string(flag) + " value '" + Shown(*path) + "': it is inside the --store folder";
+        if (!defaultSaves.empty() && WritesInto(*path, defaultSaves))
+            return "bad " + std::string(flag) + " value '" + Shown(*path) + "': it is inside the saves' folder '" +
+                   Shown(defaultSaves) + "'";
+    }
+    // The replay being played, by any name.
+    struct stat played {}, recorded {};
+    if (!o.replayPath.empty() && !o.recordPath.empty() && ::stat(o.replayPath.c_str(), &played) == 0 &&
+        ::stat(o.recordPath.c_str(), &recorded) == 0 && SameNode(played, recorded))
+        return "--record would overwrite the replay being played";
+    return {};
+}
 
 bool ParseTap(const std::string& text, ScriptedTap& out) {
     auto colon = text.find(':');

@@ -51,6 +51,11 @@ bool ReadTapScript(const std::string& path, std::vector<ScriptedTap>& out, std::
 // "F:left", "F:right" or "F:X,Y": F from 1, X and Y finite.
 bool ParseTap(const std::string& text, ScriptedTap& out);
 std::string HelpText();
+// Why an output (--trace, --screenshot, --record) would write over the player's files, or
+// empty: inside the --store folder or the default saves' folder (with its replays), or onto
+// the replay being played. Files are compared, not their names: links and other spellings
+// are found.
+std::string RefusedOutput(const CliOptions& options, const std::string& defaultSaves);
 // The window's seed: the one given, else a new one from the system's entropy at every launch,
 // so that no two launches open on the same staircase. Other modes keep theirs (1 by default).
 unsigned long long WindowSeed(const CliOptions& o);

@@ -67,7 +67,8 @@ int RunHeadless(const CliOptions& o, HeadlessResult* result) {
         } else {
             std::string why;
             if (!traceFile.Open(o.tracePath, why)) {
-                std::fprintf(stderr, "skerrit: cannot write trace file %s (%s)\n", o.tracePath.c_str(), why.c_str());
+                std::fprintf(stderr, "skerrit: cannot write trace file %s (%s)\n", Engine::EscapedLine(o.tracePath, 120).c_str(),
+                             Engine::EscapedLine(why).c_str());
                 return 1;
             }
             out = traceFile.file();
@@ -146,7 +147,9 @@ int RunHeadless(const CliOptions& o, HeadlessResult* result) {
         recorder.reset();
         if (trace) trace->WriteFinal();
         if (!out && !result) {
-            std::fprintf(stdout, "headless run: %lld frames, seed %llu\n", world.runtime().time().frameCount, o.seed);
+            // A replay's seed is the one it was recorded with.
+            std::fprintf(stdout, "headless run: %lld frames, seed %llu\n", world.runtime().time().frameCount,
+                         (unsigned long long)world.runtime().config().seed);
             if (bot) {
                 const auto& b = bot->bot().stats();
                 std::fprintf(stdout, "bot: %lld hops, %lld game overs, %lld continues, %lld restarts, %lld scenes\n",
@@ -175,7 +178,7 @@ int RunHeadless(const CliOptions& o, HeadlessResult* result) {
         }
         if (!written) {
             std::fprintf(stderr, "skerrit: cannot write the trace to %s: %s\n",
-                         out == stdout ? "standard output" : o.tracePath.c_str(), why.c_str());
+                         out == stdout ? "standard output" : Engine::EscapedLine(o.tracePath, 120).c_str(), why.c_str());
             code = 1;
         }
     }

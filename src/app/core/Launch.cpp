@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/core/AppIdentity.h"
 #include "app/core/HeadlessRun.h"
 #include "app/core/Version.h"
 #include "engine/store/StorageBackend.h"
@@ -26,9 +27,17 @@ int RunCommandLine(int argc, char** argv, int (*window)(const CliOptions&, char*
     // A folder the saves cannot go to is a bad flag, found before any frame is played.
     const bool plays = options->mode != CliOptions::Mode::Help && options->mode != CliOptions::Mode::Version;
     if (std::string why; plays && !options->storeDir.empty() && !Engine::CheckStorageFolder(options->storeDir, why)) {
-        std::fprintf(stderr, "skerrit: bad --store value '%s': %s\n", Engine::PrintableLine(options->storeDir, 120).c_str(),
-                     Engine::PrintableLine(why, 300).c_str());
+        std::fprintf(stderr, "skerrit: bad --store value '%s': %s\n", Engine::EscapedLine(options->storeDir, 120).c_str(),
+                     Engine::EscapedLine(why, 300).c_str());
         return 2;
+    }
+    // Nothing a run writes may land on the player's saves or kept replays, wherever they are.
+    if (plays) {
+        const std::string saves = Engine::DefaultDataDirectory(kAppName).value_or("");
+        if (std::string why = RefusedOutput(*options, saves); !why.empty()) {
+            std::fprintf(stderr, "skerrit: %s\n", why.c_str());
+            return 2;
+        }
     }
     switch (options->mode) {
         case CliOptions::Mode::Help: std::fputs(HelpText().c_str(), stdout); return 0;

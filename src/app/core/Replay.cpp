@@ -527,12 +527,12 @@ std::optional<Replay> ReadReplayFile(const std::string& path, std::string& error
     std::string why;
     std::optional<std::string> text = Engine::ReadWholeFile(path, kMaxReplayBytes, why);
     if (!text) {
-        error = "cannot read replay " + Engine::PrintableLine(path, 120) + " (" + (why.empty() ? "no such file" : why) + ")";
+        error = "cannot read replay " + Engine::EscapedLine(path, 120) + " (" + (why.empty() ? "no such file" : why) + ")";
         return std::nullopt;
     }
     std::vector<uint8_t> bytes(text->begin(), text->end());
     std::optional<Replay> replay = ParseReplay(bytes, error);
-    if (!replay) error = Engine::PrintableLine(path, 120) + ": " + error;
+    if (!replay) error = Engine::EscapedLine(path, 120) + ": " + error;
     return replay;
 }
 
@@ -745,7 +745,7 @@ bool ReplayFileWriter::Open(const std::string& path, std::string& error) {
     path_ = path;
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {
-        error = "cannot write replay file " + Engine::PrintableLine(path, 120) + " (" + std::strerror(errno) + ")";
+        error = "cannot write replay file " + Engine::EscapedLine(path, 120) + " (" + std::strerror(errno) + ")";
         return false;
     }
     Write(ReplayFileHeader());
@@ -788,7 +788,7 @@ bool ReplayFileWriter::Close(std::string& error) {
         errno_ = errno ? errno : EIO;
     }
     file_ = nullptr;
-    if (failed_) error = "cannot write the replay to " + Engine::PrintableLine(path_, 120) + ": " + std::strerror(errno_);
+    if (failed_) error = "cannot write the replay to " + Engine::EscapedLine(path_, 120) + ": " + std::strerror(errno_);
     return !failed_;
 }
 

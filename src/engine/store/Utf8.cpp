@@ -36,4 +36,31 @@ std::string PrintableLine(std::string s, std::size_t max) {
     return s;
 }
 
+std::string EscapedLine(std::string_view text, std::size_t max) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    const bool utf8 = IsValidUtf8(text);
+    for (std::size_t i = 0; i < text.size() && out.size() < max; ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (u == '\\') out += "\\\\";
+        else if (u == '\n') out += "\\n";
+        else if (u == '\t') out += "\\t";
+        else if (u == '\r') out += "\\r";
+        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && !utf8)) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += char(u);
+        }
+        if (out.size() >= max && i + 1 < text.size()) {
+            // Never end inside a UTF-8 sequence.
+            while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+            if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+            return out + "...";
+        }
+    }
+    return out;
+}
+
 }  // namespace Corvala::Engine

@@ -14,4 +14,9 @@ bool IsValidUtf8(std::string_view text);
 // above 0x7F become '?'.
 std::string PrintableLine(std::string text, std::size_t maxBytes = 300);
 
+// The same text shown so that every byte can be told, for a path or a value in an error line:
+// control characters as \n, \t, \r or \xHH, a backslash as \\, bytes that are not UTF-8 as
+// \xHH; cut to about maxBytes (then "...").
+std::string EscapedLine(std::string_view text, std::size_t maxBytes = 300);
+
 }  // namespace Corvala::Engine
