@@ -1,12 +1,37 @@
 #include "app/core/ReplayKeeper.h"
 
 #include "app/core/World.h"
+#include "engine/core/Log.h"
+#include "engine/store/AtomicFile.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/store/Utf8.h"
 
 namespace Corvala::Skerrit::App {
 
 namespace {
 const std::string kBestKey = "SCORE_BEST";
+const char* const kKept[] = {"last", "best"};
 }  // namespace
+
+void KeepReplayFile(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& file) {
+    std::string error;
+    if (Engine::CreateFolders(dir, error)) {
+        const std::vector<uint8_t> packed = DeflateReplay(file);
+        const std::vector<uint8_t>& kept = packed.empty() ? file : packed;
+        const std::string_view bytes(reinterpret_cast<const char*>(kept.data()), kept.size());
+        if (Engine::WriteFileAtomically(dir / (name + ".skr"), bytes, error)) return;
+    }
+    Engine::Log::Warning("replays: cannot keep the " + name + " run (" + Engine::EscapedLine(error, 500) + ")");
+}
+
+void RemoveStaleReplayTemps(const std::filesystem::path& dir) {
+    for (const char* name : kKept) Engine::RemoveStaleTempFiles(dir / (std::string(name) + ".skr"));
+}
+
+std::optional<std::filesystem::path> ReplayFolderFor(World& world, const std::optional<std::string>& savesFolder) {
+    if (!savesFolder || world.store().KeepsToMemory()) return std::nullopt;
+    return std::filesystem::path(*savesFolder) / "replays";
+}
 
 ReplayKeeper::ReplayKeeper(World& world, ReplayRecorder& recorder, Keep keep)
     : world_(world), recorder_(recorder), keep_(std::move(keep)) {

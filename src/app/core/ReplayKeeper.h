@@ -3,6 +3,8 @@
 // the host stores it (the window in its data folder, the page in local storage).
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,15 @@
 #include "app/core/Replay.h"
 
 namespace Corvala::Skerrit::App {
+
+// The window's kept replays, in `dir` (replays/ beside the saves): each written whole or not at
+// all, as the saves are, packed. A failure is one warning line saying what failed.
+void KeepReplayFile(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& file);
+// Removes what writers killed mid-write left there ("NAME.skr.tmp-PID"), as the saves' start does.
+void RemoveStaleReplayTemps(const std::filesystem::path& dir);
+// Where a world's replays are kept: replays/ in its saves' folder, or nothing when its saves
+// stay in memory (no folder, or another copy of the game saves there).
+std::optional<std::filesystem::path> ReplayFolderFor(World& world, const std::optional<std::string>& savesFolder);
 
 class ReplayKeeper {
 public:

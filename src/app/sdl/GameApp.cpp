@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -41,18 +42,6 @@ int FinishRecording(ReplayFileWriter& file, int code) {
     return code ? code : 1;
 }
 
-// The window's kept replays, next to its saves: written whole or not at all, as the saves are.
-void KeepReplay(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& file) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    std::string error;
-    const std::vector<uint8_t> packed = DeflateReplay(file);
-    const std::vector<uint8_t>& kept = packed.empty() ? file : packed;
-    const std::string_view bytes(reinterpret_cast<const char*>(kept.data()), kept.size());
-    if (!Engine::WriteFileAtomically(dir / (name + ".skr"), bytes, error))
-        Engine::Log::Warning(Engine::PrintableLine("replays: cannot keep the " + name + " run (" + error + ")", 600));
-}
-
 // --replay in the window: the run again at its own speed, on saves in memory.
 int PlayBack(const CliOptions& o, DesktopOptions d) {
     std::string error;
@@ -84,7 +73,8 @@ int RunGameApp(const CliOptions& o) {
     if (o.mode == CliOptions::Mode::Screenshot) {
         // A path that cannot take the file is a bad flag, found before any frame is drawn.
         if (std::string why; !CheckPngDestination(o.screenshotPath, why)) {
-            std::fprintf(stderr, "skerrit: bad --screenshot value '%s': %s\n", o.screenshotPath.c_str(), why.c_str());
+            std::fprintf(stderr, "skerrit: bad --screenshot value '%s': %s\n", Engine::EscapedLine(o.screenshotPath, 120).c_str(),
+                         Engine::EscapedLine(why).c_str());
             return 2;
         }
         WorldOptions wo;
@@ -103,7 +93,7 @@ int RunGameApp(const CliOptions& o) {
         TapPlayer taps(world, o.taps);  // any moment of play can be shown
         int frames = o.frames > 0 ? int(o.frames) : int(kScreenshotDefaultFrames);
         int code = RenderScreenshot(o.screenshotPath, frames, world, o.fontPath);
-        if (code == 0) std::printf("wrote %s (%d frames)\n", o.screenshotPath.c_str(), frames);
+        if (code == 0) std::printf("wrote %s (%d frames)\n", Engine::EscapedLine(o.screenshotPath, 300).c_str(), frames);
         recorder.reset();  // the scene shown ends here
         return FinishRecording(recordFile, code);
     }
@@ -143,13 +133,21 @@ int RunGameApp(const CliOptions& o) {
     if (!recordFile.OpenIfNamed(o.recordPath)) return 1;
     if (!o.recordPath.empty()) recordFile.Attach(recorder);
     std::unique_ptr<ReplayKeeper> keeper;
-    // With no home folder the saves stay in memory, and so do the replays.
+    // With no home folder, or a second copy on the same folder, the saves stay in memory, and
+    // so do the replays: nothing of the copy that saves there is written over.
     const auto saves = o.storeDir.empty() ? Engine::DefaultDataDirectory(kAppName) : std::optional<std::string>(o.storeDir);
-    if (saves && (!o.bot || !o.storeDir.empty())) {
-        const std::filesystem::path dir = std::filesystem::path(*saves) / "replays";
-        keeper = std::make_unique<ReplayKeeper>(world, recorder, [dir](const std::string& name, const std::vector<uint8_t>& file) {
-            KeepReplay(dir, name, file);
-        });
+    std::map<std::string, std::vector<uint8_t>> inMemory;
+    if (!o.bot || !o.storeDir.empty()) {
+        if (const auto dir = ReplayFolderFor(world, saves)) {
+            RemoveStaleReplayTemps(*dir);
+            keeper = std::make_unique<ReplayKeeper>(world, recorder, [dir = *dir](const std::string& name, const std::vector<uint8_t>& file) {
+                KeepReplayFile(dir, name, file);
+            });
+        } else {
+            keeper = std::make_unique<ReplayKeeper>(world, recorder, [&inMemory](const std::string& name, const std::vector<uint8_t>& file) {
+                inMemory[name] = file;
+            });
+        }
     }
     std::unique_ptr<BotDriver> bot;
     if (o.bot) bot = std::make_unique<BotDriver>(world, o.botSeed);

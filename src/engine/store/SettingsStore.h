@@ -72,6 +72,12 @@ public:
     // returns false, without a line.
     bool Flush();
     bool Dirty() const { return dirty_; }
+    // This run writes nothing (see Load): what else the app keeps beside the saves stays in
+    // memory too.
+    bool KeepsToMemory() const {
+        EnsureLoaded();
+        return memoryOnly_;
+    }
 
     // All entries in key order (deterministic, for traces).
     const std::map<std::string, Value>& Entries() const;
