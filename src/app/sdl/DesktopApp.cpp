@@ -26,6 +26,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/SoftwareCompositor.h"
+#include "engine/store/Utf8.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -92,7 +93,28 @@ struct SdlVideo {
     }
 };
 
+// A list drawn for a larger screen, scaled and centred into a width x height target (the
+// replay's window shown in a smaller one, drawn by the compositor).
+void FitListInto(Engine::RenderList& list, int width, int height) {
+    if (list.width <= 0 || list.height <= 0 || (list.width == width && list.height == height)) return;
+    const float s = std::min(float(width) / float(list.width), float(height) / float(list.height));
+    const Engine::Vec2 off{(float(width) - float(list.width) * s) / 2, (float(height) - float(list.height) * s) / 2};
+    for (Engine::DrawItem& item : list.items) {
+        for (Engine::Vec2& c : item.corners) c = {off.x + c.x * s, off.y + c.y * s};
+        item.fontPx *= s;
+    }
+    list.width = width;
+    list.height = height;
+}
+
 }  // namespace
+
+WindowSize FitWindow(int width, int height, int roomWidth, int roomHeight) {
+    if (width <= roomWidth && height <= roomHeight) return {width, height};
+    if (roomWidth <= 0 || roomHeight <= 0) return {width, height};
+    const double s = std::min(double(roomWidth) / width, double(roomHeight) / height);
+    return {std::max(1, int(width * s)), std::max(1, int(height * s))};
+}
 
 bool DisplayAvailable() {
     SdlVideo v;
@@ -131,6 +153,7 @@ struct DesktopApp::Impl {
     bool mouseDown = false;
     bool playbackPaused = false;  // P or Escape while a replay plays: its frames wait
     bool playbackFailed = false;
+    bool playbackEnded = false;
     bool userQuit = false;  // playback: the window was closed (the replay may have quit the world)
 
     ~Impl() {
@@ -272,6 +295,9 @@ struct DesktopApp::Impl {
             })) {
             Engine::Log::Error("replay: " + error);
             playbackFailed = true;
+        } else if (player.Done() && !playbackEnded) {
+            playbackEnded = true;
+            Engine::Log::Info("replay: played to its end (" + std::to_string(player.framesPlayed()) + " frames)");
         }
     }
 
@@ -364,8 +390,10 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::functio
     m.controls = std::make_unique<HostControls>(world);
     if (!m.video.ok) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.width),
-                                std::max(1, o.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    WindowSize size{std::max(1, o.width), std::max(1, o.height)};
+    if (SDL_Rect room{}; SDL_GetDisplayUsableBounds(0, &room) == 0) size = FitWindow(size.width, size.height, room.w, room.h);
+    m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m.window) {
         Engine::Log::Error(std::string("cannot open the window: ") + SDL_GetError());
         return;
@@ -441,6 +469,11 @@ bool DesktopApp::Frame() {
     }
 
     world.Draw(m.list);
+    if (playback && m.surfaceMode) {  // the replay's window, scaled into this one
+        int w = 1, h = 1;
+        m.OutputSize(w, h);
+        FitListInto(m.list, w, h);
+    }
     if (m.controls->showsPauseLine() || m.playbackPaused) HostControls::AddLine(m.list, "paused");
     if (playback && m.playbackFailed) HostControls::AddLine(m.list, "the replay came out differently");
     else if (playback && playback->Done()) HostControls::AddLine(m.list, "end of the replay");
@@ -546,7 +579,7 @@ int RenderScreenshot(const std::string& pngPath, int frames, World& world, const
     DrawInto(list, {pixels.data(), w, h, w * 4, Engine::SoftwareCompositor::Order::Rgba}, fontPath);
     std::string err;
     if (!WritePngFile(pngPath, pixels.data(), w, h, &err)) {
-        Engine::Log::Error("cannot write " + pngPath + ": " + err);
+        Engine::Log::Error("cannot write " + Engine::EscapedLine(pngPath, 120) + ": " + err);
         return 1;
     }
     return 0;

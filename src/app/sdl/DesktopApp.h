@@ -32,6 +32,13 @@ struct DesktopOptions {
     ReplayPlayer* playback = nullptr;
 };
 
+// A window of width x height points made smaller, its shape kept, to fit the room a display
+// leaves (a replay recorded on a phone's 1170x2532 screen opens whole); one that fits stays.
+struct WindowSize {
+    int width = 0, height = 0;
+};
+WindowSize FitWindow(int width, int height, int roomWidth, int roomHeight);
+
 // A video device can be opened (a display is there).
 bool DisplayAvailable();
 
