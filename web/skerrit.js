@@ -374,7 +374,8 @@
   }
   const toBase64Url = (bytes) => toBase64(bytes).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   const fromBase64Url = (text) => fromBase64(text.replace(/-/g, '+').replace(/_/g, '/'));
-  const isReplayFile = (b) => b.length >= 4 && b[0] === 0x53 && b[1] === 0x4b && b[2] === 0x52 && b[3] === 0x50;  // SKRP
+  const REPLAY_MAGIC = [@REPLAY_MAGIC@];  // the bytes a replay file starts with
+  const isReplayFile = (b) => b.length >= REPLAY_MAGIC.length && REPLAY_MAGIC.every((v, i) => b[i] === v);
 
   const keeping = {};  // name -> the write in progress, so that writes of one name stay in order
   function keepReplay(name, bytes) {

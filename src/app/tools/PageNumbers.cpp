@@ -1,10 +1,13 @@
 // Prints the numbers the page's script shares with the C++ side, NAME=VALUE a line, for
 // scripts/web.sh to write into web/skerrit.js and web/sound.js in place of @NAME@: the draw
-// record's layout, the pointer kinds, the keys and the mixer's rate, so that the script holds
-// no copy of its own to fall out of step.
+// record's layout, the pointer kinds, the keys, the mixer's rate and a replay file's first
+// bytes, so that the script holds no copy of its own to fall out of step.
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/core/Replay.h"
 #include "app/web/WebDraw.h"
 #include "app/web/WebHost.h"
 #include "engine/audio/Mixer.h"
@@ -23,5 +26,7 @@ int main() {
         keys += (keys.empty() ? "{" : ", ") + std::string(k.code) + ": " + std::to_string(int(k.key));
     std::printf("HOST_KEYS=%s}\n", keys.c_str());
     std::printf("SAMPLE_RATE=%d\n", AudioMixer::kOutputRate);
+    const std::vector<uint8_t> header = Corvala::Skerrit::App::ReplayFileHeader();
+    std::printf("REPLAY_MAGIC=%d, %d, %d, %d\n", header.at(0), header.at(1), header.at(2), header.at(3));
     return 0;
 }
