@@ -545,15 +545,21 @@ TEST(Hints, AFastDeathLeavesThemTheir2sUnderTheGameOverScreenAndItsButtons) {
             EXPECT_EQ(tuto->textLeft->transform()->localPosition().x, 0) << "not leaving yet, at " << t;
         }
         if (!g.Over()->activeInTree() || !tuto->object()->activeInTree()) continue;
-        for (const char* hint : {"HintLeft", "HintRight"}) {
-            const Engine::Vec2 at = g.Item(hint)->rect.center();
+        for (const char* hint : {"short hop", "long hop"}) {
+            std::optional<Skerrit::App::UiItem> label;
+            for (auto& item : g.world.world().UiItems())
+                if (item.text == hint) label = item;
+            ASSERT_TRUE(label) << hint;
+            const Engine::Vec2 at = label->rect.center();
             if (at.x < 0 || at.x > float(w)) continue;  // flown off
             const Engine::UiHit hit = rays->CastRay(g.world.scene(), at, w, h);
             EXPECT_TRUE(onScreen(hit.object)) << (hit.object ? hit.object->name : "nothing");
             ++raysCast;
         }
         // The buttons lie over them too, and take their presses once they can.
-        const Engine::UiHit hit = rays->CastRay(g.world.scene(), g.Item("ButtonGameOverRestart")->rect.center(), w, h);
+        const auto restart = g.Item("ButtonGameOverRestart");
+        ASSERT_TRUE(restart);
+        const Engine::UiHit hit = rays->CastRay(g.world.scene(), restart->rect.center(), w, h);
         restartHits += hit.object == g.cm->buttonRestart->object() && g.cm->buttonRestart->IsInteractable();
     }
     EXPECT_FALSE(tuto->object()->activeInTree());
