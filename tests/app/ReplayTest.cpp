@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "app/core/Bot.h"
@@ -16,6 +17,7 @@
 #include "app/core/Replay.h"
 #include "app/core/Trace.h"
 #include "app/core/Version.h"
+#include "app/web/WebHost.h"
 #include "support/TempDir.h"
 
 using namespace Corvala::Skerrit::App;
@@ -423,4 +425,71 @@ TEST(ReplayTest, PlayingAtTheRecordingsPaceReachesTheEndPastALongStep) {
         // About the real time the recording took as the game saw it (the runtime caps the step).
         EXPECT_LT(calls, 130) << "step " << longStep;
     }
+}
+
+namespace {
+
+// A run made through the page's host as the page drives it (browser timestamps that jitter and
+// stall, pointers, keys, hiding, resizes), recorded at the World's door; its file.
+std::vector<uint8_t> RecordPageRun(uint64_t seed, int frames) {
+    WorldOptions o;
+    o.seed = seed;
+    o.width = 390 * 3;
+    o.height = 844 * 3;
+    WebHost web(std::move(o));
+    World& w = web.world();
+    std::vector<uint8_t> file = ReplayFileHeader();
+    ReplayRecorder recorder(w);
+    recorder.sceneEnded = [&file](const std::vector<uint8_t>& b) { file.insert(file.end(), b.begin(), b.end()); };
+    web.Start();
+    std::mt19937_64 rng(seed);
+    double now = 1000;
+    for (int f = 1; f <= frames; ++f) {
+        const int roll = int(rng() % 1000);
+        const float x = float(rng() % 1170), y = float(rng() % 2532);
+        if (roll < 40) web.Pointer(WebHost::PointerKind::Down, int(rng() % 3), x, y);
+        else if (roll < 80) web.Pointer(WebHost::PointerKind::Up, int(rng() % 3), x, y);
+        else if (roll < 90) web.Pointer(WebHost::PointerKind::Move, int(rng() % 3), x, y);
+        else if (roll < 95) web.Pointer(WebHost::PointerKind::Cancel, int(rng() % 3), x, y);
+        else if (roll < 110) web.Key(rng() % 2 ? HostKey::Left : HostKey::Right, true, false);
+        else if (roll < 125) web.Key(rng() % 2 ? HostKey::Left : HostKey::Right, false, false);
+        else if (roll < 128) web.Key(HostKey::Enter, true, false);
+        else if (roll < 130) web.SetHidden(!web.hidden());
+        else if (roll < 132) web.Resize(rng() % 2 ? 1920 : 1170, rng() % 2 ? 1080 : 2532);
+        else if (roll < 133) w.RequestReload();  // a new scene, as a restart makes
+        const double step = roll > 995 ? 3000 : roll > 985 ? 300 : 1000.0 / 60 + double(int(rng() % 9) - 4);
+        web.Frame(now += step, -1);
+    }
+    if (web.hidden()) web.SetHidden(false);
+    w.Quit();
+    return file;
+}
+
+}  // namespace
+
+// Whatever a host made, its recording plays back to the end check of every scene, the whole
+// file and each scene alone: the headless host under the bot with uneven frames, and the page's
+// host with jittery timestamps, stalls, taps, keys, hiding and resizes, over many seeds.
+TEST(ReplayTest, EveryRecordingOfAnyHostPlaysBackToItsEndChecks) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    files.emplace_back("headless bot", RecordBotRun(4000).File());
+    for (uint64_t seed = 1; seed <= 12; ++seed) files.emplace_back("page seed " + std::to_string(seed), RecordPageRun(seed, 2500));
+    size_t scenes = 0;
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        std::string error;
+        std::optional<Replay> replay = ParseReplay(file, error);
+        ASSERT_TRUE(replay) << error;
+        scenes += replay->scenes.size();
+        Replayed(*replay, error);
+        EXPECT_EQ(error, "");
+        // Each scene alone, from where it began.
+        for (const ReplayScene& scene : replay->scenes) {
+            Replay one;
+            one.scenes.push_back(scene);
+            Replayed(one, error);
+            EXPECT_EQ(error, "") << "a scene starting at frame " << scene.start.frame;
+        }
+    }
+    EXPECT_GT(scenes, files.size() + 6) << "the runs restart now and then: scenes after loads are played too";
 }

@@ -733,6 +733,9 @@ void ReplayRecorder::Filled(Engine::Ads::Fill fill) {
 void ReplayRecorder::Simple(ReplayEvent::Kind kind) {
     pending_.push_back(kind);
     ++pendingCount_;
+    // A load a host asks for between frames comes first in the next frame, as one the game
+    // asked for: the scene ends there, with this among its trailing events.
+    if (kind == ReplayEvent::Reload && inScene_) ending_ = true;
 }
 
 // ---- The --record file ----
