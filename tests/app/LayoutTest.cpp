@@ -111,6 +111,7 @@ public:
         const Rect2 column = host.world().column();
         const float cw = column.max.x - column.min.x, h = float(host.world().windowHeight());
         const float margin = std::max(4.f, 0.02f * cw);
+        const bool phone = h >= cw * 16 / 9;
         std::vector<Box> boxes;
         float leftmost = 1e9f, rightmost = 1e9f;
         for (size_t i = 0; i < items.size(); ++i) {
@@ -122,6 +123,8 @@ public:
             if (it.text) {
                 const float tw = TextWidth(*it.text, it.fontPx);
                 if (tw > r.size().x + 1) Fault(m, "text wider than its box: " + Describe(it));
+                // What a 360-wide phone shows this text at, in CSS pixels: no smaller than 9.
+                if (phone && it.fontPx * 360 / cw < 9) Fault(m, "text smaller than 9 px on a 360-wide phone: " + Describe(it));
                 const float x0 = it.align == Engine::TextAlign::Left    ? r.min.x
                                  : it.align == Engine::TextAlign::Right ? r.max.x - tw
                                                                         : r.center().x - tw / 2;
@@ -182,7 +185,7 @@ private:
     static bool Shown(const std::vector<UiItem>& items, size_t i) {
         const UiItem& it = items[i];
         if (!it.active || it.opacity < 0.05f || it.rect.size().x < 1 || it.rect.size().y < 1) return false;
-        if (it.text && it.text->empty()) return false;
+        if (it.text && (it.text->empty() || it.tooSmall)) return false;
         return it.parent < 0 || Shown(items, size_t(it.parent));
     }
 

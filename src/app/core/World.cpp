@@ -259,6 +259,7 @@ struct UiWalk {
                 if (text) {
                     item.text = text->text;
                     item.fontPx = text->fontSize * ScaleOf(m);
+                    item.tooSmall = item.fontPx < text->smallest * canvas.ScaleFactor(w, h);
                     item.align = text->alignment;
                 }
                 if (icon) item.opacity *= Engine::Scalar::Clamp01(image->color.a);

@@ -57,6 +57,7 @@ struct UiItem {
     std::optional<std::string> text;  // labels only
     // Not in the trace: what the layout checks need.
     float fontPx = 0;  // labels: the glyph height drawn, in pixels
+    bool tooSmall = false;  // labels: left out, drawn smaller than their smallest
     Engine::TextAlign align = Engine::TextAlign::Center;
     bool picture = false;  // listed only when asked for
     int parent = -1;       // the nearest item it lies under, as an index into the same list

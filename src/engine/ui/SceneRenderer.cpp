@@ -150,7 +150,7 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
                 col.a *= n.alpha;
                 float yScale = std::sqrt(n.toCanvas.c * n.toCanvas.c + n.toCanvas.d * n.toCanvas.d);
                 float px = txt->fontSize * s * yScale;
-                if (col.a > 0 && px >= 1) {
+                if (col.a > 0 && px >= 1 && txt->fontSize * yScale >= txt->smallest) {
                     // Texts are drawn upright: the box is the bounds of the turned rectangle.
                     Vec2 p[4] = {corner(rc.min.x, rc.max.y), corner(rc.max.x, rc.max.y), corner(rc.max.x, rc.min.y),
                                  corner(rc.min.x, rc.min.y)};

@@ -19,6 +19,9 @@ public:
     // over a busy background; none while the width or the colour's alpha is 0.
     Color outline{0, 0, 0, 0};
     float outlineWidth = 0;
+    // Drawn smaller than this, in canvas units once its elements' scales apply (a card shrunk
+    // to the side of a carousel), it is left out: too small to read.
+    float smallest = 0;
 
     // Listed with the scene while enabled (Scene::Registered), so a pointer ray tests only
     // live elements instead of walking the canvases.

@@ -83,6 +83,13 @@ Text* Label(Scene& s, const char* name, SceneObject* parent, Vec2 at, Vec2 size,
 }
 
 // A card: the name, the mask on the block, the lock, and the button that buys or selects.
+// A card's words where a 360-wide phone would show them under 9 pixels (the side cards, at
+// half size) are left out: the cards beside the chosen one show their pictures.
+Text* SideCardHides(Text* t) {
+    t->smallest = 27;
+    return t;
+}
+
 SceneObject* Icon(Scene& s, SceneObject* list, const MaskOffer& offer) {
     const ShopArt& art = ShopArt::Get();
     SceneObject* o = Element(s, offer.key, list, {0, 0}, kCardSize);
@@ -94,7 +101,7 @@ SceneObject* Icon(Scene& s, SceneObject* list, const MaskOffer& offer) {
     chosen->SetOwnActive(false);  // the icon shows it on the chosen mask
     icon->chosenMark = chosen;
     Picture(s, "Card", o, {0, 0}, kCardSize, art.card, kCardTint);
-    icon->texts.emplace_back(Label(s, "Name", o, {0, 180}, {300, 64}, 46, offer.label, kPale));
+    icon->texts.emplace_back(SideCardHides(Label(s, "Name", o, {0, 180}, {300, 64}, 46, offer.label, kPale)));
     const Vec2 blockAt{0, 35}, blockSize{200, 200};
     icon->images.emplace_back(Picture(s, "Block", o, blockAt, blockSize, SceneAssets::Get().block, kBlock));
     if (offer.picture) {
@@ -106,7 +113,7 @@ SceneObject* Icon(Scene& s, SceneObject* list, const MaskOffer& offer) {
     // across its foot.
     SceneObject* lock = Element(s, "Lock", o, blockAt, blockSize);
     Picture(s, "Band", lock, {0, -76}, {200, 48}, nullptr, Color(kInk.r, kInk.g, kInk.b, 0.8f));
-    Label(s, "LockText", lock, {0, -76}, {190, 44}, 32, "locked", Color::White());
+    SideCardHides(Label(s, "LockText", lock, {0, -76}, {190, 44}, 32, "locked", Color::White()));
     Picture(s, "Padlock", lock, {88, 88}, {92, 92}, art.lock, Color::White());
     icon->lockImage = lock;
     SceneObject* b = Element(s, "ButtonSelect", o, {0, -170}, kFaceSize);
@@ -114,7 +121,7 @@ SceneObject* Icon(Scene& s, SceneObject* list, const MaskOffer& offer) {
     face->sprite = art.face;
     face->color = kGold;
     b->Add<Button>();
-    Label(s, "Label", b, {0, 5}, {kFaceSize.x - 30, kFaceSize.y - 24}, 36, "", kInk);
+    SideCardHides(Label(s, "Label", b, {0, 5}, {kFaceSize.x - 30, kFaceSize.y - 24}, 36, "", kInk));
     return o;
 }
 
