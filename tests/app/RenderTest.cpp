@@ -151,6 +151,29 @@ TEST(SceneRenderer, AnOpaqueGroupGreysWithoutShowingThroughAndAnOutlineRimsItsLa
     }
 }
 
+// A picture shown larger than half as large again as its pixels is drawn from its larger
+// copy, as far up as there are copies; shown smaller, from itself.
+TEST(SceneRenderer, APictureShownLargeIsDrawnFromItsLargerCopy) {
+    auto make = [](int size) {
+        Image img(size, size);
+        for (size_t i = 0; i < img.rgba.size(); i += 4) {
+            img.rgba[i] = uint8_t((i / 4) % 2 ? 255 : 0);  // not one colour: drawn as a picture
+            img.rgba[i + 3] = 255;
+        }
+        return Sprite::Make("checks " + std::to_string(size), std::move(img), float(size));  // 1 x 1 unit
+    };
+    auto small = make(8), middle = make(32), large = make(128);
+    middle->larger = large;
+    small->larger = middle;
+    World w;
+    w.h.red->sprite = small;  // 96 pixels a unit: past 32 x 1.5, short of 128 x 1.5
+    EXPECT_EQ(w.Render().items[1].sprite, large.get());
+    w.h.red->transform()->SetLocalScale({0.4f, 0.4f, 1});  // 38 pixels: the middle one
+    EXPECT_EQ(w.Render().items[1].sprite, middle.get());
+    w.h.red->transform()->SetLocalScale({0.1f, 0.1f, 1});
+    EXPECT_EQ(w.Render().items[1].sprite, small.get());
+}
+
 TEST(UiLayout, AnchoredPositionIsTheLocalPositionAndScaleCarriesDown) {
     World w;
     UiElement* e = w.h.button->Get<UiElement>();

@@ -22,6 +22,10 @@ struct Sprite : std::enable_shared_from_this<Sprite> {
     float pixelsPerUnit = 100;
     Vec2 pivot{0.5f, 0.5f};  // fraction of the picture, from its bottom-left corner
     int width = 0, height = 0;  // in pixels
+    // The same picture made larger (any size, the same world size): a frame that shows this
+    // sprite at more than half as large again as its own pixels draws that one instead, and
+    // so on up, so a picture made in code is never enlarged to blocks.
+    std::shared_ptr<const Sprite> larger;
 
     Sprite();
     Sprite(const Sprite&) = delete;  // an id names one picture

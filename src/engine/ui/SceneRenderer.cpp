@@ -37,6 +37,11 @@ bool DrawnBefore(const Component* a, const Component* b) {
 // and sits square; leaves it out when none of it is on the target. Its pixels are not asked
 // for: the backend draws them only if it draws the quad.
 void AddQuad(RenderList& out, const Rect2& target, const Sprite* sprite, const Vec2* corners, float uvRight, Color color) {
+    if (sprite && sprite->larger) {
+        const Vec2 across = corners[1] + corners[0] * -1.f;
+        const float shown = std::sqrt(across.x * across.x + across.y * across.y) / std::max(uvRight, 1e-6f);
+        while (sprite->larger && shown > float(sprite->width) * 1.5f) sprite = sprite->larger.get();
+    }
     DrawItem& d = out.items.emplace_back();
     d.kind = DrawItem::Kind::Quad;
     d.sprite = sprite;

@@ -153,6 +153,13 @@ const std::vector<MaskOffer>& MaskOffers() {
         out.push_back({"MaskNone", "no mask", 0, nullptr});
         for (const Entry& e : entries) {
             auto sprite = Sprite::MakeLater(MaskName(e.art), 64, 64, [art = e.art] { return MakeMask(art); }, kMaskPixelsPerUnit);
+            // The shop's cards show a mask at about 200 pixels, the restart's intro at 30 times
+            // the block's size: larger copies, made when first shown.
+            auto large = Sprite::MakeLater(std::string(MaskName(e.art)) + " 256", 256, 256,
+                                           [art = e.art] { return MakeMask(art, 256); }, kMaskPixelsPerUnit * 4);
+            large->larger = Sprite::MakeLater(std::string(MaskName(e.art)) + " 512", 512, 512,
+                                              [art = e.art] { return MakeMask(art, 512); }, kMaskPixelsPerUnit * 8);
+            sprite->larger = std::move(large);
             out.push_back({e.key, MaskName(e.art), e.price, std::move(sprite)});
         }
         return out;
