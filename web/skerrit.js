@@ -9,6 +9,7 @@
   const RATE = @SAMPLE_RATE@;  // the mixer's output rate
   const KIND_SOLID = @DRAW_SOLID@, KIND_PICTURE = @DRAW_PICTURE@, KIND_TEXT = @DRAW_TEXT@;
   const POINTER_DOWN = @POINTER_DOWN@, POINTER_MOVE = @POINTER_MOVE@, POINTER_UP = @POINTER_UP@, POINTER_CANCEL = @POINTER_CANCEL@;
+  const REPLAY_MOST_BYTES = @REPLAY_MOST_BYTES@;  // the replay reader's cap, packed or not (Replay.h)
   const FRAME_SAMPLES = 600;
   const VERSION = '@VERSION@';     // the build's, as the offline copy has it (sw.js)
   const WASM_BYTES = @WASM_BYTES@;  // the wasm's size as it unpacks, for the loading line
@@ -401,11 +402,49 @@
     return out;
   }
 
-  // The replay in the address's fragment: base64url of the deflated file (or of the file).
+  // The replay in the address's fragment: base64url of the deflated file (or of the file). A
+  // link is anyone's: it unpacks only as far as the reader's cap, so a small one cannot make
+  // the page unpack gigabytes. Refusal: why a link is not played, for the player.
+  class Refusal extends Error {}
   async function replayFromAddress() {
-    const bytes = fromBase64Url(location.hash.slice(1));
-    return isReplayFile(bytes) ? bytes : inflate(bytes);
+    const text = location.hash.slice(1);
+    if (text.length > REPLAY_MOST_BYTES / 3 * 4 + 4) throw new Refusal('it is larger than any replay');
+    let bytes;
+    try {
+      bytes = fromBase64Url(text);
+    } catch (e) {
+      throw new Refusal('the link is damaged (it is not base64)');
+    }
+    if (isReplayFile(bytes)) return bytes;
+    if (!canDeflate) throw new Refusal('this browser cannot unpack it');
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      let r;
+      try {
+        r = await reader.read();
+      } catch (e) {
+        throw new Refusal('the link is damaged or cut short');
+      }
+      if (r.done) break;
+      size += r.value.byteLength;
+      if (size > REPLAY_MOST_BYTES) {
+        reader.cancel().catch(() => {});
+        throw new Refusal('it unpacks to more than ' + (REPLAY_MOST_BYTES >> 20) + ' MB, more than any replay');
+      }
+      parts.push(r.value);
+    }
+    const out = new Uint8Array(size);
+    let at = 0;
+    for (const p of parts) {
+      out.set(p, at);
+      at += p.byteLength;
+    }
+    return out;
   }
+  const OUT_OF_MEMORY = 'it needs more memory than this browser gives the page';
+  const outOfMemory = (e) => e instanceof RangeError || /memory/i.test(String(e && e.message || e));
 
   // ---- The page ----
 
@@ -419,19 +458,31 @@
     const query = new URLSearchParams(window.location.search);
     let playback = null;  // the replay's window size while one plays
     if (query.has('replay')) {
+      const refuse = (why) => {
+        say('This replay cannot be played: ' + why + '.');
+        console.warn('replay: ' + why);
+      };
       let bytes;
       try {
         bytes = await replayFromAddress();
       } catch (e) {
-        say('This replay link is damaged.');
+        refuse(e instanceof Refusal ? e.message : outOfMemory(e) ? OUT_OF_MEMORY : 'the link is damaged');
         return;
       }
-      const p = core._malloc(Math.max(1, bytes.length));
-      core.HEAPU8.set(bytes, p);
-      const error = core._sk_start_replay(p, bytes.length);
-      core._free(p);
+      let error;
+      try {
+        const p = core._malloc(Math.max(1, bytes.length));
+        if (!p) throw new RangeError('no memory for the replay');
+        core.HEAPU8.set(bytes, p);
+        error = core._sk_start_replay(p, bytes.length);
+        core._free(p);
+      } catch (e) {
+        console.error('replay: ' + (e && e.message || e));
+        refuse(outOfMemory(e) ? OUT_OF_MEMORY : 'it stopped the game');
+        return;
+      }
       if (error) {
-        say('This replay cannot be played: ' + core.UTF8ToString(error));
+        refuse(core.UTF8ToString(error));
         return;
       }
       playback = [core._sk_window_width(), core._sk_window_height()];
@@ -806,7 +857,7 @@
     await new Promise((resolve) => setTimeout(resolve, 0));  // the start, a task of its own
     return {core, nextArt};
   }).then(start).catch((e) => {
-    say('Skerrit could not start.');
+    say(outOfMemory(e) ? 'Skerrit could not start: it needs more memory than this browser gives the page.' : 'Skerrit could not start.');
     console.error('Skerrit could not start: ' + (e && e.message || e));
   });
 })();

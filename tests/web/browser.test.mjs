@@ -1,7 +1,8 @@
 // The browser build played in a real Chromium on a phone-sized screen: taps, points, a death,
 // a restart from the game-over screen, a lost WebGL context, saves across reloads, a hidden
 // page, offline play, one download a file, keys, sound at 4x CPU throttling, a rewarded video,
-// a phone on its side, no WebAudio, a damaged save and a new build reaching a returning player.
+// a phone on its side, no WebAudio, a damaged save, storage that keeps nothing, hostile replay
+// links, a replay with a long step and a new build reaching a returning player.
 // Build first (bash scripts/web.sh --build-only); SKERRIT_SITE overrides the folder served (a
 // copy of it is served: the update test publishes into the copy), CHROMIUM the browser,
 // SKERRIT_SCREENSHOT where the screenshot goes.
@@ -29,6 +30,40 @@ const SEED = 7;
 const QUERY = '?seed=' + SEED + '&hold-wall&ads=none';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A replay file (docs/REPLAY.md) of one scene at the phone's size with the records given (a
+// Buffer), for links no game made.
+function replayFile(records) {
+  const out = [];
+  const varint = (v) => { do { out.push((v % 128) + (v >= 128 ? 128 : 0)); v = Math.floor(v / 128); } while (v > 0); };
+  const fixed = (n, write) => { const b = Buffer.alloc(n); write(b); out.push(...b); };
+  const text = (t) => { varint(Buffer.byteLength(t)); out.push(...Buffer.from(t)); };
+  out.push(...Buffer.from('SKRP'));
+  varint(1);
+  out.push(0x53);  // 'S'
+  text('0.1.0');
+  varint(SEED);
+  fixed(16, (b) => { b.writeBigUInt64LE(1n, 0); b.writeBigUInt64LE(3n, 8); });  // the generator
+  varint(0);
+  fixed(16, () => {});  // game and real time
+  fixed(12, (b) => { b.writeFloatLE(1 / 60, 0); b.writeFloatLE(1 / 60, 4); b.writeFloatLE(1, 8); });
+  varint(PHONE.width * 3);
+  varint(PHONE.height * 3);
+  out.push(1, 1);  // no ads, the wall held
+  varint(0); varint(0); varint(0);  // no saves, no waiting pointers, no fingers held
+  const end = Buffer.alloc(25);
+  end[0] = 0x81;  // the end: 0 frames (a wrong count: such a file never plays to its end)
+  return Buffer.concat([Buffer.from(out), records, end]);
+}
+// One frame's record with `count` events before it, written by `each(i)` into a Buffer.
+function frameWith(count, eventBytes, each) {
+  const head = [0x67];
+  for (let v = count; ; v = Math.floor(v / 128)) { head.push((v % 128) + (v >= 128 ? 128 : 0)); if (v < 128) break; }
+  const body = Buffer.alloc(count * eventBytes);
+  for (let i = 0; i < count; ++i) each(body, i * eventBytes, i);
+  return Buffer.concat([Buffer.from(head), body]);
+}
+const linkOf = (bytes) => '?replay#' + bytes.toString('base64url');
 
 // In the page: counts draws made while the bound texture is one just bound to be filled, not
 // bound to draw with (the quads queued before a new text was made took that text's pixels).
@@ -211,6 +246,103 @@ describe('the game in a phone browser', () => {
     assert.deepEqual(kept((await snap()).store), kept(savedAtGameOver));
     await open();
     assert.deepEqual(errors, []);
+  });
+
+  // Links are anyone's: each of these ends in one line within 2 s of the page's start, and
+  // leaves the saves and kept replays as they were.
+  it('refuses hostile replay links in one line each, quickly, and keeps what is stored', async (t) => {
+    const recorded = path.join(profile, 'hostile-base.skr');
+    execFileSync(NATIVE, ['--headless', '--seed', String(SEED), '--frames', '120', '--tap', '30:left', '--record', recorded]);
+    const real = fs.readFileSync(recorded);
+    const packed = zlib.deflateSync(real);
+    // Focus changes are one byte each: 60 M of them pack into a link of about 80 KB.
+    const oversized = zlib.deflateSync(replayFile(frameWith(60e6, 1, (b, at) => { b[at] = 3; })));
+    // 400 k fingers down in one frame, each at the last place (no x and y).
+    const fingers = zlib.deflateSync(replayFile(frameWith(400e3, 4, (b, at, i) => {
+      b[at] = 0x80;
+      const z = (i + 1) * 2;
+      b[at + 1] = (z & 127) | 128; b[at + 2] = ((z >> 7) & 127) | 128; b[at + 3] = z >> 14;
+    })));
+    // 256 MB of nothing after a replay's first bytes, packed into about 250 KB.
+    const inflating = zlib.deflateSync(Buffer.concat([Buffer.from('SKRP\x01S'), Buffer.alloc(256 << 20)]));
+    const LINKS = [
+      {name: 'not base64', link: '?replay#%%%not*base64!', says: /not base64/},
+      {name: 'truncated, packed', link: linkOf(packed).slice(0, 8 + ((linkOf(packed).length - 8) >> 3) * 4), says: /cut short/},
+      {name: 'truncated, plain', link: linkOf(real.subarray(0, real.length * 0.6 | 0)), says: /truncated|cut short/},
+      {name: 'inflating', link: linkOf(inflating), says: /unpacks to more than 64 MB/},
+      {name: 'oversized', link: linkOf(oversized), says: /more events/},
+      {name: 'many fingers', link: linkOf(fingers), says: /more events/},
+    ];
+    await page.goto('about:blank');  // the game gone, its saves written
+    const hostile = await context.newPage();
+    t.after(() => hostile.close());
+    const stored = () => hostile.evaluate(() => JSON.stringify(Object.entries(localStorage).sort()));
+    await hostile.goto(base + '?replay');  // a page of the site that plays nothing
+    const before = await stored();
+    assert.match(before, /skerrit\.replay\.last/);
+    await hostile.addInitScript(() => {
+      document.addEventListener('DOMContentLoaded', () => {
+        const line = document.getElementById('loading');
+        new MutationObserver(() => {
+          if (!window.skerritLineMs && /^This replay cannot be played: /.test(line.textContent)) window.skerritLineMs = performance.now();
+        }).observe(line, {childList: true, characterData: true, subtree: true});
+      });
+    });
+    const own = [];
+    hostile.on('pageerror', (e) => own.push('uncaught: ' + e.message));
+    for (const [i, c] of LINKS.entries()) {
+      await hostile.goto(base + c.link.replace('?replay#', '?replay&case=' + i + '#'));  // a page of its own each
+      await hostile.waitForFunction(() => window.skerritLineMs, null, {timeout: 10000}).catch(() => {});
+      const r = await hostile.evaluate(() => ({ms: window.skerritLineMs, text: document.getElementById('loading').textContent,
+                                               shown: !document.getElementById('loading').hidden}));
+      t.diagnostic(c.name + ': ' + (r.ms ? r.ms.toFixed(0) + ' ms' : 'no line') + ', ' + r.text);
+      assert.ok(r.ms, c.name + ': a line, not "' + r.text + '"');
+      assert.ok(r.shown, c.name);
+      assert.match(r.text, c.says, c.name);
+      assert.ok(r.ms <= 2000, c.name + ': the line came ' + r.ms.toFixed(0) + ' ms after the page started');
+      metrics['hostileLinkMs ' + c.name] = r.ms;
+    }
+    // A file within every bound of the reader (a million focus changes over 250 frames) in a
+    // browser that gives the page no more memory than it starts with.
+    const big = [];
+    for (let f = 0; f < 250; ++f) big.push(frameWith(4000, 1, (b, at) => { b[at] = 3 + (at & 1); }));
+    const starved = await context.newPage();
+    t.after(() => starved.close());
+    await starved.addInitScript(() => {
+      WebAssembly.Memory.prototype.grow = () => { throw new RangeError('WebAssembly.Memory.grow(): Maximum memory size exceeded'); };
+    });
+    starved.on('pageerror', (e) => own.push('uncaught: ' + e.message));
+    await starved.goto(base + linkOf(zlib.deflateSync(replayFile(Buffer.concat(big)))));
+    await starved.waitForFunction(() => /^This replay cannot be played: /.test(document.getElementById('loading').textContent),
+                                  null, {timeout: 5000}).catch(() => {});
+    assert.match(await starved.evaluate(() => document.getElementById('loading').textContent),
+                 /^This replay cannot be played: it needs more memory than this browser gives the page\.$/);
+
+    assert.equal(await stored(), before, 'the saves and the kept replays are as they were');
+    assert.deepEqual(own, []);
+    await open();
+  });
+
+  it('plays a replay with a 3 s step to its end', async (t) => {
+    // A page whose frames stall once for 3 s (its clock jumps), recorded as it plays.
+    const stalled = await context.newPage();
+    t.after(() => stalled.close());
+    await stalled.addInitScript(() => {
+      if (!new URLSearchParams(location.search).has('stall')) return;
+      const raf = window.requestAnimationFrame.bind(window);
+      let n = 0;
+      window.requestAnimationFrame = (cb) => raf((now) => cb(++n > 40 ? now + 3000 : now));
+    });
+    await stalled.goto(base + QUERY + '&stall');
+    await stalled.waitForFunction(() => window.skerrit && window.skerrit.stats().frames > 80, null, {timeout: 10000});
+    await stalled.goto('about:blank');  // leaving keeps the scene so far
+    await stalled.goto(base + QUERY);
+    await stalled.waitForFunction(() => window.skerrit && window.skerrit.stats().frames > 2);
+    const link = await stalled.evaluate(async () => (await window.skerrit.replays()).last.link);
+    await stalled.goto(link.replace('?replay#', '?replay&speed=4#'));
+    await stalled.waitForFunction(() => window.skerrit && window.skerrit.stats().replay !== 'playing', null,
+                                  {timeout: 30000});
+    assert.equal(await stalled.evaluate(() => window.skerrit.stats().replay), 'ended');
   });
 
   it('stands still while the WebGL context is lost, and draws again after a tap', async () => {

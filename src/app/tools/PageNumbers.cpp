@@ -28,5 +28,6 @@ int main() {
     std::printf("SAMPLE_RATE=%d\n", AudioMixer::kOutputRate);
     const std::vector<uint8_t> header = Corvala::Skerrit::App::ReplayFileHeader();
     std::printf("REPLAY_MAGIC=%d, %d, %d, %d\n", header.at(0), header.at(1), header.at(2), header.at(3));
+    std::printf("REPLAY_MOST_BYTES=%zu\n", Corvala::Skerrit::App::kMaxReplayBytes);
     return 0;
 }

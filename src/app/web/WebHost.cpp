@@ -40,6 +40,11 @@ void WebHost::Frame(double nowMs, int audioQueued) {
 
     world_.Draw(list_);
     if (controls_.showsPauseLine()) HostControls::AddLine(list_, "paused");
+    // As the window says it: a replay's end, or where it stopped.
+    if (player_ && playbackState_ == "ended")
+        HostControls::AddLine(list_, "end of the replay");
+    else if (player_ && playbackState_ != "playing")
+        HostControls::AddLine(list_, "the replay came out differently");
     draw_.Encode(list_);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -150,11 +151,19 @@ EMSCRIPTEN_KEEPALIVE const char* sk_start_replay(const uint8_t* data, int size) 
     Engine::Log::AddSink([](Engine::LogLevel level, std::string_view text) {
         sk_js_log(int(level), std::string(text).c_str());
     });
-    std::optional<Replay> replay = ParseReplay(std::vector<uint8_t>(data, data + std::max(0, size)), replayError);
-    if (!replay) return replayError.c_str();
-    host = std::make_unique<WebHost>(ReplayPlayer::OptionsFor(*replay));
-    host->world().runtime().openLink = [](const std::string&) { return true; };  // a replay opens no page
-    host->StartPlayback(std::move(*replay));
+    // A file within the reader's bounds can still ask for more memory than the browser gives:
+    // refused with a line that says so, not a crash.
+    try {
+        std::optional<Replay> replay = ParseReplay(std::vector<uint8_t>(data, data + std::max(0, size)), replayError);
+        if (!replay) return replayError.c_str();
+        host = std::make_unique<WebHost>(ReplayPlayer::OptionsFor(*replay));
+        host->world().runtime().openLink = [](const std::string&) { return true; };  // a replay opens no page
+        host->StartPlayback(std::move(*replay));
+    } catch (const std::bad_alloc&) {
+        host.reset();
+        replayError = "it needs more memory than this browser gives the page";
+        return replayError.c_str();
+    }
     return nullptr;
 }
 EMSCRIPTEN_KEEPALIVE void sk_playback_speed(float speed) {
