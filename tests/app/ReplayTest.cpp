@@ -371,6 +371,10 @@ TEST(ReplayTest, HostileFilesAreRefusedWithOneLineBeforeTheyCostMemoryOrTime) {
         Bytes f;
         f.b = DeflateReplay(zeros);
         cases.push_back({"inflating", f, "unpacks to more than any run"});
+        // what a page unpacked itself and hands over plain
+        Bytes plain = FileWithStart();
+        plain.b.resize(kMaxReplayBytes + 1, 0x20);
+        cases.push_back({"unpacked", plain, "larger than any run"});
     }
     for (Case& c : cases) {
         std::string error;

@@ -479,6 +479,11 @@ std::optional<std::vector<uint8_t>> Inflate(const std::vector<uint8_t>& in, std:
 }  // namespace
 
 std::optional<Replay> ParseReplay(const std::vector<uint8_t>& bytes, std::string& error) {
+    // The page hands over what it unpacked itself: the file's own cap holds for it too.
+    if (bytes.size() > kMaxReplayBytes) {
+        error = "the replay is larger than any run";
+        return std::nullopt;
+    }
     if (LooksDeflated(bytes)) {
         std::optional<std::vector<uint8_t>> plain = Inflate(bytes, error);
         if (!plain) return std::nullopt;

@@ -98,8 +98,8 @@ struct Replay {
 // A replay file deflated (zlib's format), as the window keeps them; ParseReplay reads both.
 // Empty where the build has no zlib (the page deflates in its script).
 std::vector<uint8_t> DeflateReplay(const std::vector<uint8_t>& file);
-// Reads a replay file's bytes, plain or deflated; on failure returns nothing and sets error to
-// one line.
+// Reads a replay file's bytes, plain or deflated, of at most kMaxReplayBytes either way; on
+// failure returns nothing and sets error to one line.
 std::optional<Replay> ParseReplay(const std::vector<uint8_t>& bytes, std::string& error);
 // Reads a replay file (a regular file of at most kMaxReplayBytes).
 std::optional<Replay> ReadReplayFile(const std::string& path, std::string& error);
