@@ -27,7 +27,7 @@
     if (toldStorage) return;
     toldStorage = true;
     const line = document.getElementById('notice');
-    line.textContent = 'Your progress is not saved: storage is full or off';
+    line.textContent = 'Progress not saved: storage is full or off';
     line.hidden = false;
     setTimeout(() => { line.hidden = true; }, 8000);
   }
