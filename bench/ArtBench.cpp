@@ -14,13 +14,32 @@ namespace {
 // Every picture the game's scene makes, at the sizes it makes them.
 [[gnu::noinline]] size_t DrawAllPictures() {
     using namespace Skerrit;
-    std::vector<Engine::Image> all = {MakeBlock(), MakeBlockShadow(), MakePlatform(), MakeDiamond(), MakeSpike(2),
-                                      MakeMarker(true), MakeMarker(false), MakeSolid(), MakeDecor(0), MakeGlow(),
-                                      MakeHeart(), MakePlayIcon(), MakeHintArrow(false), MakeHintArrow(true),
-                                      MakeButtonFace(600, 170), MakeButtonFace(300, 170), MakeButtonFace(720, 200),
-                                      MakeButtonFace(480, 150), MakeButtonFace(760, 110), MakeButtonFace(600, 150),
-                                      MakeButtonFace(300, 130), MakeButtonFace(450, 138), MakeButtonFace(300, 96),
-                                      MakeCard(330, 450), MakeLock(), MakeMarker(true)};
+    std::vector<Engine::Image> all = {MakeBlock(),
+                                      MakeBlockShadow(),
+                                      MakePlatform(),
+                                      MakeDiamond(),
+                                      MakeSpike(2),
+                                      MakeMarker(true),
+                                      MakeMarker(false),
+                                      MakeSolid(),
+                                      MakeDecor(0),
+                                      MakeGlow(),
+                                      MakeHeart(),
+                                      MakePlayIcon(),
+                                      MakeHintArrow(false),
+                                      MakeHintArrow(true),
+                                      MakeButtonFace(600, 170),
+                                      MakeButtonFace(300, 170),
+                                      MakeButtonFace(720, 200),
+                                      MakeButtonFace(480, 150),
+                                      MakeButtonFace(760, 110),
+                                      MakeButtonFace(600, 150),
+                                      MakeButtonFace(300, 130),
+                                      MakeButtonFace(450, 138),
+                                      MakeButtonFace(300, 96),
+                                      MakeCard(330, 450),
+                                      MakeLock(),
+                                      MakeMarker(true)};
     for (int i = 0; i < kMaskCount; ++i) all.push_back(MakeMask(i));
     size_t bytes = 0;
     for (const auto& img : all) bytes += img.rgba.size();

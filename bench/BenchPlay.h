@@ -12,7 +12,8 @@ namespace BenchPlay {
 inline bool StepAhead(const Corvala::Skerrit::GameSnapshot& s) {
     if (!s.player) return false;
     for (const auto& p : s.platforms)
-        if (std::fabs(p.position.x - (s.player->x + 3)) < 0.01f && std::fabs(p.position.y - (s.player->y - 0.5f + 2)) < 0.01f)
+        if (std::fabs(p.position.x - (s.player->x + 3)) < 0.01f &&
+            std::fabs(p.position.y - (s.player->y - 0.5f + 2)) < 0.01f)
             return true;
     return false;
 }

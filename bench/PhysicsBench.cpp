@@ -55,8 +55,7 @@ void TimeSearch(benchmark::State& state, F&& search, P&& prepare = {}) {
         search();
         benchmark::ClobberMemory();
     }
-    state.counters["allocs_per_search"] =
-        double(g_allocations.load() - before) / double(state.iterations());
+    state.counters["allocs_per_search"] = double(g_allocations.load() - before) / double(state.iterations());
 }
 
 // The layout of a run: 201 overlapping trigger spikes down the wall, 50 platforms on the
@@ -127,7 +126,8 @@ void BM_ContactsThousandMoving(benchmark::State& state) {
         }
         turn = (turn + 1) % 10;
     };
-    TimeSearch(state, [&] { physics.FindContacts(rt.scene()); }, moveSome);
+    TimeSearch(
+        state, [&] { physics.FindContacts(rt.scene()); }, moveSome);
 }
 BENCHMARK(BM_ContactsThousandMoving)->Unit(benchmark::kMicrosecond);
 

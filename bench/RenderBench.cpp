@@ -144,8 +144,8 @@ BENCHMARK(BM_BuildAndSoftwareRender)->Unit(benchmark::kMillisecond);
 
 // One frame drawn, out of line so that bench/instructions.sh can count it ('DrawOnce').
 [[gnu::noinline]] void DrawOnce(Corvala::Engine::SceneRenderer& renderer, const Corvala::Engine::Scene& scene, int w,
-                                int h, Corvala::Engine::RenderList& list, Corvala::Skerrit::App::SdlRenderBackend& backend,
-                                SDL_Renderer* r) {
+                                int h, Corvala::Engine::RenderList& list,
+                                Corvala::Skerrit::App::SdlRenderBackend& backend, SDL_Renderer* r) {
     renderer.Build(scene, w, h, list);
     backend.Submit(list);
     SDL_RenderFlush(r);
@@ -184,8 +184,9 @@ BENCHMARK(BM_GameSoftwareDraw)->Apply(GameDrawArgs)->Unit(benchmark::kMillisecon
 
 // One frame drawn by the compositor, out of line for bench/instructions.sh ('ComposeOnce').
 [[gnu::noinline]] void ComposeOnce(Corvala::Engine::SceneRenderer& renderer, const Corvala::Engine::Scene& scene, int w,
-                                   int h, Corvala::Engine::RenderList& list, Corvala::Engine::SoftwareCompositor& compositor,
-                                   Corvala::Engine::Image& target, Corvala::Skerrit::App::TextPictures& texts) {
+                                   int h, Corvala::Engine::RenderList& list,
+                                   Corvala::Engine::SoftwareCompositor& compositor, Corvala::Engine::Image& target,
+                                   Corvala::Skerrit::App::TextPictures& texts) {
     renderer.Build(scene, w, h, list);
     compositor.Draw(list, {target.rgba.data(), w, h, w * 4, Corvala::Engine::SoftwareCompositor::Order::Bgra},
                     [&texts](const std::string& text, int px) { return texts.Get(text, px); });

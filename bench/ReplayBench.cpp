@@ -41,7 +41,9 @@ void BM_ReplaySizePerMinute(benchmark::State& state) {
         World& w = host.world();
         ReplayRecorder recorder(w);
         std::vector<uint8_t> file = ReplayFileHeader();
-        recorder.sceneEnded = [&file](const std::vector<uint8_t>& block) { file.insert(file.end(), block.begin(), block.end()); };
+        recorder.sceneEnded = [&file](const std::vector<uint8_t>& block) {
+            file.insert(file.end(), block.begin(), block.end());
+        };
         BotDriver bot(w, 3);
         FrameClock clock{int(state.range(0))};
         w.LoadGame();
@@ -57,7 +59,13 @@ void BM_ReplaySizePerMinute(benchmark::State& state) {
         state.counters["scenes"] = double(recorder.scenesEnded() + 1);
     }
 }
-BENCHMARK(BM_ReplaySizePerMinute)->ArgName("clock")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaySizePerMinute)
+    ->ArgName("clock")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The recorder's own part of a frame: a tap every half second, jittery frame times.
 __attribute__((noinline)) void RecordOnce(ReplayRecorder& r, World& w, float dt, long long frame) {
@@ -72,7 +80,7 @@ void BM_RecordFrame(benchmark::State& state) {
     HeadlessHost host;
     World& w = host.world();
     ReplayRecorder recorder(w);
-    w.LoadGame();  // the scene begins: frames are recorded from here
+    w.LoadGame();            // the scene begins: frames are recorded from here
     w.SetRecorder(nullptr);  // only the calls below reach it
     FrameClock clock{1};
     long long frame = 0;

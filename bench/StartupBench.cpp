@@ -58,8 +58,7 @@ ChildRun* g_child = nullptr;
 
 void Report(const std::string& line) {
     std::string l = line + "\n";
-    if (write(g_child->fd, l.data(), l.size()) < 0) {
-    }
+    if (write(g_child->fd, l.data(), l.size()) < 0) {}
     _exit(0);
 }
 
@@ -69,7 +68,9 @@ double CpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-long long NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+long long NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 void PushMouse(Uint32 type, int x, int y) {
     SDL_Event e{};
@@ -135,8 +136,10 @@ extern "C" int SDL_UpdateWindowSurface(SDL_Window* w) {
     return result;
 }
 
-extern "C" int SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* v, int nv, const int* idx, int ni) {
-    static auto real = Real<int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int)>("SDL_RenderGeometry");
+extern "C" int SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* v, int nv, const int* idx,
+                                  int ni) {
+    static auto real =
+        Real<int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int)>("SDL_RenderGeometry");
     return Blank() ? 0 : real(r, t, v, nv, idx, ni);
 }
 
@@ -173,7 +176,8 @@ void BM_ChildRun(benchmark::State& state) {
             SDL_Init(SDL_INIT_VIDEO);
             SDL_Window* w = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-            SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+            SDL_Renderer* r =
+                w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
             if (!r) Report("failed");
             SDL_RenderClear(r);
             SDL_RenderPresent(r);
@@ -327,7 +331,13 @@ void BM_StartWindow(benchmark::State& state) {
     }
     state.counters["median_ms"] = Median(ms);
 }
-BENCHMARK(BM_StartWindow)->ArgName("game")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWindow)
+    ->ArgName("game")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // range(0): 0 draws nothing (the baseline), 1 draws; range(1): window height (540 x 960 or
 // 1080 x 1920); range(2): 1 SDL's software renderer, 0 its default (a GPU's, or under Xvfb
@@ -374,7 +384,11 @@ void BM_WindowCpu(benchmark::State& state) {
     state.counters["cores"] = cores;
     state.counters["fps"] = fps;
 }
-BENCHMARK(BM_WindowCpu)->ArgNames({"h", "sw"})->ArgsProduct({{960, 1920}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowCpu)
+    ->ArgNames({"h", "sw"})
+    ->ArgsProduct({{960, 1920}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 #endif

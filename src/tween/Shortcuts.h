@@ -1,9 +1,9 @@
 // Tweens of engine objects: transforms, the camera's half-height. Each tween's target is
 // the object it animates, so StopTweens(object) stops them (never running OnDone).
 #pragma once
-#include "engine/render/Camera.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "tween/Tween.h"
 
 namespace Corvala::Tweening {
@@ -60,7 +60,9 @@ Tween& MoveAxis(Transform* t, float to, float d) {
 inline Tween& MoveXTo(Transform* t, float to, float d) { return detail::MoveAxis<0, false>(t, to, d); }
 inline Tween& MoveYTo(Transform* t, float to, float d) { return detail::MoveAxis<1, false>(t, to, d); }
 inline Tween& MoveLocalTo(Transform* t, Vec3 to, float d) {
-    return Tweens().Animate([t] { return t->localPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, to, d).Target(t);
+    return Tweens()
+        .Animate([t] { return t->localPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, to, d)
+        .Target(t);
 }
 inline Tween& MoveLocalXTo(Transform* t, float to, float d) { return detail::MoveAxis<0, true>(t, to, d); }
 inline Tween& MoveLocalYTo(Transform* t, float to, float d) { return detail::MoveAxis<1, true>(t, to, d); }
@@ -73,17 +75,16 @@ inline Tween& TurnTo(Transform* t, Vec3 euler, float d) {
     return Tweens().Animate([t] { return t->euler(); }, [t](Vec3 e) { t->SetEuler(e); }, euler, d).Target(t);
 }
 inline Tween& TurnLocalTo(Transform* t, Vec3 euler, float d) {
-    return Tweens()
-        .Animate([t] { return t->localEuler(); }, [t](Vec3 e) { t->SetLocalEuler(e); }, euler, d)
-        .Target(t);
+    return Tweens().Animate([t] { return t->localEuler(); }, [t](Vec3 e) { t->SetLocalEuler(e); }, euler, d).Target(t);
 }
 inline Tween& HalfHeightTo(Camera* c, float to, float d) {
     return Tweens().Animate([c] { return c->halfHeight; }, [c](float s) { c->halfHeight = s; }, to, d).Target(c);
 }
 inline Tween& ShakePosition(Transform* t, float d, float strength, int vibrato = 10, float randomness = 90,
-                                bool fadeOut = true) {
+                            bool fadeOut = true) {
     return Tweens()
-        .Shake([t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, d, strength, vibrato, randomness, fadeOut)
+        .Shake([t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, d, strength, vibrato, randomness,
+               fadeOut)
         .Target(t);
 }
 // A plain value, from `from` to `to`, handed to onValue at every step.

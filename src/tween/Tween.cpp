@@ -5,12 +5,12 @@
 
 namespace Corvala::Tweening {
 
-using Engine::Color;
-using Engine::Vec2;
-using Engine::Vec3;
 using detail::Kind;
 using detail::Life;
 using detail::Values;
+using Engine::Color;
+using Engine::Vec2;
+using Engine::Vec3;
 
 namespace {
 
@@ -25,13 +25,21 @@ Values Pack(Color c) { return {{c.r, c.g, c.b, c.a}}; }
 template <class T>
 T Unpack(const Values& v);
 template <>
-float Unpack(const Values& v) { return v.v[0]; }
+float Unpack(const Values& v) {
+    return v.v[0];
+}
 template <>
-Vec2 Unpack(const Values& v) { return {v.v[0], v.v[1]}; }
+Vec2 Unpack(const Values& v) {
+    return {v.v[0], v.v[1]};
+}
 template <>
-Vec3 Unpack(const Values& v) { return {v.v[0], v.v[1], v.v[2]}; }
+Vec3 Unpack(const Values& v) {
+    return {v.v[0], v.v[1], v.v[2]};
+}
 template <>
-Color Unpack(const Values& v) { return {v.v[0], v.v[1], v.v[2], v.v[3]}; }
+Color Unpack(const Values& v) {
+    return {v.v[0], v.v[1], v.v[2], v.v[3]};
+}
 
 // SplitMix64: tiny, fast, and the same sequence on every platform.
 constexpr std::uint64_t kSeed = 0x5EE2217ull;
@@ -168,7 +176,7 @@ Tween& TweenManager::Animate(Fn<Color()> get, Fn<void(Color)> set, Color end, fl
 }
 
 Tween& TweenManager::Shake(Fn<Vec3()> get, Fn<void(Vec3)> set, float duration, Vec3 strength, int vibrato,
-                             float randomness, bool fadeOut) {
+                           float randomness, bool fadeOut) {
     Tween& tw = ToValue<Vec3>(std::move(get), std::move(set), Vec3{}, duration);
     tw.c_.kind = Kind::Shake;
     detail::ShakeState& sh = tw.c_.shake;
@@ -181,9 +189,8 @@ Tween& TweenManager::Shake(Fn<Vec3()> get, Fn<void(Vec3)> set, float duration, V
 }
 
 Tween& TweenManager::Shake(Fn<Vec3()> get, Fn<void(Vec3)> set, float duration, float strength, int vibrato,
-                             float randomness, bool fadeOut) {
-    return Shake(std::move(get), std::move(set), duration, Vec3{strength, strength, 0}, vibrato, randomness,
-                 fadeOut);
+                           float randomness, bool fadeOut) {
+    return Shake(std::move(get), std::move(set), duration, Vec3{strength, strength, 0}, vibrato, randomness, fadeOut);
 }
 
 Tween& TweenManager::After(float delay, Fn<void()> fn, bool ignoreTimeScale) {
@@ -201,10 +208,18 @@ namespace {
 [[gnu::always_inline]] inline void Set(detail::Setter& set, detail::Shape shape, const Values& v) {
     switch (shape) {
         case detail::Shape::None: break;
-        case detail::Shape::Float: if (set.f1) set.f1(Unpack<float>(v)); break;
-        case detail::Shape::Vec2: if (set.f2) set.f2(Unpack<Vec2>(v)); break;
-        case detail::Shape::Vec3: if (set.f3) set.f3(Unpack<Vec3>(v)); break;
-        case detail::Shape::Color: if (set.f4) set.f4(Unpack<Color>(v)); break;
+        case detail::Shape::Float:
+            if (set.f1) set.f1(Unpack<float>(v));
+            break;
+        case detail::Shape::Vec2:
+            if (set.f2) set.f2(Unpack<Vec2>(v));
+            break;
+        case detail::Shape::Vec3:
+            if (set.f3) set.f3(Unpack<Vec3>(v));
+            break;
+        case detail::Shape::Color:
+            if (set.f4) set.f4(Unpack<Color>(v));
+            break;
     }
 }
 
@@ -221,8 +236,8 @@ Values Get(detail::Cold& c) {
 
 // Only the components the value has, so a float costs one lerp.
 template <class T>
-[[gnu::always_inline]] inline void SetBetween(Engine::SmallFunction<void(T)>& set, const Values& from,
-                                              const Values& to, float e) {
+[[gnu::always_inline]] inline void SetBetween(Engine::SmallFunction<void(T)>& set, const Values& from, const Values& to,
+                                              float e) {
     constexpr int kWidth = sizeof(T) / sizeof(float);
     Values v;
     for (int k = 0; k < kWidth; ++k) v.v[k] = from.v[k] + (to.v[k] - from.v[k]) * e;
@@ -345,8 +360,7 @@ void TweenManager::Begin(std::size_t i) {
 
 void TweenManager::Apply(std::size_t i) {
     detail::Cold& c = ColdOf(i);
-    if (c.kind == Kind::Value)
-        return ApplyValue(i, Engine::Scalar::Clamp01(hot_[i].time / hot_[i].duration));
+    if (c.kind == Kind::Value) return ApplyValue(i, Engine::Scalar::Clamp01(hot_[i].time / hot_[i].duration));
     if (c.kind == Kind::Shake) return ApplyShake(i);
     if (c.onStep) c.onStep();
 }
@@ -488,6 +502,5 @@ void TweenManager::Reserve(int n) {
     // Lowest slot on top, so a crowd built after Reserve runs through the pool in order.
     for (std::size_t slot = pool_.size(); slot-- > had;) free_.push_back(static_cast<std::uint32_t>(slot));
 }
-
 
 }  // namespace Corvala::Tweening

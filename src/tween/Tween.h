@@ -101,9 +101,9 @@ public:
     // back, with per-axis reach `strength` (fading to 0 over the duration with fadeOut),
     // and ends exactly at the origin. A float strength shakes in the XY plane only.
     Tween& Shake(Fn<Engine::Vec3()> get, Fn<void(Engine::Vec3)> set, float duration, Engine::Vec3 strength,
-                   int vibrato = 10, float randomness = 90, bool fadeOut = true);
-    Tween& Shake(Fn<Engine::Vec3()> get, Fn<void(Engine::Vec3)> set, float duration, float strength,
-                   int vibrato = 10, float randomness = 90, bool fadeOut = true);
+                 int vibrato = 10, float randomness = 90, bool fadeOut = true);
+    Tween& Shake(Fn<Engine::Vec3()> get, Fn<void(Engine::Vec3)> set, float duration, float strength, int vibrato = 10,
+                 float randomness = 90, bool fadeOut = true);
 
     // Runs fn once after delay seconds (of real time unless ignoreTimeScale is false).
     Tween& After(float delay, Fn<void()> fn, bool ignoreTimeScale = true);
@@ -148,14 +148,13 @@ private:
     // setter stays put while it starts tweens. Setters first: tweens drop theirs.
     detail::SetterPool setters_;
     std::deque<Tween> pool_;
-    std::vector<detail::Hot> hot_;    // live and just-retired tweens, creation order
+    std::vector<detail::Hot> hot_;  // live and just-retired tweens, creation order
     std::vector<std::uint32_t> free_;
     int alive_ = 0;
     bool updating_ = false;
-    bool dirty_ = false;                // active_ holds retired slots
+    bool dirty_ = false;  // active_ holds retired slots
     Fn<float()> random_;
     std::uint64_t seed_ = 0;
 };
-
 
 }  // namespace Corvala::Tweening

@@ -55,8 +55,8 @@ inline constexpr Shape ShapeOf<Engine::Color> = Shape::Color;
 enum : std::uint8_t {
     kAlive = 1,
     kRealTime = 2,
-    kSlow = 4,      // waiting out a delay, not yet started, or not a plain value: the full step
-    kHasStep = 8,   // OnStep is set
+    kSlow = 4,     // waiting out a delay, not yet started, or not a plain value: the full step
+    kHasStep = 8,  // OnStep is set
 };
 inline constexpr int kShapeShift = 5;
 
@@ -97,11 +97,11 @@ private:
 
 // What every update reads of a tween: one cache line, in a dense array in creation order.
 struct alignas(64) Hot {
-    double time = 0;         // into the current repetition (double: 120 frames make 2 s)
+    double time = 0;  // into the current repetition (double: 120 frames make 2 s)
     Setter* set = nullptr;
     float duration = 0;
     float overshoot = kDefaultOvershoot;
-    Values from, to;         // swapped at each turn of a back-and-forth loop
+    Values from, to;  // swapped at each turn of a back-and-forth loop
     std::uint32_t slot = 0;
     std::uint8_t ease = static_cast<std::uint8_t>(Ease::OutQuad);
     std::uint8_t flags = 0;
@@ -111,11 +111,11 @@ static_assert(sizeof(Hot) == 64);
 struct ShakeState {
     Engine::Vec3 strength;
     float randomness = 90;
-    int points = 1;          // random waypoints; one more segment returns to the origin
+    int points = 1;  // random waypoints; one more segment returns to the origin
     bool fadeOut = true;
-    int segment = 0;         // segment currently travelled, 0-based
-    Engine::Vec3 from, to;   // its ends, as offsets from the origin
-    float angle = 0;         // degrees, direction of the last waypoint in the XY plane
+    int segment = 0;        // segment currently travelled, 0-based
+    Engine::Vec3 from, to;  // its ends, as offsets from the origin
+    float angle = 0;        // degrees, direction of the last waypoint in the XY plane
 };
 
 // The rest of a tween, kept in its pooled Tween and read only off the common path.
@@ -135,13 +135,13 @@ struct Cold {
     void Clear();
     void DropAccessors();  // the getter and setter only
 
-    Setter* set = nullptr;   // the slot's, in the manager's setter pool
+    Setter* set = nullptr;  // the slot's, in the manager's setter pool
     Getter get;
     Shape shape = Shape::None;
     Kind kind = Kind::Value;
-    bool yoyo = false;       // loop back and forth instead of restarting
+    bool yoyo = false;  // loop back and forth instead of restarting
     bool started = false;
-    int loops = 1;           // total repetitions, -1 endless
+    int loops = 1;  // total repetitions, -1 endless
     double delayLeft = 0;
     std::int64_t repetition = 0;
     const void* target = nullptr;
@@ -152,25 +152,33 @@ struct Cold {
     // The pool slot; kept by Clear.
     TweenManager* mgr = nullptr;
     std::uint32_t slot = 0;
-    std::uint32_t gen = 0;   // bumped at every reuse so old handles stop matching
-    std::uint32_t pos = 0;   // index of the hot record while not Free
+    std::uint32_t gen = 0;  // bumped at every reuse so old handles stop matching
+    std::uint32_t pos = 0;  // index of the hot record while not Free
     Life life = Life::Free;
 };
 
 template <class T>
 Engine::SmallFunction<void(T)>& Cold::Set() {
-    if constexpr (ShapeOf<T> == Shape::Float) return set->f1;
-    else if constexpr (ShapeOf<T> == Shape::Vec2) return set->f2;
-    else if constexpr (ShapeOf<T> == Shape::Vec3) return set->f3;
-    else return set->f4;
+    if constexpr (ShapeOf<T> == Shape::Float)
+        return set->f1;
+    else if constexpr (ShapeOf<T> == Shape::Vec2)
+        return set->f2;
+    else if constexpr (ShapeOf<T> == Shape::Vec3)
+        return set->f3;
+    else
+        return set->f4;
 }
 
 template <class T>
 Engine::SmallFunction<T()>& Cold::Get() {
-    if constexpr (ShapeOf<T> == Shape::Float) return get.f1;
-    else if constexpr (ShapeOf<T> == Shape::Vec2) return get.f2;
-    else if constexpr (ShapeOf<T> == Shape::Vec3) return get.f3;
-    else return get.f4;
+    if constexpr (ShapeOf<T> == Shape::Float)
+        return get.f1;
+    else if constexpr (ShapeOf<T> == Shape::Vec2)
+        return get.f2;
+    else if constexpr (ShapeOf<T> == Shape::Vec3)
+        return get.f3;
+    else
+        return get.f4;
 }
 
 template <class T>

@@ -1,8 +1,6 @@
 // Players' saves stay where and as they were: the data folder's name and the settings file's
 // format tag come from the app, and a save in the form players already have loads and is
 // written back in that form.
-#include "app/core/AppIdentity.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/core/AppIdentity.h"
 #include "app/core/Cli.h"
 #include "app/core/HeadlessRun.h"
 #include "engine/store/StorageBackend.h"
@@ -27,8 +26,10 @@ TEST(AppIdentity, DataFolderIsNamedForTheGame) {
     if (const char* v = std::getenv("XDG_DATA_HOME")) old = v;
     ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
     const auto dir = Corvala::Engine::DefaultDataDirectory(kAppName);
-    if (old) ::setenv("XDG_DATA_HOME", old->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (old)
+        ::setenv("XDG_DATA_HOME", old->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(dir.value_or(""), "/data/xdg/skerrit");
 }
 
@@ -40,8 +41,8 @@ TEST(AppIdentity, ASaveInTodaysFormLoadsAndIsWrittenBackTheSame) {
     WriteFile(store / "settings.json", header + "    \"KEPT\": 41\n  }\n}\n");
 
     std::string error;
-    auto o = ParseCommandLine({"--headless", "--store", store.string(), "--frames", "400", "--tap", "10:left",
-                               "--tap", "30:left", "--trace", trace.string()},
+    auto o = ParseCommandLine({"--headless", "--store", store.string(), "--frames", "400", "--tap", "10:left", "--tap",
+                               "30:left", "--trace", trace.string()},
                               error);
     ASSERT_TRUE(o.has_value()) << error;
     ASSERT_EQ(RunHeadless(*o), 0);

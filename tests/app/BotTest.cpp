@@ -1,13 +1,12 @@
 // The bot: what it does for a given look at the game, and that it plays scene after scene
 // of the real game the same way for the same seed.
-#include "app/core/Bot.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <tuple>
 #include <vector>
 
+#include "app/core/Bot.h"
 #include "app/core/HeadlessHost.h"
 #include "engine/core/Log.h"
 

@@ -84,7 +84,8 @@ DrawItem Picture(const Pic& picture, Vec2 centre, Vec2 half, float degrees, Colo
     d.sprite = picture.get();
     const float c = std::cos(degrees * 3.14159265f / 180), s = std::sin(degrees * 3.14159265f / 180);
     const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
-    for (int i = 0; i < 4; ++i) d.corners[i] = {centre.x + c * local[i].x - s * local[i].y, centre.y + s * local[i].x + c * local[i].y};
+    for (int i = 0; i < 4; ++i)
+        d.corners[i] = {centre.x + c * local[i].x - s * local[i].y, centre.y + s * local[i].x + c * local[i].y};
     d.color = tint;
     return d;
 }
@@ -167,16 +168,22 @@ TEST(SoftwareCompositor, OddCasesMatchSdlsSoftwareRenderer) {
     part.uv[2].y = part.uv[3].y = 0.6f;
     const std::vector<Case> cases = {
         {"turned", {Picture(checker, {80, 90}, {40, 25}, 33), Picture(checker, {150, 60}, {30, 30}, -70, tint)}},
-        {"quarter turns past the edges", {Picture(checker, {5, 100}, {20, 14}, 90), Picture(checker, {195, 20}, {25, 9}, 270, tint)}},
+        {"quarter turns past the edges",
+         {Picture(checker, {5, 100}, {20, 14}, 90), Picture(checker, {195, 20}, {25, 9}, 270, tint)}},
         {"mirrored", {mirrored, Picture(checker, {140, 60}, {3.5f, 2.5f}, 180)}},
-        {"stretched past the edges", {Picture(checker, {-10, -5}, {60, 40}, 0), Picture(checker, {190, 190}, {30, 35}, 0, tint)}},
-        {"own size at the edge", {Picture(dot, {198.6f, 50.2f}, {1.5f, 1.5f}, 0), Picture(checker, {100.5f, 100.5f}, {3.5f, 2.5f}, 0)}},
-        {"thinner than a pixel", {Picture(checker, {50, 50}, {0.3f, 20}, 0), Picture(checker, {70, 50}, {10, 0.2f}, 0, tint)}},
+        {"stretched past the edges",
+         {Picture(checker, {-10, -5}, {60, 40}, 0), Picture(checker, {190, 190}, {30, 35}, 0, tint)}},
+        {"own size at the edge",
+         {Picture(dot, {198.6f, 50.2f}, {1.5f, 1.5f}, 0), Picture(checker, {100.5f, 100.5f}, {3.5f, 2.5f}, 0)}},
+        {"thinner than a pixel",
+         {Picture(checker, {50, 50}, {0.3f, 20}, 0), Picture(checker, {70, 50}, {10, 0.2f}, 0, tint)}},
         {"part of a picture", {part}},
-        {"fills", {Box(10, 10, 150.7f, 90.2f, {0.3f, 0.6f, 0.9f, 0.5f}), Box(-5, 120, 60, 260, {1, 0, 0, 1}), solidTurned}},
-        {"texts", {Label("Left 12", 10, 20, 190, 50, Engine::TextAlign::Left, {1, 1, 1, 1}),
-                   Label("right", 10.3f, 60, 190.6f, 90, Engine::TextAlign::Right, {1, 0.8f, 0.2f, 0.6f}),
-                   Label("centre past the edge", -80, 150, 120, 180, Engine::TextAlign::Center, {0.5f, 1, 1, 1})}},
+        {"fills",
+         {Box(10, 10, 150.7f, 90.2f, {0.3f, 0.6f, 0.9f, 0.5f}), Box(-5, 120, 60, 260, {1, 0, 0, 1}), solidTurned}},
+        {"texts",
+         {Label("Left 12", 10, 20, 190, 50, Engine::TextAlign::Left, {1, 1, 1, 1}),
+          Label("right", 10.3f, 60, 190.6f, 90, Engine::TextAlign::Right, {1, 0.8f, 0.2f, 0.6f}),
+          Label("centre past the edge", -80, 150, 120, 180, Engine::TextAlign::Center, {0.5f, 1, 1, 1})}},
     };
     for (const Case& c : cases) {
         RenderList list;
@@ -208,9 +215,13 @@ TEST(SoftwareCompositor, KeptBackgroundFollowsEveryChange) {
     };
     const Change changes[] = {
         {"nothing", [](RenderList&, Pic&) {}},
-        {"clear colour", [](RenderList& l, Pic&) { l.clear = {0.5f, 0.1f, 0.1f, 1}; }},
+        {"clear colour",
+         [](RenderList& l, Pic&) {
+             l.clear = {0.5f, 0.1f, 0.1f, 1};
+         }},
         {"glow tint", [](RenderList& l, Pic&) { l.items[0].color.a = 0.6f; }},
-        {"glow drawn again, freed and made anew (often at the old address)", [](RenderList& l, Pic& g) {
+        {"glow drawn again, freed and made anew (often at the old address)",
+         [](RenderList& l, Pic& g) {
              const Sprite* old = g.get();
              Image other = Checker(7, 5);
              other.At(0, 0)[0] ^= 0xff;
@@ -220,11 +231,13 @@ TEST(SoftwareCompositor, KeptBackgroundFollowsEveryChange) {
                  if (d.sprite == old) d.sprite = g.get();
          }},
         {"an item dropped", [](RenderList& l, Pic&) { l.items.erase(l.items.begin() + 1); }},
-        {"a closed wipe", [](RenderList& l, Pic&) {
+        {"a closed wipe",
+         [](RenderList& l, Pic&) {
              l.items.push_back(Box(0, 0, 60, 90, {0, 0, 0, 1}));
              l.items.push_back(Box(60, 0, 120, 90, {0, 0, 0, 1}));
          }},
-        {"the wipe opening", [](RenderList& l, Pic&) { l.items.back().corners[0].x = l.items.back().corners[3].x = 70; }},
+        {"the wipe opening",
+         [](RenderList& l, Pic&) { l.items.back().corners[0].x = l.items.back().corners[3].x = 70; }},
     };
     Kept kept;
     for (const Change& c : changes) {

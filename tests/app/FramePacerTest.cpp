@@ -1,10 +1,10 @@
 // Pacing the desktop's frames: sleeps to the next boundary of the target rate when presents
 // return at once, starts again after a stall, and leaves a display that waits alone.
-#include "app/sdl/FramePacer.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "app/sdl/FramePacer.h"
 
 using Corvala::Skerrit::App::FramePacer;
 
@@ -40,16 +40,24 @@ TEST(FramePacer, PacesOnlyWhatTheDisplayDoesNotWaitFor) {
         std::vector<double> ends;
     };
     const Case cases[] = {
-        {"quick frames come one period apart", {{0.004, 0.001}, {0.004, 0.001}, {0.006, 0.001}}, 60, false,
+        {"quick frames come one period apart",
+         {{0.004, 0.001}, {0.004, 0.001}, {0.006, 0.001}},
+         60,
+         false,
          {0.005, 0.005 + p, 0.005 + 2 * p}},
-        {"a late frame is not waited for and the grid holds", {{0.004, 0.001}, {0.02, 0.001}, {0.004, 0.001}}, 60, false,
+        {"a late frame is not waited for and the grid holds",
+         {{0.004, 0.001}, {0.02, 0.001}, {0.004, 0.001}},
+         60,
+         false,
          {0.005, 0.026, 0.005 + 2 * p}},
-        {"a stall starts the grid again", {{0.004, 0.001}, {0.1, 0.001}, {0.004, 0.001}}, 60, false,
+        {"a stall starts the grid again",
+         {{0.004, 0.001}, {0.1, 0.001}, {0.004, 0.001}},
+         60,
+         false,
          {0.005, 0.106, 0.106 + p}},
         {"no target rate: never sleeps", {{0.004, 0.001}, {0.004, 0.001}}, 0, false, {0.005, 0.010}},
         {"presents that wait for the display", {{0.002, 0.0146}, {0.002, 0.0146}}, 60, true, {0.0166, 0.0332}},
-        {"vsync asked for but presents return at once", {{0.004, 0.001}, {0.004, 0.001}}, 60, true,
-         {0.005, 0.005 + p}},
+        {"vsync asked for but presents return at once", {{0.004, 0.001}, {0.004, 0.001}}, 60, true, {0.005, 0.005 + p}},
     };
     for (const Case& c : cases) {
         const std::vector<double> ends = Play(c.frames, c.fps, c.vsync);

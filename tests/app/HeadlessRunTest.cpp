@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "support/TempDir.h"
 #include "app/core/Cli.h"
 #include "app/core/HeadlessRun.h"
 #include "app/core/Replay.h"
 #include "app/core/World.h"
+#include "support/TempDir.h"
 
 using namespace Corvala::Skerrit::App;
 using Corvala::Testing::TempDir;
@@ -44,7 +44,8 @@ TEST(HeadlessRunTest, TraceShowsTheFirstHopScoringAndRepeatsByteForByte) {
     TempDir dir;
     auto a = dir.Path() / "a.jsonl", b = dir.Path() / "b.jsonl";
     for (auto& p : {a, b}) {
-        CliOptions o = Parse({"--headless", "--seed", "5", "--frames", "600", "--tap", "20:left", "--trace", p.string()});
+        CliOptions o =
+            Parse({"--headless", "--seed", "5", "--frames", "600", "--tap", "20:left", "--trace", p.string()});
         ASSERT_EQ(RunHeadless(o), 0);
     }
     std::string ta = Slurp(a);
@@ -67,7 +68,8 @@ TEST(HeadlessRunTest, TraceShowsTheFirstHopScoringAndRepeatsByteForByte) {
     EXPECT_EQ(f["store"]["SCORE"], 1);
     EXPECT_EQ(f["activePlatforms"], 50);
     EXPECT_EQ(f["platforms"].size(), 50u);
-    for (const char* key : {"frame", "time", "player", "best", "last", "lives", "diamonds", "countSpawn", "wallX", "cameraHalfHeight"})
+    for (const char* key :
+         {"frame", "time", "player", "best", "last", "lives", "diamonds", "countSpawn", "wallX", "cameraHalfHeight"})
         EXPECT_TRUE(f.contains(key)) << key;
 }
 
@@ -116,7 +118,9 @@ TEST(HeadlessRunTest, ARunWithAStoreLeavesItsSavesForTheNext) {
     TempDir dir;
     auto store = (dir.Path() / "store").string();
     auto trace = (dir.Path() / "t.jsonl").string();
-    ASSERT_EQ(RunHeadless(Parse({"--headless", "--store", store, "--frames", "400", "--tap", "10:left", "--tap", "30:left"})), 0);
+    ASSERT_EQ(
+        RunHeadless(Parse({"--headless", "--store", store, "--frames", "400", "--tap", "10:left", "--tap", "30:left"})),
+        0);
     ASSERT_EQ(RunHeadless(Parse({"--headless", "--store", store, "--frames", "2", "--trace", trace})), 0);
     auto lines = Lines(Slurp(trace));
     ASSERT_FALSE(lines.empty());
@@ -217,8 +221,8 @@ TEST(CliTest, TapsFromFlagsAndScriptsAndHelpListsEveryFlag) {
     EXPECT_FALSE(ParseCommandLine({"--headless", "--script", script.string()}, error));
     EXPECT_NE(error.find(":1:"), std::string::npos) << error;
     std::string help = HelpText();
-    for (const char* flag : {"--headless", "--screenshot", "--help", "--version", "--seed", "--frames", "--size", "--store",
-                             "--tap", "--script", "--trace", "--font"})
+    for (const char* flag : {"--headless", "--screenshot", "--help", "--version", "--seed", "--frames", "--size",
+                             "--store", "--tap", "--script", "--trace", "--font"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "app/core/PngFile.h"
+#include "support/TempDir.h"
 
 #ifdef SKERRIT_HAVE_SDL
 #include "app/sdl/LinkOpener.h"
@@ -52,7 +52,8 @@ RunResult RunBinary(const std::string& args, const fs::path& dir, const std::str
 }
 
 std::string Replace(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
     return s;
 }
 
@@ -81,8 +82,10 @@ TEST(HostileInput, EachBadFlagIsOneLineAndTheRightExitCode) {
         {"--headless --script {dir}/nan.txt", 2, "nan.txt:1: expected"},
         {"--headless --bot-seed 3", 2, "--bot-seed goes with --bot"},
         // A trace or a picture never goes where the saves live.
-        {"--headless --frames 2 --store {dir}/save --trace {dir}/save/settings.json", 2, "it is inside the --store folder"},
-        {"--headless --frames 2 --store {dir}/save/ --trace {dir}/save/../save/t.jsonl", 2, "inside the --store folder"},
+        {"--headless --frames 2 --store {dir}/save --trace {dir}/save/settings.json", 2,
+         "it is inside the --store folder"},
+        {"--headless --frames 2 --store {dir}/save/ --trace {dir}/save/../save/t.jsonl", 2,
+         "inside the --store folder"},
         {"--screenshot {dir}/save/x.png --store {dir}/save", 2, "bad --screenshot value"},
         // A folder the saves cannot go to, found before the first frame.
         {"--headless --frames 2 --store {dir}/plain", 2, "bad --store value"},
@@ -114,7 +117,9 @@ TEST(HostileInput, EachBadFlagIsOneLineAndTheRightExitCode) {
         fs::create_directory(dir.Path() / "damaged");
         WriteFile(dir.Path() / "damaged" / "settings.json", "{\"format\": \"skerrit-settings\", \"version\": 1, \"val");
         fs::create_directory(dir.Path() / "save");
-        const std::string save = "{\n  \"format\": \"skerrit-settings\",\n  \"version\": 1,\n  \"values\": {\n    \"SCORE_BEST\": 347\n  }\n}\n";
+        const std::string save =
+            "{\n  \"format\": \"skerrit-settings\",\n  \"version\": 1,\n  \"values\": {\n    \"SCORE_BEST\": 347\n  "
+            "}\n}\n";
         WriteFile(dir.Path() / "save" / "settings.json", save);
         std::string longPath;
         while (longPath.size() < 100000) longPath += "folder-of-a-long-path/";
@@ -167,8 +172,8 @@ TEST(HostileInput, NothingARunWritesLandsOnTheSavesOrTheReplayPlayed) {
         {"--headless --frames 2 --trace {data}/skerrit/replays/best.skr", "inside the saves' folder"},
         {"--screenshot {data}/skerrit/replays/x.png", "inside the saves' folder"},
         {"--headless --frames 2 --trace {dir}/to-saves/t.jsonl", "inside the saves' folder"},  // a link to the folder
-        {"--headless --frames 2 --record {dir}/hard.json", "inside the saves' folder"},       // a second name of a save
-        {"--headless --frames 2 --record {dir}/dangling", "inside the saves' folder"},        // a link to a save not made yet
+        {"--headless --frames 2 --record {dir}/hard.json", "inside the saves' folder"},  // a second name of a save
+        {"--headless --frames 2 --record {dir}/dangling", "inside the saves' folder"},  // a link to a save not made yet
         {"--headless --frames 2 --store {dir}/store --trace {dir}/to-store/x", "inside the --store folder"},
         {"--headless --replay {dir}/run.skr --record {dir}/./run.skr", "would overwrite the replay being played"},
         {"--headless --replay run.skr --record {dir}/run.skr", "would overwrite the replay being played"},
@@ -179,7 +184,8 @@ TEST(HostileInput, NothingARunWritesLandsOnTheSavesOrTheReplayPlayed) {
     const fs::path data = dir.Path() / "data", saves = data / "skerrit", beside = dir.Path() / "beside";
     fs::create_directories(saves / "replays");
     fs::create_directories(beside / "store");
-    const std::string save = "{\n  \"format\": \"skerrit-settings\",\n  \"version\": 1,\n  \"values\": {\n    \"SCORE_BEST\": 9\n  }\n}\n";
+    const std::string save =
+        "{\n  \"format\": \"skerrit-settings\",\n  \"version\": 1,\n  \"values\": {\n    \"SCORE_BEST\": 9\n  }\n}\n";
     WriteFile(saves / "settings.json", save);
     WriteFile(saves / "settings.json.last-good", save);
     WriteFile(saves / "replays" / "best.skr", "kept");
@@ -187,7 +193,8 @@ TEST(HostileInput, NothingARunWritesLandsOnTheSavesOrTheReplayPlayed) {
     fs::create_directory_symlink(beside / "store", beside / "to-store");
     fs::create_hard_link(saves / "settings.json", beside / "hard.json");
     fs::create_symlink(saves / "settings.json.damaged-7", beside / "dangling");
-    ASSERT_EQ(RunBinary("--headless --frames 30 --tap 5:left --record " + (beside / "run.skr").string(), dir.Path()).code, 0);
+    ASSERT_EQ(
+        RunBinary("--headless --frames 30 --tap 5:left --record " + (beside / "run.skr").string(), dir.Path()).code, 0);
     fs::create_symlink(beside / "run.skr", beside / "run-link.skr");
     fs::create_hard_link(beside / "run.skr", beside / "run-hard.skr");
     const auto savesBefore = FilesUnder(saves);
@@ -195,7 +202,8 @@ TEST(HostileInput, NothingARunWritesLandsOnTheSavesOrTheReplayPlayed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const std::string args = Replace(Replace(c.args, "{data}", data.string()), "{dir}", beside.string());
-        const RunResult r = RunBinary(args, dir.Path(), "cd '" + beside.string() + "' && XDG_DATA_HOME='" + data.string() + "' ");
+        const RunResult r =
+            RunBinary(args, dir.Path(), "cd '" + beside.string() + "' && XDG_DATA_HOME='" + data.string() + "' ");
         EXPECT_EQ(r.code, 2) << r.err;
         ASSERT_EQ(r.errLines.size(), 1u) << r.err;
         EXPECT_NE(r.errLines[0].find(c.says), std::string::npos) << r.errLines[0];
@@ -235,7 +243,8 @@ TEST(HostileInput, ATraceThatCannotBeFinishedLeavesTheOldOne) {
     const fs::path trace = dir.Path() / "t.jsonl";
     WriteFile(trace, "the trace of an earlier run\n");
     // Files may not grow past 8 KB, as on a disk with 8 KB free; a 600-frame trace is larger.
-    const RunResult r = RunBinary("--headless --trace '" + trace.string() + "'", dir.Path(), "trap '' XFSZ; ulimit -f 8; ");
+    const RunResult r =
+        RunBinary("--headless --trace '" + trace.string() + "'", dir.Path(), "trap '' XFSZ; ulimit -f 8; ");
     EXPECT_EQ(r.code, 1) << r.err;
     ASSERT_EQ(r.errLines.size(), 1u) << r.err;
     EXPECT_NE(r.errLines[0].find("cannot write the trace to"), std::string::npos) << r.errLines[0];
@@ -331,6 +340,7 @@ TEST(HostileInput, WithoutADisplayTheStandInRunSaysWhatItReached) {
     ASSERT_EQ(played.errLines.size(), 1u) << played.err;
     EXPECT_NE(played.errLines[0].find("playing the replay headless"), std::string::npos) << played.errLines[0];
     EXPECT_EQ(played.errLines[0].find("demo"), std::string::npos) << played.errLines[0];
-    EXPECT_TRUE(std::regex_match(played.out, std::regex("replay played headless: 600 frames, .*points.*\n"))) << played.out;
+    EXPECT_TRUE(std::regex_match(played.out, std::regex("replay played headless: 600 frames, .*points.*\n")))
+        << played.out;
 }
 #endif

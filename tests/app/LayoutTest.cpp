@@ -63,7 +63,7 @@ private:
 struct Shape {
     int w, h;
 };
-constexpr Shape kShapes[] = {{360, 640},  {1080, 1920}, {1080, 2400}, {1200, 1600},
+constexpr Shape kShapes[] = {{360, 640},   {1080, 1920}, {1080, 2400}, {1200, 1600},
                              {1536, 2048}, {1920, 1080}, {2560, 1080}, {1080, 2520}};
 
 // The most that shows: five-digit counts everywhere.
@@ -124,7 +124,8 @@ public:
                 const float tw = TextWidth(*it.text, it.fontPx);
                 if (tw > r.size().x + 1) Fault(m, "text wider than its box: " + Describe(it));
                 // What a 360-wide phone shows this text at, in CSS pixels: no smaller than 9.
-                if (phone && it.fontPx * 360 / cw < 9) Fault(m, "text smaller than 9 px on a 360-wide phone: " + Describe(it));
+                if (phone && it.fontPx * 360 / cw < 9)
+                    Fault(m, "text smaller than 9 px on a 360-wide phone: " + Describe(it));
                 const float x0 = it.align == Engine::TextAlign::Left    ? r.min.x
                                  : it.align == Engine::TextAlign::Right ? r.max.x - tw
                                                                         : r.center().x - tw / 2;
@@ -257,7 +258,8 @@ struct Player {
         host.Step(30);
         host.TapLeft();
         if (!StepUntil([&] { return Item("GameOverTitle") || Item("AdClose"); }, 1800)) return false;
-        for (Skerrit::CanvasManager* cm : host.scene().FindAll<Skerrit::CanvasManager>(true)) cm->SetPointText(kLongNumber);
+        for (Skerrit::CanvasManager* cm : host.scene().FindAll<Skerrit::CanvasManager>(true))
+            cm->SetPointText(kLongNumber);
         host.Step(90);  // the screen has faded in and its buttons have slid home
         return true;
     }

@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "support/TempDir.h"
 #include "app/core/Cli.h"
 #include "app/core/HeadlessRun.h"
 #include "game/scene/ShopScene.h"
+#include "support/TempDir.h"
 
 using namespace Corvala::Skerrit::App;
 using Corvala::Testing::TempDir;

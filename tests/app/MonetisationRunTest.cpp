@@ -167,7 +167,8 @@ TEST(RatePromptRun, ThirtyOneGameOversOnOneStoreAskOnTheLastAndYesOpensTheStoreP
     }
     std::string error;
     auto o = ParseCommandLine(
-        {"--headless", "--script", path.string(), "--frames", std::to_string(frames), "--trace", trace.string()}, error);
+        {"--headless", "--script", path.string(), "--frames", std::to_string(frames), "--trace", trace.string()},
+        error);
     ASSERT_TRUE(o) << error;
     ASSERT_EQ(RunHeadless(*o), 0);
     std::ifstream in(trace);

@@ -1,7 +1,5 @@
 // Screenshot files: pixels read back exactly by libpng, and failures that say why and leave
 // nothing behind (an older file under the name survives).
-#include "app/core/PngFile.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/core/PngFile.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
 
@@ -124,7 +123,7 @@ TEST(PngFile, FailuresSayWhyAndLeaveNothingBehind) {
     const Case cases[] = {
         {"no such folder", "missing/shot.png", fine, "No such file"},
         {"folder is a file", "old.png/shot.png", fine, "Not a directory"},
-        {"name is a folder", "folder", fine, "Is a directory"},  // fails only at the rename
+        {"name is a folder", "folder", fine, "Is a directory"},    // fails only at the rename
         {"the disk is full", "/dev/full", fine, "No space left"},  // a device: written into directly
         {"pixels do not fit the size", "old.png", broken, "4x4"},
         {"no pixels", "old.png", Image(), "0x0"},

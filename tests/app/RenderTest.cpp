@@ -89,7 +89,10 @@ TEST(SceneRenderer, SkipsWhatCannotBeSeen) {
         void (*hide)(Handles&);
     };
     const Case cases[] = {
-        {"off screen", [](Handles& h) { h.green->transform()->SetPosition({20, 0, 0}); }},
+        {"off screen",
+         [](Handles& h) {
+             h.green->transform()->SetPosition({20, 0, 0});
+         }},
         {"inactive", [](Handles& h) { h.green->object()->SetOwnActive(false); }},
         {"disabled", [](Handles& h) { h.green->SetEnabled(false); }},
         {"no sprite", [](Handles& h) { h.green->sprite = nullptr; }},
@@ -203,7 +206,7 @@ TEST(UiLayout, CanvasScaleFollowsTheMatchSetting) {
         {1, 540, 1200, 0.625f},  // height kept
         {0.5f, 540, 960, 0.5f},  // same aspect: both agree
         {0.5f, 1080, 960, 0.7071068f},
-        {0.5f, 540, 1200, 0.5f, true},        // taller than the reference: its width fits
+        {0.5f, 540, 1200, 0.5f, true},         // taller than the reference: its width fits
         {0.5f, 1200, 1600, 0.8333333f, true},  // wider: its height fits
     };
     for (const Case& k : cases) {
@@ -253,11 +256,11 @@ TEST(SoftwareRender, DrawOrderTintAndHalfOpacity) {
     Image img;
     ASSERT_TRUE(Corvala::Skerrit::App::RenderToImage(w.Render(), img));
     ASSERT_EQ(img.width, kW);
-    ExpectPixel(img, 10, 10, 26, 51, 102);    // clear colour
-    ExpectPixel(img, 294, 480, 255, 0, 0);    // red over green: higher order wins
-    ExpectPixel(img, 344, 480, 0, 200, 0);    // grey 200 tinted green
-    ExpectPixel(img, 246, 480, 0, 0, 255);    // blue over red: same order, later object
-    ExpectPixel(img, 190, 800, 255, 128, 0);  // button, away from its caption
+    ExpectPixel(img, 10, 10, 26, 51, 102);         // clear colour
+    ExpectPixel(img, 294, 480, 255, 0, 0);         // red over green: higher order wins
+    ExpectPixel(img, 344, 480, 0, 200, 0);         // grey 200 tinted green
+    ExpectPixel(img, 246, 480, 0, 0, 255);         // blue over red: same order, later object
+    ExpectPixel(img, 190, 800, 255, 128, 0);       // button, away from its caption
     ExpectPixel(img, 150, 140, 140, 153, 179, 3);  // white at 0.5 over the clear colour
     EXPECT_TRUE(Differs(img, 170, 30, 370, 80, kClear)) << "the label left no mark";
 }
@@ -282,7 +285,10 @@ TEST(SoftwareRender, NoFontMeansNoTextAndOneLine) {
         EXPECT_EQ(fontLines, 2);  // the named file cannot be read; then none is found
         EXPECT_EQ(noneFound, 1);
     }
-    if (old) setenv("XDG_DATA_DIRS", saved.c_str(), 1); else unsetenv("XDG_DATA_DIRS");
+    if (old)
+        setenv("XDG_DATA_DIRS", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_DIRS");
     ASSERT_TRUE(ok);
     EXPECT_FALSE(Differs(img, 170, 30, 370, 80, kClear));
     ExpectPixel(img, 294, 480, 255, 0, 0);
@@ -315,8 +321,8 @@ TEST(SoftwareRender, ScreenshotStepsTheGameAndWritesAPng) {
 TEST(SoftwareRender, ScreenshotCommandWritesAPngOfTheRequestedSize) {
     Corvala::Testing::TempDir dir;
     const auto path = dir.Path() / "shot.png";
-    const std::string command = std::string(SKERRIT_BINARY) + " --screenshot '" + path.string() +
-                                "' --frames 2 --size 108x192 >/dev/null";
+    const std::string command =
+        std::string(SKERRIT_BINARY) + " --screenshot '" + path.string() + "' --frames 2 --size 108x192 >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::string error;
     const auto shot = Corvala::Testing::ReadPng(path, &error);
@@ -325,7 +331,8 @@ TEST(SoftwareRender, ScreenshotCommandWritesAPngOfTheRequestedSize) {
     EXPECT_EQ(shot->image.width, 108);
     EXPECT_EQ(shot->image.height, 192);
 
-    const std::string missing = std::string(SKERRIT_BINARY) + " --screenshot '" + (dir.Path() / "no" / "shot.png").string() +
+    const std::string missing = std::string(SKERRIT_BINARY) + " --screenshot '" +
+                                (dir.Path() / "no" / "shot.png").string() +
                                 "' --frames 1 --size 108x192 >/dev/null 2>&1";
     EXPECT_NE(std::system(missing.c_str()), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "only the first shot";

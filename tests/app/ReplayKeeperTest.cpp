@@ -1,15 +1,13 @@
 // Where the window keeps its replays: replays/ by the saves, written whole, with what a killed
 // writer left there cleared at the start; a copy of the game that keeps its saves in memory
 // (another copy holds the folder) keeps its replays in memory too.
-#include "app/core/ReplayKeeper.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "app/core/ReplayKeeper.h"
 #include "app/core/World.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
-#include <unistd.h>
-
 #include "support/TempDir.h"
 
 using namespace Corvala::Skerrit::App;

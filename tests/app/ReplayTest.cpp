@@ -41,7 +41,7 @@ void HostActs(World& w, long long frame) {
     switch (frame % 600) {
         case 100: w.FocusLost(); break;
         case 130: w.FocusGained(); break;
-        case 200: w.SetWindowSize(1600, 900); break;  // wide: the game in a column
+        case 200: w.SetWindowSize(1600, 900); break;    // wide: the game in a column
         case 260: w.SetAdFill(Ads::Fill::Fail); break;  // the bot closes no ad cards: no fill
         case 300: w.SetAdFill(Ads::Fill::None); break;
         case 400: w.SetWindowSize(1080, 1920); break;
@@ -164,8 +164,8 @@ struct RunResult {
 
 RunResult Skerrit(const std::string& args, const fs::path& dir) {
     const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-    const std::string command = "timeout 60 " + std::string(SKERRIT_BINARY) + " " + args + " >'" + out.string() + "' 2>'" +
-                                err.string() + "' </dev/null";
+    const std::string command = "timeout 60 " + std::string(SKERRIT_BINARY) + " " + args + " >'" + out.string() +
+                                "' 2>'" + err.string() + "' </dev/null";
     const int status = std::system(command.c_str());
     RunResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -181,10 +181,14 @@ TEST(ReplayTest, TheCommandLineRecordsAndReplaysToTheSameTraceAndRefusesBadFiles
     TempDir dir;
     const fs::path rec = dir.Path() / "run.skr";
     const std::string a = (dir.Path() / "a.jsonl").string(), b = (dir.Path() / "b.jsonl").string();
-    ASSERT_EQ(Skerrit("--headless --bot --seed 3 --frames 2400 --trace " + a + " --record " + rec.string(), dir.Path()).code, 0);
+    ASSERT_EQ(
+        Skerrit("--headless --bot --seed 3 --frames 2400 --trace " + a + " --record " + rec.string(), dir.Path()).code,
+        0);
     const fs::path again = dir.Path() / "again.skr";
-    ASSERT_EQ(Skerrit("--headless --replay " + rec.string() + " --trace " + b + " --record " + again.string(), dir.Path()).code,
-              0);
+    ASSERT_EQ(
+        Skerrit("--headless --replay " + rec.string() + " --trace " + b + " --record " + again.string(), dir.Path())
+            .code,
+        0);
     EXPECT_EQ(ReadFile(b), ReadFile(a));
     EXPECT_EQ(ReadFile(again), ReadFile(rec)) << "a replay recorded again is the same file";
 
@@ -198,7 +202,10 @@ TEST(ReplayTest, TheCommandLineRecordsAndReplaysToTheSameTraceAndRefusesBadFiles
     ASSERT_EQ(Skerrit("--headless --replay " + packedPath.string() + " --trace " + b, dir.Path()).code, 0);
     EXPECT_EQ(ReadFile(b), ReadFile(a));
 
-    std::string newer = good, cut = good.substr(0, good.size() - 30), changed = good, junk = "SKRP\x01" "Z";
+    std::string newer = good, cut = good.substr(0, good.size() - 30), changed = good,
+                junk =
+                    "SKRP\x01"
+                    "Z";
     const std::string packedCut(packed.begin(), packed.begin() + long(packed.size() / 2));
     newer[4] = 2;  // the format's number, right after the magic
     // Another random state to start from (after the magic, the format, the scene's tag, the
@@ -399,7 +406,9 @@ std::vector<uint8_t> RunWithALongStep(float longStep) {
     World& w = host.world();
     std::vector<uint8_t> file = ReplayFileHeader();
     ReplayRecorder recorder(w);
-    recorder.sceneEnded = [&file](const std::vector<uint8_t>& block) { file.insert(file.end(), block.begin(), block.end()); };
+    recorder.sceneEnded = [&file](const std::vector<uint8_t>& block) {
+        file.insert(file.end(), block.begin(), block.end());
+    };
     w.LoadGame();
     for (int f = 1; f <= 120; ++f) {
         if (f == 30) w.PointerDown(1, w.HalfPoint(false));
@@ -423,7 +432,8 @@ TEST(ReplayTest, PlayingAtTheRecordingsPaceReachesTheEndPastALongStep) {
         ReplayPlayer player(host.world(), *replay);
         player.Begin();
         int calls = 0;
-        for (; calls < 60 * 20 && !player.Done(); ++calls) ASSERT_TRUE(player.PlayFor(1.0 / 60, 30, 0.25, error)) << error;
+        for (; calls < 60 * 20 && !player.Done(); ++calls)
+            ASSERT_TRUE(player.PlayFor(1.0 / 60, 30, 0.25, error)) << error;
         EXPECT_TRUE(player.Done()) << "step " << longStep << ": at frame " << player.framesPlayed();
         EXPECT_EQ(player.framesPlayed(), 120);
         // About the real time the recording took as the game saw it (the runtime caps the step).
@@ -451,16 +461,26 @@ std::vector<uint8_t> RecordPageRun(uint64_t seed, int frames) {
     for (int f = 1; f <= frames; ++f) {
         const int roll = int(rng() % 1000);
         const float x = float(rng() % 1170), y = float(rng() % 2532);
-        if (roll < 40) web.Pointer(WebHost::PointerKind::Down, int(rng() % 3), x, y);
-        else if (roll < 80) web.Pointer(WebHost::PointerKind::Up, int(rng() % 3), x, y);
-        else if (roll < 90) web.Pointer(WebHost::PointerKind::Move, int(rng() % 3), x, y);
-        else if (roll < 95) web.Pointer(WebHost::PointerKind::Cancel, int(rng() % 3), x, y);
-        else if (roll < 110) web.Key(rng() % 2 ? HostKey::Left : HostKey::Right, true, false);
-        else if (roll < 125) web.Key(rng() % 2 ? HostKey::Left : HostKey::Right, false, false);
-        else if (roll < 128) web.Key(HostKey::Enter, true, false);
-        else if (roll < 130) web.SetHidden(!web.hidden());
-        else if (roll < 132) web.Resize(rng() % 2 ? 1920 : 1170, rng() % 2 ? 1080 : 2532);
-        else if (roll < 133) w.RequestReload();  // a new scene, as a restart makes
+        if (roll < 40)
+            web.Pointer(WebHost::PointerKind::Down, int(rng() % 3), x, y);
+        else if (roll < 80)
+            web.Pointer(WebHost::PointerKind::Up, int(rng() % 3), x, y);
+        else if (roll < 90)
+            web.Pointer(WebHost::PointerKind::Move, int(rng() % 3), x, y);
+        else if (roll < 95)
+            web.Pointer(WebHost::PointerKind::Cancel, int(rng() % 3), x, y);
+        else if (roll < 110)
+            web.Key(rng() % 2 ? HostKey::Left : HostKey::Right, true, false);
+        else if (roll < 125)
+            web.Key(rng() % 2 ? HostKey::Left : HostKey::Right, false, false);
+        else if (roll < 128)
+            web.Key(HostKey::Enter, true, false);
+        else if (roll < 130)
+            web.SetHidden(!web.hidden());
+        else if (roll < 132)
+            web.Resize(rng() % 2 ? 1920 : 1170, rng() % 2 ? 1080 : 2532);
+        else if (roll < 133)
+            w.RequestReload();  // a new scene, as a restart makes
         const double step = roll > 995 ? 3000 : roll > 985 ? 300 : 1000.0 / 60 + double(int(rng() % 9) - 4);
         web.Frame(now += step, -1);
     }
@@ -477,7 +497,8 @@ std::vector<uint8_t> RecordPageRun(uint64_t seed, int frames) {
 TEST(ReplayTest, EveryRecordingOfAnyHostPlaysBackToItsEndChecks) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     files.emplace_back("headless bot", RecordBotRun(4000).File());
-    for (uint64_t seed = 1; seed <= 12; ++seed) files.emplace_back("page seed " + std::to_string(seed), RecordPageRun(seed, 2500));
+    for (uint64_t seed = 1; seed <= 12; ++seed)
+        files.emplace_back("page seed " + std::to_string(seed), RecordPageRun(seed, 2500));
     size_t scenes = 0;
     for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);

@@ -1,7 +1,7 @@
 // Telling a GL renderer that draws on the CPU from a GPU's, by the name its driver gives.
-#include "app/sdl/SoftwareGl.h"
-
 #include <gtest/gtest.h>
+
+#include "app/sdl/SoftwareGl.h"
 
 using Corvala::Skerrit::App::IsSoftwareRasteriser;
 

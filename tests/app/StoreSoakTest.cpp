@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
-#include "support/FaultyFileSystem.h"
-#include "support/TempDir.h"
 #include "app/core/AppIdentity.h"
 #include "app/core/Bot.h"
 #include "app/core/HeadlessHost.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "support/FaultyFileSystem.h"
+#include "support/TempDir.h"
 
 using namespace Corvala;
 using Skerrit::App::BotDriver;
@@ -51,7 +51,8 @@ TEST(StoreSoak, TenMinutesOfPlayOnADiskThatFailsOneCallInTwenty) {
         ASSERT_TRUE(Engine::SerializeSettings(store.Entries(), Skerrit::App::kSettingsFormat, perfect, error)) << error;
         EXPECT_EQ(ReadFile(dir / "settings.json"), perfect);
         EXPECT_EQ(ReadFile(dir / "settings.json.last-good"), perfect);
-        Engine::SettingsStore next(std::make_unique<Engine::FileStorage>(tmp.Path() / "next"), Skerrit::App::kSettingsFormat);
+        Engine::SettingsStore next(std::make_unique<Engine::FileStorage>(tmp.Path() / "next"),
+                                   Skerrit::App::kSettingsFormat);
         fs::create_directory(tmp.Path() / "next");
         fs::copy_file(dir / "settings.json", tmp.Path() / "next" / "settings.json");
         EXPECT_TRUE(next.Load());

@@ -1,15 +1,13 @@
 // Worlds share nothing: one made after another starts clean, whatever the first left.
-#include "app/core/World.h"
-
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/core/HeadlessHost.h"
 #include "app/core/Trace.h"
+#include "app/core/World.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderList.h"

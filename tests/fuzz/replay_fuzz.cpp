@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(player.NextWait() >= 0 && player.NextWait() <= w.runtime().config().maxFrameTime))
             Fail("a wait the playback could not keep");
         if (!player.Step(error)) {
-            if (error.empty() || error.find('\n') != std::string::npos) Fail("a bad line for a run that differed:", error);
+            if (error.empty() || error.find('\n') != std::string::npos)
+                Fail("a bad line for a run that differed:", error);
             break;
         }
         w.mixer().Advance(std::min(dt, w.runtime().config().maxFrameTime));

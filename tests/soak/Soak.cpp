@@ -123,9 +123,12 @@ int main(int argc, char** argv) {
     unsigned long long seed = 1, botSeed = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--minutes") minutes = std::atof(argv[i + 1]);
-        else if (a == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (a == "--bot-seed") botSeed = std::strtoull(argv[i + 1], nullptr, 10);
+        if (a == "--minutes")
+            minutes = std::atof(argv[i + 1]);
+        else if (a == "--seed")
+            seed = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (a == "--bot-seed")
+            botSeed = std::strtoull(argv[i + 1], nullptr, 10);
         else {
             std::fprintf(stderr, "usage: skerrit_soak [--minutes M] [--seed S] [--bot-seed B]\n");
             return 2;

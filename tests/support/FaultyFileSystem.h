@@ -23,7 +23,8 @@ public:
     };
 
     static const char* Name(Op op) {
-        static const char* const kNames[] = {"open", "read", "write", "fstat", "fsync", "close", "rename", "unlink", "mkdir", "flock"};
+        static const char* const kNames[] = {"open",  "read",   "write",  "fstat", "fsync",
+                                             "close", "rename", "unlink", "mkdir", "flock"};
         return kNames[int(op)];
     }
     // What each call can report on a real disk.
@@ -86,7 +87,9 @@ public:
         }
         return fd;
     }
-    ssize_t Read(int fd, void* b, std::size_t n) override { return Fails(Op::Read, fd) ? -1 : FileSystem::Read(fd, b, n); }
+    ssize_t Read(int fd, void* b, std::size_t n) override {
+        return Fails(Op::Read, fd) ? -1 : FileSystem::Read(fd, b, n);
+    }
     ssize_t Write(int fd, const void* d, std::size_t n) override {
         return Fails(Op::Write, fd) ? -1 : FileSystem::Write(fd, d, n);
     }
@@ -100,7 +103,9 @@ public:
         FileSystem::Close(fd);
         return fail ? -1 : 0;
     }
-    int Rename(const char* from, const char* to) override { return Fails(Op::Rename, from) ? -1 : FileSystem::Rename(from, to); }
+    int Rename(const char* from, const char* to) override {
+        return Fails(Op::Rename, from) ? -1 : FileSystem::Rename(from, to);
+    }
     int Unlink(const char* path) override { return Fails(Op::Unlink, path) ? -1 : FileSystem::Unlink(path); }
     int MakeFolder(const char* path, mode_t mode) override {
         return Fails(Op::MakeFolder, path) ? -1 : FileSystem::MakeFolder(path, mode);

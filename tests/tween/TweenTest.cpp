@@ -32,7 +32,8 @@ TEST(Ease, KnownPoints) {
         {Ease::OutBack, 0.5f, 3.f, 1.25f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "ease " << static_cast<int>(c.ease) << " t " << c.t << " s " << c.overshoot);
+        SCOPED_TRACE(::testing::Message()
+                     << "ease " << static_cast<int>(c.ease) << " t " << c.t << " s " << c.overshoot);
         EXPECT_NEAR(Evaluate(c.ease, c.t, c.overshoot), c.expected, 1e-5f);
     }
     for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InBack, Ease::OutBack}) {
@@ -49,7 +50,12 @@ protected:
     std::string log;
 
     Tween& ToX(float end, float duration) {
-        return m.Animate([this] { ++reads; return x; }, [this](float v) { x = v; }, end, duration);
+        return m.Animate(
+            [this] {
+                ++reads;
+                return x;
+            },
+            [this](float v) { x = v; }, end, duration);
     }
     Tween& ToY(float end, float duration) {
         return m.Animate([this] { return y; }, [this](float v) { y = v; }, end, duration);
@@ -115,9 +121,7 @@ TEST_F(TweenTest, StoppingNeverCompletes) {
                              .Target(&targetA)
                              .OnDone([&] { aDone = true; })
                              .Handle();
-        local.Animate([&] { return b; }, [&](float v) { b = v; }, 10, 1).Target(&targetB).OnDone([&] {
-            bDone = true;
-        });
+        local.Animate([&] { return b; }, [&](float v) { b = v; }, 10, 1).Target(&targetB).OnDone([&] { bDone = true; });
         local.Advance(0.5f, 0.5f);
         const float frozen = a;
         if (mode == ByTarget) {
@@ -143,14 +147,14 @@ TEST_F(TweenTest, StopFromInsideCallbacks) {
     TweenHandle ha, hb, hc;
     Tween* cSlot = nullptr;
     Tween& a = ToX(10, 0.5f)
-                     .OnStep([&] {
-                         ha.Stop();
-                         EXPECT_EQ(m.Stop(&log), 1);
-                         Tween& c = ToY(5, 1);
-                         cSlot = &c;
-                         hc = c.Handle();
-                     })
-                     .OnDone([this] { log += "a"; });
+                   .OnStep([&] {
+                       ha.Stop();
+                       EXPECT_EQ(m.Stop(&log), 1);
+                       Tween& c = ToY(5, 1);
+                       cSlot = &c;
+                       hc = c.Handle();
+                   })
+                   .OnDone([this] { log += "a"; });
     ha = a.Handle();
     hb = m.Animate([] { return 0.f; }, [this](float) { log += "b-set"; }, 1, 1)
              .Target(&log)
@@ -213,10 +217,14 @@ TEST_F(TweenTest, Loops) {
         bool done;
     };
     const Case cases[] = {
-        {-1, RepeatMode::BackAndForth, 1.25f, 7.5f, false},    {-1, RepeatMode::BackAndForth, 2.25f, 2.5f, false},
-        {-1, RepeatMode::BackAndForth, 1001.75f, 2.5f, false}, {-1, RepeatMode::Restart, 2.25f, 2.5f, false},
-        {2, RepeatMode::BackAndForth, 5, 0, true},              {3, RepeatMode::BackAndForth, 5, 10, true},
-        {3, RepeatMode::Restart, 2.5f, 5, false},       {2, RepeatMode::Restart, 2, 10, true},
+        {-1, RepeatMode::BackAndForth, 1.25f, 7.5f, false},
+        {-1, RepeatMode::BackAndForth, 2.25f, 2.5f, false},
+        {-1, RepeatMode::BackAndForth, 1001.75f, 2.5f, false},
+        {-1, RepeatMode::Restart, 2.25f, 2.5f, false},
+        {2, RepeatMode::BackAndForth, 5, 0, true},
+        {3, RepeatMode::BackAndForth, 5, 10, true},
+        {3, RepeatMode::Restart, 2.5f, 5, false},
+        {2, RepeatMode::Restart, 2, 10, true},
         {0, RepeatMode::BackAndForth, 1, 10, true},
     };
     for (const Case& c : cases) {
@@ -260,7 +268,8 @@ TEST_F(TweenTest, TimeScale) {
     ToY(10, 1);
     int realCalls = 0, gameCalls = 0;
     m.After(1, [&] { ++realCalls; });
-    m.After(1, [&] { ++gameCalls; }, false);
+    m.After(
+        1, [&] { ++gameCalls; }, false);
     m.Advance(0, 0.5f);
     EXPECT_FLOAT_EQ(x, 7.5f);
     EXPECT_EQ(y, 0.f);
@@ -292,8 +301,8 @@ TEST_F(TweenTest, ZeroDurationCompletesAtFirstUpdateEvenWhenLooping) {
 
 TEST(TweenShake, StaysWithinStrengthFadesAndEndsAtOrigin) {
     struct Case {
-        Vec3 strength;   // reach expected per axis
-        float uniform;   // passed as float strength when > 0
+        Vec3 strength;  // reach expected per axis
+        float uniform;  // passed as float strength when > 0
     };
     const Case cases[] = {{{0.5f, 0.25f, 0.1f}, 0}, {{0.3f, 0.3f, 0}, 0.3f}};
     for (const Case& c : cases) {
@@ -336,9 +345,9 @@ TEST(TweenShake, VibratoRandomnessAndFadeShapeThePath) {
         int vibrato;
         float randomness;
         bool fadeOut;
-        int corners;     // turns of the path over the 1 s shake
-        bool straight;   // every point on one line through the origin
-        float lateReach; // at least (no fade) or below (fade) this share of the strength
+        int corners;      // turns of the path over the 1 s shake
+        bool straight;    // every point on one line through the origin
+        float lateReach;  // at least (no fade) or below (fade) this share of the strength
     };
     const Case cases[] = {
         {10, 90, true, 10, false, 0.3f},

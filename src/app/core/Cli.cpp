@@ -1,9 +1,9 @@
 #include "app/core/Cli.h"
 
-#include <CLI/CLI.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -73,7 +73,8 @@ bool WritesInto(const std::string& path, const std::string& folder, int depth = 
     struct stat target {};
     if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) && target.st_nlink > 1) {
         // The saves and the replays folder beside them: a few files.
-        for (const std::filesystem::path& dir : {std::filesystem::path(folder), std::filesystem::path(folder) / "replays"}) {
+        for (const std::filesystem::path& dir :
+             {std::filesystem::path(folder), std::filesystem::path(folder) / "replays"}) {
             for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
                 struct stat st {};
                 if (::stat(it->path().c_str(), &st) == 0 && SameNode(st, target)) return true;
@@ -104,7 +105,8 @@ std::string RefusedOutput(const CliOptions& o, const std::string& defaultSaves) 
                    Shown(defaultSaves) + "'";
     }
     // The replay being played, by any name.
-    struct stat played {}, recorded {};
+    struct stat played {
+    }, recorded{};
     if (!o.replayPath.empty() && !o.recordPath.empty() && ::stat(o.replayPath.c_str(), &played) == 0 &&
         ::stat(o.recordPath.c_str(), &recorded) == 0 && SameNode(played, recorded))
         return "--record would overwrite the replay being played";
@@ -253,8 +255,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
             }
         } else if (a == size) {
             if (!ParseSize(v, o.width, o.height)) {
-                error = "bad --size value '" + Shown(v) + "': expected WxH from 16 to " + std::to_string(kMaxScreenSide) +
-                        " a side, for example 1080x1920";
+                error = "bad --size value '" + Shown(v) + "': expected WxH from 16 to " +
+                        std::to_string(kMaxScreenSide) + " a side, for example 1080x1920";
                 return std::nullopt;
             }
         } else if (a == store) {
@@ -323,8 +325,9 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
             return std::nullopt;
         }
         if (!o.taps.empty() || o.bot || o.seedGiven || o.width > 0 || adsGiven || o.frames > 0 || !o.storeDir.empty()) {
-            error = "--replay brings its own input, seed, size, ads, saves and frames: drop --tap, --script, --bot, "
-                    "--seed, --size, --ads, --store and --frames";
+            error =
+                "--replay brings its own input, seed, size, ads, saves and frames: drop --tap, --script, --bot, "
+                "--seed, --size, --ads, --store and --frames";
             return std::nullopt;
         }
         if (o.replayPath == o.recordPath) {
@@ -339,7 +342,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     // Headless runs replay scripts made before ads, and the bot does not close ad cards.
     if (!adsGiven && (o.bot || o.mode == CliOptions::Mode::Headless)) o.ads = Engine::Ads::Fill::None;
     // A tap after the last frame would be dropped without a word.
-    const long long lastFrame = o.frames > 0                              ? o.frames
+    const long long lastFrame = o.frames > 0                             ? o.frames
                                 : o.mode == CliOptions::Mode::Screenshot ? kScreenshotDefaultFrames
                                                                          : kHeadlessDefaultFrames;
     for (const ScriptedTap& t : o.taps) {

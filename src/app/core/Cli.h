@@ -21,9 +21,9 @@ struct CliOptions {
     bool seedGiven = false;
     long long frames = -1;  // -1: the mode's default
     int width = 0, height = 0;
-    std::string storeDir;   // empty: the mode's default
+    std::string storeDir;  // empty: the mode's default
     std::vector<ScriptedTap> taps;
-    std::string tracePath;  // "-" is standard output
+    std::string tracePath;   // "-" is standard output
     std::string recordPath;  // every scene's replay, appended as each ends
     std::string replayPath;  // play this replay instead of taking input
     std::string screenshotPath;

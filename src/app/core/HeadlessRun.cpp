@@ -38,7 +38,8 @@ int RunHeadless(const CliOptions& o, HeadlessResult* result) {
             return 2;
         }
         if (replay->scenes.front().start.gameVersion != Version())
-            std::fprintf(stderr, "skerrit: the replay was recorded by skerrit %s, this is %s: it may play differently\n",
+            std::fprintf(stderr,
+                         "skerrit: the replay was recorded by skerrit %s, this is %s: it may play differently\n",
                          Engine::PrintableLine(replay->scenes.front().start.gameVersion, 40).c_str(), Version());
     }
     HeadlessHost::Options wo;
@@ -67,8 +68,8 @@ int RunHeadless(const CliOptions& o, HeadlessResult* result) {
         } else {
             std::string why;
             if (!traceFile.Open(o.tracePath, why)) {
-                std::fprintf(stderr, "skerrit: cannot write trace file %s (%s)\n", Engine::EscapedLine(o.tracePath, 120).c_str(),
-                             Engine::EscapedLine(why).c_str());
+                std::fprintf(stderr, "skerrit: cannot write trace file %s (%s)\n",
+                             Engine::EscapedLine(o.tracePath, 120).c_str(), Engine::EscapedLine(why).c_str());
                 return 1;
             }
             out = traceFile.file();
@@ -93,8 +94,9 @@ int RunHeadless(const CliOptions& o, HeadlessResult* result) {
         // The store loads as the world is made, before a trace can listen: keep its lines
         // (a damaged file set aside, say) and give them to the trace once it is there.
         std::vector<Engine::LogLine> early;
-        const int earlySink = Engine::Log::AddSink(
-            [&early](Engine::LogLevel level, std::string_view text) { early.push_back({level, std::string(text)}); });
+        const int earlySink = Engine::Log::AddSink([&early](Engine::LogLevel level, std::string_view text) {
+            early.push_back({level, std::string(text)});
+        });
         HeadlessHost world(std::move(wo));
         Engine::Log::RemoveSink(earlySink);
         std::unique_ptr<Trace> trace;
@@ -128,7 +130,8 @@ int RunHeadless(const CliOptions& o, HeadlessResult* result) {
             world.LoadGame();
         }
         auto taps = o.taps;
-        std::stable_sort(taps.begin(), taps.end(), [](const ScriptedTap& a, const ScriptedTap& b) { return a.frame < b.frame; });
+        std::stable_sort(taps.begin(), taps.end(),
+                         [](const ScriptedTap& a, const ScriptedTap& b) { return a.frame < b.frame; });
         size_t next = 0;
         for (long long f = 1; f <= frames; ++f) {
             while (next < taps.size() && taps[next].frame == f) {
@@ -178,7 +181,8 @@ int RunHeadless(const CliOptions& o, HeadlessResult* result) {
         }
         if (!written) {
             std::fprintf(stderr, "skerrit: cannot write the trace to %s: %s\n",
-                         out == stdout ? "standard output" : Engine::EscapedLine(o.tracePath, 120).c_str(), why.c_str());
+                         out == stdout ? "standard output" : Engine::EscapedLine(o.tracePath, 120).c_str(),
+                         why.c_str());
             code = 1;
         }
     }

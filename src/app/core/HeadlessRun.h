@@ -8,7 +8,7 @@ namespace Corvala::Skerrit::App {
 struct HeadlessResult {
     long long frames = 0;
     bool replay = false;  // the frames were a replay's
-    int points = 0;  // of the run on screen at the end
+    int points = 0;       // of the run on screen at the end
     bool gameOver = false;
 };
 

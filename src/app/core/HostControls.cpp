@@ -71,7 +71,9 @@ void HostControls::Key(HostKey key, bool down, bool repeat) {
         }
         return;
     }
-    const int side = (key == HostKey::Left || key == HostKey::A) ? 0 : (key == HostKey::Right || key == HostKey::D) ? 1 : -1;
+    const int side = (key == HostKey::Left || key == HostKey::A)    ? 0
+                     : (key == HostKey::Right || key == HostKey::D) ? 1
+                                                                    : -1;
     if (side < 0 || keyDown_[side] == down || (down && paused())) return;
     keyDown_[side] = down;
     // A key is a finger in the middle of its half of the game, for the game alone: a button

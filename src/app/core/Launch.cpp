@@ -27,8 +27,8 @@ int RunCommandLine(int argc, char** argv, int (*window)(const CliOptions&, char*
     // A folder the saves cannot go to is a bad flag, found before any frame is played.
     const bool plays = options->mode != CliOptions::Mode::Help && options->mode != CliOptions::Mode::Version;
     if (std::string why; plays && !options->storeDir.empty() && !Engine::CheckStorageFolder(options->storeDir, why)) {
-        std::fprintf(stderr, "skerrit: bad --store value '%s': %s\n", Engine::EscapedLine(options->storeDir, 120).c_str(),
-                     Engine::EscapedLine(why, 300).c_str());
+        std::fprintf(stderr, "skerrit: bad --store value '%s': %s\n",
+                     Engine::EscapedLine(options->storeDir, 120).c_str(), Engine::EscapedLine(why, 300).c_str());
         return 2;
     }
     // Nothing a run writes may land on the player's saves or kept replays, wherever they are.

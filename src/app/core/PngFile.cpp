@@ -128,8 +128,8 @@ bool EncodeInto(std::FILE* file, const uint8_t* rgba, int width, int height, std
 bool WritePngFile(const std::string& path, const Engine::Image& img, std::string* error) {
     if (img.width <= 0 || img.height <= 0 || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4) {
         if (error)
-            *error = "cannot encode a " + std::to_string(img.width) + "x" + std::to_string(img.height) + " image with " +
-                     std::to_string(img.rgba.size()) + " bytes of pixels";
+            *error = "cannot encode a " + std::to_string(img.width) + "x" + std::to_string(img.height) +
+                     " image with " + std::to_string(img.rgba.size()) + " bytes of pixels";
         return false;
     }
     return WritePngFile(path, img.rgba.data(), img.width, img.height, error);

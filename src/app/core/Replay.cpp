@@ -10,8 +10,8 @@
 #include "app/core/Version.h"
 #include "app/core/World.h"
 #include "engine/core/Runtime.h"
-#include "engine/store/SettingsStore.h"
 #include "engine/store/AtomicFile.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/store/Utf8.h"
 
 #ifdef SKERRIT_HAVE_ZLIB
@@ -386,7 +386,8 @@ struct Reader {
                 sc.trailingFirst = uint32_t(sc.events.size());
                 sc.trailingCount = uint32_t(n);
                 if (!Events(n, sc.events)) return false;
-                if (pos < b.size() && b[pos] != kEndTag) return Bad("events after the last frame not followed by the end");
+                if (pos < b.size() && b[pos] != kEndTag)
+                    return Bad("events after the last frame not followed by the end");
             } else if (tag == kEndTag) {
                 uint64_t frame;
                 if (!Var(frame) || !U64(sc.end.randomState) || !U64(sc.end.randomIncrement) || !U64(sc.end.storeHash))
@@ -532,7 +533,8 @@ std::optional<Replay> ReadReplayFile(const std::string& path, std::string& error
     std::string why;
     std::optional<std::string> text = Engine::ReadWholeFile(path, kMaxReplayBytes, why);
     if (!text) {
-        error = "cannot read replay " + Engine::EscapedLine(path, 120) + " (" + (why.empty() ? "no such file" : why) + ")";
+        error =
+            "cannot read replay " + Engine::EscapedLine(path, 120) + " (" + (why.empty() ? "no such file" : why) + ")";
         return std::nullopt;
     }
     std::vector<uint8_t> bytes(text->begin(), text->end());
@@ -648,8 +650,7 @@ void ReplayRecorder::AfterFrame(World& world, float dt) {
             uint8_t tag = uint8_t(kFrameTag | (thisFrameCount_ < kFrameCountMask ? thisFrameCount_ : kFrameCountMask));
             if (bits != lastDtBits_) tag |= kFrameDtChanged | (micros ? kFrameMicros : 0);
             scene_.push_back(tag);
-            if (bits != lastDtBits_)
-                PutVar(scene_, ZigZag(micros ? usChange : int64_t(bits) - int64_t(lastDtBits_)));
+            if (bits != lastDtBits_) PutVar(scene_, ZigZag(micros ? usChange : int64_t(bits) - int64_t(lastDtBits_)));
             if (thisFrameCount_ >= kFrameCountMask) PutVar(scene_, thisFrameCount_);
             scene_.insert(scene_.end(), thisFrame_.begin(), thisFrame_.end());
         }

@@ -42,9 +42,9 @@ inline constexpr double kMaxReplayClock = 1e9;
 struct ReplayEvent {
     enum Kind : uint8_t { Down, Move, Up, FocusLost, FocusGained, AdFill, Resize, HoldWall, FreeWall, Reload, Quit };
     Kind kind = Down;
-    int id = 0;             // Down, Move, Up
-    float x = 0, y = 0;     // Down, Move, Up: screen pixels
-    int width = 0, height = 0;  // Resize
+    int id = 0;                                        // Down, Move, Up
+    float x = 0, y = 0;                                // Down, Move, Up: screen pixels
+    int width = 0, height = 0;                         // Resize
     Engine::Ads::Fill fill = Engine::Ads::Fill::None;  // AdFill
 };
 
@@ -83,7 +83,7 @@ struct ReplayFrame {
 struct ReplayScene {
     ReplaySceneStart start;
     std::vector<ReplayFrame> frames;
-    std::vector<ReplayEvent> events;  // of every frame, then the trailing ones
+    std::vector<ReplayEvent> events;                // of every frame, then the trailing ones
     uint32_t trailingFirst = 0, trailingCount = 0;  // given after the last frame
     ReplayCheck end;
     long long frameCount() const;
@@ -145,9 +145,9 @@ private:
     void WriteEnd(std::vector<uint8_t>& out, World& world) const;
 
     World& world_;
-    std::vector<uint8_t> scene_;     // the block of the scene in progress
-    std::vector<uint8_t> pending_;   // events given since the last frame began, encoded
-    std::vector<uint8_t> thisFrame_; // the events of the frame being stepped
+    std::vector<uint8_t> scene_;      // the block of the scene in progress
+    std::vector<uint8_t> pending_;    // events given since the last frame began, encoded
+    std::vector<uint8_t> thisFrame_;  // the events of the frame being stepped
     uint32_t pendingCount_ = 0, thisFrameCount_ = 0;
     uint32_t lastDtBits_ = 0;
     Engine::Vec2 lastAt_{0, 0};  // of the last pointer event given

@@ -7,7 +7,8 @@
 namespace Corvala::Skerrit::App {
 
 TapPlayer::TapPlayer(World& world, std::vector<ScriptedTap> taps) : world_(world), taps_(std::move(taps)) {
-    std::stable_sort(taps_.begin(), taps_.end(), [](const ScriptedTap& a, const ScriptedTap& b) { return a.frame < b.frame; });
+    std::stable_sort(taps_.begin(), taps_.end(),
+                     [](const ScriptedTap& a, const ScriptedTap& b) { return a.frame < b.frame; });
     Engine::Runtime& rt = world_.runtime();
     previousAfterFrame_ = std::move(rt.afterFrame);
     rt.afterFrame = [this] { AfterFrame(); };

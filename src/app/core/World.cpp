@@ -36,9 +36,7 @@ World::World(WorldOptions o) : renderer_(std::make_unique<Engine::SceneRenderer>
     Engine::Ads::AdService::InstallIn(*runtime_, o.ads);
 }
 
-World::~World() {
-    runtime_.reset();
-}
+World::~World() { runtime_.reset(); }
 
 Tweening::TweenManager& World::tweens() { return Tweening::InstallTweens(*runtime_).manager(); }
 
@@ -216,7 +214,8 @@ WorldSnapshot World::Snapshot() {
         else
             s.store.emplace_back(key, std::get<std::string>(value));
     }
-    for (size_t i = std::max(soundsTaken_, soundsHeard_ - std::min(soundsHeard_, sounds_.size())); i < soundsHeard_; ++i)
+    for (size_t i = std::max(soundsTaken_, soundsHeard_ - std::min(soundsHeard_, sounds_.size())); i < soundsHeard_;
+         ++i)
         s.sounds.push_back(sounds_[i % sounds_.size()]);
     soundsTaken_ = soundsHeard_;
     s.links = runtime_->linksOpened();
@@ -239,7 +238,8 @@ struct UiWalk {
             const Engine::SceneObject* o = child.get();
             if (o->IsDestroyed() || o->Get<Engine::Canvas>()) continue;  // a canvas of its own is walked by itself
             Engine::Affine2 toParent;
-            const Engine::Rect2 r = Engine::UiElement::Layout(o->Get<Engine::UiElement>(), *o->transform(), rect, toParent);
+            const Engine::Rect2 r =
+                Engine::UiElement::Layout(o->Get<Engine::UiElement>(), *o->transform(), rect, toParent);
             const Engine::Affine2 m = toCanvas * toParent;
             float op = opacity;
             if (auto* g = o->Get<Engine::PanelGroup>(); g && g->enabled()) op *= Engine::Scalar::Clamp01(g->alpha);
@@ -274,10 +274,13 @@ struct UiWalk {
     }
 
     // A label's glyph height is its font size scaled as its element's y axis is, as drawn.
-    float ScaleOf(const Engine::Affine2& m) const { return std::sqrt(m.c * m.c + m.d * m.d) * canvas.ScaleFactor(w, h); }
+    float ScaleOf(const Engine::Affine2& m) const {
+        return std::sqrt(m.c * m.c + m.d * m.d) * canvas.ScaleFactor(w, h);
+    }
 
     Engine::Rect2 ScreenBounds(const Engine::Affine2& m, const Engine::Rect2& r) const {
-        const Engine::Vec2 corners[4] = {{r.min.x, r.min.y}, {r.max.x, r.min.y}, {r.max.x, r.max.y}, {r.min.x, r.max.y}};
+        const Engine::Vec2 corners[4] = {
+            {r.min.x, r.min.y}, {r.max.x, r.min.y}, {r.max.x, r.max.y}, {r.min.x, r.max.y}};
         Engine::Vec2 lo{0, 0}, hi{0, 0};
         for (int i = 0; i < 4; ++i) {
             const Engine::Vec2 p = canvas.ToScreen(m.Apply(corners[i]), w, h);

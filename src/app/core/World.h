@@ -50,13 +50,13 @@ struct SoundStart {
 // A button or a text label of a canvas, as laid out now (or, when asked, a picture).
 struct UiItem {
     std::string name;
-    Engine::Rect2 rect;  // window pixels, origin top-left: min is the top-left corner
-    bool active = false;     // active in the hierarchy
-    bool clickable = false;  // a button that would take a click now
-    float opacity = 1;       // the product of its panel groups
+    Engine::Rect2 rect;               // window pixels, origin top-left: min is the top-left corner
+    bool active = false;              // active in the hierarchy
+    bool clickable = false;           // a button that would take a click now
+    float opacity = 1;                // the product of its panel groups
     std::optional<std::string> text;  // labels only
     // Not in the trace: what the layout checks need.
-    float fontPx = 0;  // labels: the glyph height drawn, in pixels
+    float fontPx = 0;       // labels: the glyph height drawn, in pixels
     bool tooSmall = false;  // labels: left out, drawn smaller than their smallest
     Engine::TextAlign align = Engine::TextAlign::Center;
     bool picture = false;  // listed only when asked for
@@ -68,7 +68,7 @@ struct WorldSnapshot {
     long long frame = 0;
     double time = 0;  // game time
     GameSnapshot game;
-    int scene = 0;  // how many times the scene has been loaded
+    int scene = 0;           // how many times the scene has been loaded
     std::vector<UiItem> ui;  // every canvas's buttons and labels, in hierarchy order
     std::vector<std::pair<std::string, std::variant<int, std::string>>> store;
     std::vector<SoundStart> sounds;  // since the previous snapshot

@@ -35,9 +35,7 @@ namespace {
 // The mouse among the fingers: SDL gives fingers ids of their own, never this one.
 constexpr int64_t kMouseHost = INT64_MIN;
 
-double Seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // The byte order of a window surface the compositor can draw into, if it is one.
 bool SurfaceOrder(const SDL_Surface* s, Engine::SoftwareCompositor::Order& order) {
@@ -329,7 +327,8 @@ struct DesktopApp::Impl {
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown) in.PointerMove(kMouseHost, FromWindow(e.motion.x, e.motion.y));
+                if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown)
+                    in.PointerMove(kMouseHost, FromWindow(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown) {
@@ -391,9 +390,10 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::functio
     if (!m.video.ok) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     WindowSize size{std::max(1, o.width), std::max(1, o.height)};
-    if (SDL_Rect room{}; SDL_GetDisplayUsableBounds(0, &room) == 0) size = FitWindow(size.width, size.height, room.w, room.h);
-    m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (SDL_Rect room{}; SDL_GetDisplayUsableBounds(0, &room) == 0)
+        size = FitWindow(size.width, size.height, room.w, room.h);
+    m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m.window) {
         Engine::Log::Error(std::string("cannot open the window: ") + SDL_GetError());
         return;
@@ -416,10 +416,12 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::functio
         return;
     }
     SDL_RendererInfo info{};
-    m.vsync = m.sdlRenderer && SDL_GetRendererInfo(m.sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    m.vsync =
+        m.sdlRenderer && SDL_GetRendererInfo(m.sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     if (o.icon && o.icon->width > 0) {
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(o.icon->rgba.data()), o.icon->width,
-                                                               o.icon->height, 32, o.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(o.icon->rgba.data()), o.icon->width, o.icon->height,
+                                               32, o.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
         if (icon) {
             SDL_SetWindowIcon(m.window, icon);
             SDL_FreeSurface(icon);
@@ -455,8 +457,8 @@ bool DesktopApp::Frame() {
 
     uint64_t now = SDL_GetPerformanceCounter();
     // Whole microseconds: finer than any display's timing, and the replay of it stays small.
-    const float dt = float(
-        double(std::llround(double(now - m.lastCounter) * 1e6 / double(SDL_GetPerformanceFrequency()))) / 1e6);
+    const float dt =
+        float(double(std::llround(double(now - m.lastCounter) * 1e6 / double(SDL_GetPerformanceFrequency()))) / 1e6);
     m.lastCounter = now;
     if (playback) {
         m.StepPlayback(*playback, dt);
@@ -475,8 +477,10 @@ bool DesktopApp::Frame() {
         FitListInto(m.list, w, h);
     }
     if (m.controls->showsPauseLine() || m.playbackPaused) HostControls::AddLine(m.list, "paused");
-    if (playback && m.playbackFailed) HostControls::AddLine(m.list, "the replay came out differently");
-    else if (playback && playback->Done()) HostControls::AddLine(m.list, "end of the replay");
+    if (playback && m.playbackFailed)
+        HostControls::AddLine(m.list, "the replay came out differently");
+    else if (playback && playback->Done())
+        HostControls::AddLine(m.list, "end of the replay");
     const double presented = m.Show();
     const double wait = m.pacer.After(Seconds(), presented, rt.time().targetFrameRate, m.vsync);
     m.AfterShow();
@@ -489,15 +493,15 @@ int RunDesktop(const DesktopOptions& options, World& world, const std::function<
     if (!DisplayAvailable()) return kNoDisplay;
     DesktopApp app(options, world, load);
     if (!app.ok()) return 1;
-    while (app.Frame()) {
-    }
+    while (app.Frame()) {}
     if (playbackFailed) *playbackFailed = app.playbackFailed();
     return 0;
 }
 
 namespace {
 
-void DrawInto(const Engine::RenderList& list, const Engine::SoftwareCompositor::Target& target, const std::string& fontPath) {
+void DrawInto(const Engine::RenderList& list, const Engine::SoftwareCompositor::Target& target,
+              const std::string& fontPath) {
     TextPictures texts(fontPath);
     Engine::SoftwareCompositor compositor;
     compositor.Draw(list, target, [&texts](const std::string& text, int px) { return texts.Get(text, px); });

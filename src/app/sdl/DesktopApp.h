@@ -70,7 +70,7 @@ public:
 
     bool ok() const;  // the window and renderer opened
     bool Frame();
-    bool paused() const;  // paused from the keyboard
+    bool paused() const;          // paused from the keyboard
     bool playbackFailed() const;  // the replay came out differently from its recording
 
 private:

@@ -19,8 +19,8 @@
 #include "engine/core/Log.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/StorageBackend.h"
-#include "engine/store/Utf8.h"
 #include "engine/store/ThreadedStorage.h"
+#include "engine/store/Utf8.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -30,8 +30,9 @@ std::unique_ptr<Engine::IStorageBackend> MakeStorage(const std::string& dir, boo
     if (!dir.empty()) return std::make_unique<Engine::FileStorage>(dir);
     if (memoryByDefault) return std::make_unique<Engine::MemoryStorage>();
     if (auto home = Engine::DefaultDataDirectory(kAppName)) return std::make_unique<Engine::FileStorage>(*home);
-    Engine::Log::Error("settings: no home folder (HOME is unset or relative, and the account has none); "
-                       "saves stay in memory");
+    Engine::Log::Error(
+        "settings: no home folder (HOME is unset or relative, and the account has none); "
+        "saves stay in memory");
     return std::make_unique<Engine::MemoryStorage>();
 }
 
@@ -60,7 +61,8 @@ int PlayBack(const CliOptions& o, DesktopOptions d) {
     if (!recordFile.OpenIfNamed(o.recordPath)) return 1;
     std::unique_ptr<ReplayRecorder> recorder = recordFile.RecorderFor(world);
     bool failed = false;
-    int code = RunDesktop(d, world, [&player](World&) { player.Begin(); }, &failed);
+    int code = RunDesktop(
+        d, world, [&player](World&) { player.Begin(); }, &failed);
     world.Quit();
     recorder.reset();
     if (failed && code == 0) code = 2;
@@ -73,8 +75,8 @@ int RunGameApp(const CliOptions& o) {
     if (o.mode == CliOptions::Mode::Screenshot) {
         // A path that cannot take the file is a bad flag, found before any frame is drawn.
         if (std::string why; !CheckPngDestination(o.screenshotPath, why)) {
-            std::fprintf(stderr, "skerrit: bad --screenshot value '%s': %s\n", Engine::EscapedLine(o.screenshotPath, 120).c_str(),
-                         Engine::EscapedLine(why).c_str());
+            std::fprintf(stderr, "skerrit: bad --screenshot value '%s': %s\n",
+                         Engine::EscapedLine(o.screenshotPath, 120).c_str(), Engine::EscapedLine(why).c_str());
             return 2;
         }
         WorldOptions wo;
@@ -93,18 +95,21 @@ int RunGameApp(const CliOptions& o) {
         TapPlayer taps(world, o.taps);  // any moment of play can be shown
         int frames = o.frames > 0 ? int(o.frames) : int(kScreenshotDefaultFrames);
         int code = RenderScreenshot(o.screenshotPath, frames, world, o.fontPath);
-        if (code == 0) std::printf("wrote %s (%d frames)\n", Engine::EscapedLine(o.screenshotPath, 300).c_str(), frames);
+        if (code == 0)
+            std::printf("wrote %s (%d frames)\n", Engine::EscapedLine(o.screenshotPath, 300).c_str(), frames);
         recorder.reset();  // the scene shown ends here
         return FinishRecording(recordFile, code);
     }
 
     if (!DisplayAvailable()) {
         if (!o.replayPath.empty())
-            std::fprintf(stderr, "skerrit: no display found - playing the replay headless instead, as fast as it goes "
-                                 "(add --trace FILE to see every event)\n");
+            std::fprintf(stderr,
+                         "skerrit: no display found - playing the replay headless instead, as fast as it goes "
+                         "(add --trace FILE to see every event)\n");
         else
-            std::fprintf(stderr, "skerrit: no display found - use 'skerrit --headless' or 'skerrit --screenshot "
-                                 "FILE.png'; running a short headless demo instead\n");
+            std::fprintf(stderr,
+                         "skerrit: no display found - use 'skerrit --headless' or 'skerrit --screenshot "
+                         "FILE.png'; running a short headless demo instead\n");
         return RunHeadlessInstead(o);
     }
 
@@ -135,18 +140,20 @@ int RunGameApp(const CliOptions& o) {
     std::unique_ptr<ReplayKeeper> keeper;
     // With no home folder, or a second copy on the same folder, the saves stay in memory, and
     // so do the replays: nothing of the copy that saves there is written over.
-    const auto saves = o.storeDir.empty() ? Engine::DefaultDataDirectory(kAppName) : std::optional<std::string>(o.storeDir);
+    const auto saves =
+        o.storeDir.empty() ? Engine::DefaultDataDirectory(kAppName) : std::optional<std::string>(o.storeDir);
     std::map<std::string, std::vector<uint8_t>> inMemory;
     if (!o.bot || !o.storeDir.empty()) {
         if (const auto dir = ReplayFolderFor(world, saves)) {
             RemoveStaleReplayTemps(*dir);
-            keeper = std::make_unique<ReplayKeeper>(world, recorder, [dir = *dir](const std::string& name, const std::vector<uint8_t>& file) {
-                KeepReplayFile(dir, name, file);
-            });
+            keeper = std::make_unique<ReplayKeeper>(
+                world, recorder, [dir = *dir](const std::string& name, const std::vector<uint8_t>& file) {
+                    KeepReplayFile(dir, name, file);
+                });
         } else {
-            keeper = std::make_unique<ReplayKeeper>(world, recorder, [&inMemory](const std::string& name, const std::vector<uint8_t>& file) {
-                inMemory[name] = file;
-            });
+            keeper = std::make_unique<ReplayKeeper>(
+                world, recorder,
+                [&inMemory](const std::string& name, const std::vector<uint8_t>& file) { inMemory[name] = file; });
         }
     }
     std::unique_ptr<BotDriver> bot;

@@ -21,8 +21,7 @@ bool OpenWithDesktop(const std::string& url) {
     }
     // xdg-open may take its time (it can wait for the browser): reap it on a thread of its own.
     std::thread([pid] {
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
     }).detach();
     return true;
 }

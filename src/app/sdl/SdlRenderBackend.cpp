@@ -31,7 +31,8 @@ SDL_Color ToSdl(Engine::Color c) {
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
-void Geometry(SDL_Renderer* r, SDL_Texture* tex, const Engine::Vec2* corners, const Engine::Vec2* uv, Engine::Color color) {
+void Geometry(SDL_Renderer* r, SDL_Texture* tex, const Engine::Vec2* corners, const Engine::Vec2* uv,
+              Engine::Color color) {
     SDL_Color col = ToSdl(color);
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
@@ -81,7 +82,8 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, const std::string& fo
             fontPath_.clear();
         }
     } else {
-        Engine::Log::Warning("no font found (DejaVu Sans under $XDG_DATA_DIRS/fonts/truetype/dejavu, or --font): texts are not drawn");
+        Engine::Log::Warning(
+            "no font found (DejaVu Sans under $XDG_DATA_DIRS/fonts/truetype/dejavu, or --font): texts are not drawn");
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     // SDL's software renderer scales a blended picture smoothly only by way of a scratch
@@ -153,11 +155,13 @@ const SdlRenderBackend::ImageTex* SdlRenderBackend::TextureFor(const DrawItem& i
     if (it == images_.end()) {
         if (!make) return nullptr;
         const Image* img = item.sprite->pixels();
-        if (!img || img->width <= 0 || img->height <= 0 || img->rgba.size() != size_t(img->width) * size_t(img->height) * 4)
+        if (!img || img->width <= 0 || img->height <= 0 ||
+            img->rgba.size() != size_t(img->width) * size_t(img->height) * 4)
             return nullptr;
         ImageTex e;
         if (!(DrawnAtLeastLifeSize(item, *img) && PlaceOnPage(*img, e))) {
-            e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
+            e.tex =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
             if (!e.tex) return nullptr;
             SDL_UpdateTexture(e.tex, nullptr, img->rgba.data(), img->width * 4);
             SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);

@@ -2,8 +2,8 @@
 // quads with SDL_RenderGeometry tinted by vertex colour, rectangles as fills, texts with
 // SDL_ttf.
 // Textures are made on first use; on a GPU small pictures share atlas pages (fewer textures
-// to switch between, less room lost to rounding), drawn with their uv moved onto the page. On a GPU the picture's own pixels are let go once its
-// texture holds them (a sprite that can draw them again): such a texture stays while its
+// to switch between, less room lost to rounding), drawn with their uv moved onto the page. On a GPU the picture's own
+// pixels are let go once its texture holds them (a sprite that can draw them again): such a texture stays while its
 // sprite lives; others, and texts, are dropped after a few seconds unused. What lies wholly
 // under opaque rectangles drawn after it (a closed wipe) is not drawn; its textures are made
 // ahead, a few a frame after the first.
@@ -75,7 +75,9 @@ private:
     struct TextEq {
         using is_transparent = void;
         template <class A, class B>
-        bool operator()(const A& a, const B& b) const { return a.px == b.px && a.text == b.text; }
+        bool operator()(const A& a, const B& b) const {
+            return a.px == b.px && a.text == b.text;
+        }
     };
     struct TextTex {
         SDL_Texture* tex = nullptr;

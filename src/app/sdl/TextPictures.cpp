@@ -17,7 +17,8 @@ constexpr int kMaxFontSizes = 16;
 
 TextPictures::TextPictures(const std::string& fontPath) : fontPath_(FindFont(fontPath)) {
     if (fontPath_.empty()) {
-        Engine::Log::Warning("no font found (DejaVu Sans under $XDG_DATA_DIRS/fonts/truetype/dejavu, or --font): texts are not drawn");
+        Engine::Log::Warning(
+            "no font found (DejaVu Sans under $XDG_DATA_DIRS/fonts/truetype/dejavu, or --font): texts are not drawn");
     } else if (TTF_Init() == 0) {  // counted: pairs with the TTF_Quit below
         ttfReady_ = true;
     } else {
@@ -70,8 +71,10 @@ const Engine::Image* TextPictures::Get(const std::string& text, int px) {
                 auto img = std::make_unique<Engine::Image>(s->w, s->h);
                 const SDL_PixelFormat* f = s->format;
                 for (int y = 0; y < s->h; ++y) {
-                    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-                    for (int x = 0; x < s->w; ++x) SDL_GetRGBA(row[x], f, img->At(x, y), img->At(x, y) + 1, img->At(x, y) + 2, img->At(x, y) + 3);
+                    const Uint32* row =
+                        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+                    for (int x = 0; x < s->w; ++x)
+                        SDL_GetRGBA(row[x], f, img->At(x, y), img->At(x, y) + 1, img->At(x, y) + 2, img->At(x, y) + 3);
                 }
                 SDL_UnlockSurface(s);
                 e.image = std::move(img);

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && !first.empty() && first[0] != '-') {
         const std::filesystem::path dir = first;
-        bool ok = Write(dir / "icon-32.png", 32, IconShape::Tile) && Write(dir / "icon-180.png", 180, IconShape::Square);
+        bool ok =
+            Write(dir / "icon-32.png", 32, IconShape::Tile) && Write(dir / "icon-180.png", 180, IconShape::Square);
         for (int size : {192, 512}) {
             const std::string n = std::to_string(size);
             ok = ok && Write(dir / ("icon-" + n + ".png"), size, IconShape::Tile) &&

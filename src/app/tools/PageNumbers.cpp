@@ -2,8 +2,8 @@
 // scripts/web.sh to write into web/skerrit.js and web/sound.js in place of @NAME@: the draw
 // record's layout, the pointer kinds, the keys, the mixer's rate and a replay file's first
 // bytes, so that the script holds no copy of its own to fall out of step.
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 

@@ -28,10 +28,10 @@ public:
         const char* code;
         HostKey key;
     };
-    static constexpr BrowserKey kBrowserKeys[] = {
-        {"ArrowLeft", HostKey::Left}, {"ArrowRight", HostKey::Right}, {"KeyA", HostKey::A},
-        {"KeyD", HostKey::D},         {"KeyP", HostKey::P},           {"Escape", HostKey::Escape},
-        {"Enter", HostKey::Enter},    {"NumpadEnter", HostKey::Enter}};
+    static constexpr BrowserKey kBrowserKeys[] = {{"ArrowLeft", HostKey::Left}, {"ArrowRight", HostKey::Right},
+                                                  {"KeyA", HostKey::A},         {"KeyD", HostKey::D},
+                                                  {"KeyP", HostKey::P},         {"Escape", HostKey::Escape},
+                                                  {"Enter", HostKey::Enter},    {"NumpadEnter", HostKey::Enter}};
 
     explicit WebHost(WorldOptions options);
     WebHost(const WebHost&) = delete;

@@ -137,18 +137,19 @@ void AdService::ShowInterstitial(Interstitial& i) {
 void AdService::LoadVideo(RewardedVideo& v) {
     EnsureLayer();
     v.state_ = RewardedVideo::State::Loading;
-    provider_->Load(AdFormat::RewardedVideo, v.unitId_, [this, ref = Ref<RewardedVideo>(&v)](std::optional<AdError> error) {
-        RewardedVideo* video = ref.get();
-        if (!video) return;
-        if (!error) {
-            video->state_ = RewardedVideo::State::Ready;
-            return;
-        }
-        video->state_ = RewardedVideo::State::Empty;
-        Post([ref, e = *error] {
-            if (RewardedVideo* vv = ref.get()) vv->RaiseFailed(e);
-        });
-    });
+    provider_->Load(AdFormat::RewardedVideo, v.unitId_,
+                    [this, ref = Ref<RewardedVideo>(&v)](std::optional<AdError> error) {
+                        RewardedVideo* video = ref.get();
+                        if (!video) return;
+                        if (!error) {
+                            video->state_ = RewardedVideo::State::Ready;
+                            return;
+                        }
+                        video->state_ = RewardedVideo::State::Empty;
+                        Post([ref, e = *error] {
+                            if (RewardedVideo* vv = ref.get()) vv->RaiseFailed(e);
+                        });
+                    });
 }
 
 void AdService::ShowVideo(RewardedVideo& v) {

@@ -75,7 +75,7 @@ void HouseAds::Attach(Scene& scene, SceneObject* root) {
     auto* canvas = root->Add<Canvas>();
     canvas->referenceSize = kReferenceSize;
     canvas->fitReference = true;  // the strip and the card show whole on every shape
-    canvas->drawOrder = 1000;  // over every screen of the game, its wipe included
+    canvas->drawOrder = 1000;     // over every screen of the game, its wipe included
 
     // The banner: a strip along the bottom edge. It takes no presses: a tap on it is a tap
     // on the game.
@@ -201,7 +201,9 @@ void HouseAds::ShowCardView() {
 
 // ---- Loads and cards ----
 
-void HouseAds::Load(AdFormat, const std::string&, LoadDone done) { loads_.push_back({Now() + loadSeconds, std::move(done)}); }
+void HouseAds::Load(AdFormat, const std::string&, LoadDone done) {
+    loads_.push_back({Now() + loadSeconds, std::move(done)});
+}
 
 void HouseAds::Present(AdFormat format, std::function<void()> earned, std::function<void()> closed) {
     if (card_) return;

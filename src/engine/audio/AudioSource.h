@@ -11,14 +11,15 @@ class AudioSource : public Component {
 public:
     AudioSource() = default;
     // A clone gets a voice of its own.
-    AudioSource(const AudioSource& o) : Component(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnCreate(o.playOnCreate) {}
+    AudioSource(const AudioSource& o)
+        : Component(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnCreate(o.playOnCreate) {}
 
     std::shared_ptr<const AudioClip> clip;
     float volume = 1;
     bool loop = false;
     bool playOnCreate = false;
 
-    void Play();   // the clip from the start; a paused source resumes where it was
+    void Play();  // the clip from the start; a paused source resumes where it was
     void Stop();
     void Pause();
     void Resume();

@@ -89,8 +89,7 @@ bool DeferredSamples::MakePiece() {
 }
 
 const std::vector<int16_t>& DeferredSamples::Get() {
-    while (!MakePiece()) {
-    }
+    while (!MakePiece()) {}
     return samples_;
 }
 

@@ -162,8 +162,8 @@ private:
     std::vector<Voice> voices_;
     std::array<OneShot, kOneShotSlots> shots_{};
     uint64_t nextSerial_ = 1;
-    int64_t clock_ = 0;  // output frames mixed or advanced
-    double carry_ = 0;   // fraction of a frame left over by Advance
+    int64_t clock_ = 0;               // output frames mixed or advanced
+    double carry_ = 0;                // fraction of a frame left over by Advance
     std::vector<AudioEvent> record_;  // kRecordKept, made with the mixer
     size_t recorded_ = 0;
     size_t forgotten_ = 0;  // calls before this one were cleared

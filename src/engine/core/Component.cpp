@@ -1,21 +1,24 @@
 #include "engine/core/Component.h"
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 
 namespace Corvala::Engine {
 
 Component::Component(const Component& o)
-    : Object(o), enabled_(o.enabled_), wantsFrame_(o.wantsFrame_), frameOrder_(o.frameOrder_), callables_(o.callables_), cloneFn_(o.cloneFn_) {}
+    : Object(o),
+      enabled_(o.enabled_),
+      wantsFrame_(o.wantsFrame_),
+      frameOrder_(o.frameOrder_),
+      callables_(o.callables_),
+      cloneFn_(o.cloneFn_) {}
 
 Component::~Component() = default;
 
 Transform* Component::transform() const { return object_ ? object_->transform() : nullptr; }
 
-bool Component::enabledAndActive() const {
-    return enabled_ && object_ && object_->activeInTree() && !IsDestroyed();
-}
+bool Component::enabledAndActive() const { return enabled_ && object_ && object_->activeInTree() && !IsDestroyed(); }
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -41,9 +44,13 @@ void Component::StopRoutines() {
 void Component::CallLater(std::string_view method, float delaySeconds) {
     Runtime::Current().scheduler().ScheduleCall(this, std::string(method), delaySeconds);
 }
-void Component::CancelCallLater(std::string_view method) { Runtime::Current().scheduler().CancelCalls(this, method, false); }
+void Component::CancelCallLater(std::string_view method) {
+    Runtime::Current().scheduler().CancelCalls(this, method, false);
+}
 void Component::CancelCallLater() { Runtime::Current().scheduler().CancelCalls(this, {}, true); }
-bool Component::IsCallPending(std::string_view method) const { return Runtime::Current().scheduler().HasCall(this, method); }
+bool Component::IsCallPending(std::string_view method) const {
+    return Runtime::Current().scheduler().HasCall(this, method);
+}
 
 void Component::ConnectHandlers() {
     for (const HandlerEntry& h : Handlers()) h.connect(this);

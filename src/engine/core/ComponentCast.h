@@ -24,8 +24,7 @@ I* ComponentAs(C* c) {
     size_t h = (reinterpret_cast<std::uintptr_t>(kind) >> 4) % kSlots;
     for (size_t n = 0; n < kSlots; ++n, h = (h + 1) % kSlots) {
         Slot& s = slots[h];
-        if (s.kind == kind)
-            return s.is ? reinterpret_cast<I*>(reinterpret_cast<char*>(c) + s.offset) : nullptr;
+        if (s.kind == kind) return s.is ? reinterpret_cast<I*>(reinterpret_cast<char*>(c) + s.offset) : nullptr;
         if (!s.kind) {
             I* i = dynamic_cast<I*>(c);
             s = {kind, i ? reinterpret_cast<char*>(i) - reinterpret_cast<char*>(c) : 0, i != nullptr};

@@ -29,7 +29,8 @@ void InputState::PointerMove(int id, Vec2 pos) { queue_.push_back({Event::Move, 
 void InputState::PointerUp(int id, Vec2 pos) { queue_.push_back({Event::Up, id, ToScreen(pos)}); }
 
 void InputState::BeginFrame() {
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (auto& t : touches_) t.phase = TouchPhase::Stationary;
     auto& later = later_;
     auto& begunNow = begunNow_;

@@ -63,8 +63,8 @@ private:
     Vec2 ToScreen(Vec2 windowPos) const;
 
     std::vector<Event> queue_;
-    std::vector<Event> later_;    // scratch: ups held back one frame
-    std::vector<int> begunNow_;   // scratch: fingers that came down this frame
+    std::vector<Event> later_;   // scratch: ups held back one frame
+    std::vector<int> begunNow_;  // scratch: fingers that came down this frame
     std::vector<Touch> touches_;
     Rect2 area_{{0, 0}, {-1, -1}};  // empty: the screen is the window
 };

@@ -50,7 +50,9 @@ Vec3 Quat::ToEuler() const {
         if (std::fabs(a - n) < 1e-3f) a = n;
         if (a >= 360.f) a -= 360.f;
     };
-    snap(r.x); snap(r.y); snap(r.z);
+    snap(r.x);
+    snap(r.y);
+    snap(r.z);
     return r;
 }
 

@@ -11,9 +11,9 @@ public:
     explicit RandomGen(uint64_t seed = 1) { Seed(seed); }
     void Seed(uint64_t seed);
     uint32_t Next();
-    float Value01();  // [0, 1]
-    int Range(int lo, int hi);             // [lo, hi); lo when hi <= lo
-    float Range(float lo, float hi);       // [lo, hi]
+    float Value01();                  // [0, 1]
+    int Range(int lo, int hi);        // [lo, hi); lo when hi <= lo
+    float Range(float lo, float hi);  // [lo, hi]
     Vec3 InUnitSphere();
 
     // The whole state, to carry a run over to another runtime (replays of one scene).
@@ -31,9 +31,9 @@ private:
 
 class Random {
 public:
-    static int Between(int lo, int hi);    // [lo, hi)
+    static int Between(int lo, int hi);        // [lo, hi)
     static float Between(float lo, float hi);  // [lo, hi]
-    static float Unit();  // [0, 1]
+    static float Unit();                       // [0, 1]
     static Vec3 InUnitSphere();
     static void Seed(uint64_t seed);
 };

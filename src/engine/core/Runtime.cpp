@@ -108,7 +108,8 @@ void App::SetTargetFrameRate(int fps) { Runtime::Current().time().targetFrameRat
 
 bool App::OpenLink(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-    bool controlChars = std::any_of(url.begin(), url.end(), [](char ch) { return (unsigned char)ch < 0x20 || ch == 0x7f; });
+    bool controlChars =
+        std::any_of(url.begin(), url.end(), [](char ch) { return (unsigned char)ch < 0x20 || ch == 0x7f; });
     if (!(starts("https://") || starts("http://")) || controlChars || url.size() > 2048) {
         Log::Warning("OpenLink refused: not an http or https address");
         return false;

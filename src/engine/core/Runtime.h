@@ -115,7 +115,7 @@ public:
     std::function<bool(const std::string&)> openLink;  // handed only http(s) addresses
     // Every address App::OpenLink handed to the opener, in order.
     const std::vector<std::string>& linksOpened() const { return linksOpened_; }
-    std::function<void()> afterFrame;                  // end of every Step
+    std::function<void()> afterFrame;  // end of every Step
     std::function<void()> beforeReload;
 
 private:

@@ -338,5 +338,4 @@ void Scene::DestroyAll() {
     everyFrame_.clear();
 }
 
-
 }  // namespace Corvala::Engine

@@ -11,7 +11,6 @@
 
 namespace Corvala::Engine {
 
-
 class Scene {
 public:
     Scene();
@@ -28,8 +27,7 @@ public:
     // Clones original with its children and components. References inside the cloned
     // hierarchy are redirected to the clone's counterparts; others stay. The clone keeps
     // its local placement under parent (or its world placement when worldPositionStays).
-    SceneObject* Clone(const SceneObject* original, SceneObject* parent = nullptr,
-                            bool worldPositionStays = false);
+    SceneObject* Clone(const SceneObject* original, SceneObject* parent = nullptr, bool worldPositionStays = false);
     template <class T>
     T* Clone(const T* original, SceneObject* parent = nullptr, bool worldPositionStays = false);
 
@@ -71,14 +69,18 @@ public:
     // Components of one kind that a layer above walks (colliders, cameras) register here while
     // enabled, in the order they were enabled; the scene itself knows nothing of those kinds.
     template <class T>
-    const std::vector<T*>& Registered() const { return RegistryOf<T>().items; }
+    const std::vector<T*>& Registered() const {
+        return RegistryOf<T>().items;
+    }
     template <class T>
     void Register(T* c) {
         auto& v = RegistryOf<T>().items;
         if (std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
     }
     template <class T>
-    void Unregister(T* c) { std::erase(RegistryOf<T>().items, c); }
+    void Unregister(T* c) {
+        std::erase(RegistryOf<T>().items, c);
+    }
 
     // Hook for systems that keep per-object state (tweens); called when an object dies.
     std::function<void(const void*)> onObjectDestroyed;
@@ -101,8 +103,8 @@ private:
     // Enabled components that have an OnFrame, by frame order, each group in enable order.
     std::map<int, std::vector<Component*>> everyFrame_;
     std::vector<std::pair<std::vector<Component*>*, size_t>> frameWalk_;  // scratch
-    std::vector<Ref<Component>> pendingFirstFrame_;  // enabled, not started yet
-    std::vector<Ref<Component>> firstFrameBatch_;    // the ones being started now
+    std::vector<Ref<Component>> pendingFirstFrame_;                       // enabled, not started yet
+    std::vector<Ref<Component>> firstFrameBatch_;                         // the ones being started now
     struct RegistryBase {
         virtual ~RegistryBase() = default;
     };

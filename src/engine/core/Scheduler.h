@@ -38,7 +38,7 @@ public:
     // Frame steps.
     void RunRoutines();
     void RunDelayedCalls();
-    void Sweep();           // frees finished and stopped routines
+    void Sweep();             // frees finished and stopped routines
     void ForgetDeadOwners();  // after a scene unload
     void Clear();
 

@@ -23,11 +23,17 @@ public:
     SmallFunction(const SmallFunction& o) { CopyFrom(o); }
     SmallFunction(SmallFunction&& o) noexcept { CopyFrom(o); }
     SmallFunction& operator=(const SmallFunction& o) {
-        if (this != &o) { Reset(); CopyFrom(o); }
+        if (this != &o) {
+            Reset();
+            CopyFrom(o);
+        }
         return *this;
     }
     SmallFunction& operator=(SmallFunction&& o) noexcept { return *this = static_cast<const SmallFunction&>(o); }
-    SmallFunction& operator=(std::nullptr_t) { Reset(); return *this; }
+    SmallFunction& operator=(std::nullptr_t) {
+        Reset();
+        return *this;
+    }
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, SmallFunction>>>
     SmallFunction& operator=(F&& f) {
         Reset();

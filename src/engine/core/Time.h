@@ -4,10 +4,10 @@
 namespace Corvala::Engine {
 
 struct TimeState {
-    double gameTime = 0;   // game time, seconds
-    double realTime = 0;   // real time since the runtime started
-    float gameDelta = 0;   // game frame time (real frame time x time scale)
-    float realDelta = 0;   // real frame time
+    double gameTime = 0;  // game time, seconds
+    double realTime = 0;  // real time since the runtime started
+    float gameDelta = 0;  // game frame time (real frame time x time scale)
+    float realDelta = 0;  // real frame time
     float timeScale = 1;
     long long frameCount = 0;
     int targetFrameRate = -1;

@@ -9,7 +9,9 @@ Transform* Transform::parent() const {
     return p ? p->transform() : nullptr;
 }
 
-Vec3 Transform::LocalToWorld(Vec3 local) const { return position() + rotation().Rotate(Vec3::Scale(worldScale(), local)); }
+Vec3 Transform::LocalToWorld(Vec3 local) const {
+    return position() + rotation().Rotate(Vec3::Scale(worldScale(), local));
+}
 
 Vec3 Transform::WorldToLocal(Vec3 world) const {
     Vec3 d = rotation().Conjugate().Rotate(world - position());

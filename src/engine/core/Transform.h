@@ -3,10 +3,10 @@
 // The world placement is worked out when first asked for and kept until this transform or
 // one above it moves (or the object changes parents).
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-
-#include <cstdint>
 
 namespace Corvala::Engine {
 

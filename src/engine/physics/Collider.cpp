@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace Corvala::Engine {
@@ -64,8 +64,8 @@ static float RayBox(Vec2 o, Vec2 d, const Rect2& b, float maxDist) {
     return tmin;
 }
 
-RayHit Physics::CastRay(Vec2 origin, Vec2 direction, float distance,
-                                std::initializer_list<const Collider*> ignore, bool hitTriggers) {
+RayHit Physics::CastRay(Vec2 origin, Vec2 direction, float distance, std::initializer_list<const Collider*> ignore,
+                        bool hitTriggers) {
     RayHit best;
     float len = direction.Length();
     if (len == 0) return best;

@@ -59,7 +59,7 @@ public:
     // Nearest collider (triggers too when hitTriggers) met by the ray; colliders listed in
     // ignore are left out. A ray that starts inside a box hits it at distance 0.
     static RayHit CastRay(Vec2 origin, Vec2 direction, float distance,
-                                std::initializer_list<const Collider*> ignore = {}, bool hitTriggers = false);
+                          std::initializer_list<const Collider*> ignore = {}, bool hitTriggers = false);
 };
 
 }  // namespace Corvala::Engine

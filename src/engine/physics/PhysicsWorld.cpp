@@ -27,10 +27,14 @@ PhysicsWorld& PhysicsWorld::InstallIn(Runtime& runtime) {
     return w;
 }
 
-PhysicsWorld* PhysicsWorld::Current() { return Runtime::HasCurrent() ? Runtime::Current().Find<PhysicsWorld>() : nullptr; }
+PhysicsWorld* PhysicsWorld::Current() {
+    return Runtime::HasCurrent() ? Runtime::Current().Find<PhysicsWorld>() : nullptr;
+}
 
 namespace {
-bool HasNaN(const Rect2& r) { return r.min.x != r.min.x || r.min.y != r.min.y || r.max.x != r.max.x || r.max.y != r.max.y; }
+bool HasNaN(const Rect2& r) {
+    return r.min.x != r.min.x || r.min.y != r.min.y || r.max.x != r.max.x || r.max.y != r.max.y;
+}
 }  // namespace
 
 // Sort and sweep along x: the colliders come in every size (a platform, a wall taller than

@@ -1,7 +1,7 @@
 #include "engine/render/Camera.h"
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace Corvala::Engine {
 
@@ -24,7 +24,7 @@ std::array<Plane, 6> Camera::FrustumPlanes() const {
     Rect2 r = ViewRect();
     float z = transform()->position().z;
     // Normals point inwards; the view looks along +z in world terms for sorting purposes.
-    return {Plane{{1, 0, 0}, -r.min.x}, Plane{{-1, 0, 0}, r.max.x}, Plane{{0, 1, 0}, -r.min.y},
+    return {Plane{{1, 0, 0}, -r.min.x}, Plane{{-1, 0, 0}, r.max.x},        Plane{{0, 1, 0}, -r.min.y},
             Plane{{0, -1, 0}, r.max.y}, Plane{{0, 0, 1}, -(z + nearClip)}, Plane{{0, 0, -1}, z + farClip}};
 }
 

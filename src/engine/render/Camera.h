@@ -25,7 +25,7 @@ public:
     static Camera* Main();
     static Camera* Main(const Scene& scene);
     float aspect() const;
-    Rect2 ViewRect() const;  // world rectangle in view
+    Rect2 ViewRect() const;                      // world rectangle in view
     std::array<Plane, 6> FrustumPlanes() const;  // left, right, bottom, top, near, far
     // Frustum test of a flat box lying at depth z.
     bool IsVisible(const Rect2& worldBounds, float z = 0) const;

@@ -145,8 +145,8 @@ private:
         const float out = a + dst.a * (1 - a);
         if (out <= 0) return;
         const float keep = dst.a * (1 - a);
-        dst = {(src.r * a + dst.r * keep) / out, (src.g * a + dst.g * keep) / out,
-               (src.b * a + dst.b * keep) / out, out};
+        dst = {(src.r * a + dst.r * keep) / out, (src.g * a + dst.g * keep) / out, (src.b * a + dst.b * keep) / out,
+               out};
     }
 
     int w_, h_;

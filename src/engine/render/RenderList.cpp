@@ -106,7 +106,9 @@ bool ClipQuad(DrawItem& q, const Rect2& view, float margin, int texW, int texH) 
     t1 = Snap(t1, false, uv[0], dv, l2, texW, texH);
 
     // Unclipped corners keep their exact values.
-    auto corner = [](float s, float t) { return s == 0 ? (t == 0 ? 0 : t == 1 ? 3 : -1) : s == 1 ? (t == 0 ? 1 : t == 1 ? 2 : -1) : -1; };
+    auto corner = [](float s, float t) {
+        return s == 0 ? (t == 0 ? 0 : t == 1 ? 3 : -1) : s == 1 ? (t == 0 ? 1 : t == 1 ? 2 : -1) : -1;
+    };
     auto point = [&](float s, float t) {
         int k = corner(s, t);
         return k >= 0 ? c[k] : c[0] + e1 * s + e2 * t;
@@ -123,7 +125,9 @@ bool ClipQuad(DrawItem& q, const Rect2& view, float margin, int texW, int texH) 
     return true;
 }
 
-PixelRect PixelRect::Clip(int w, int h) const { return {std::max(x0, 0), std::max(y0, 0), std::min(x1, w), std::min(y1, h)}; }
+PixelRect PixelRect::Clip(int w, int h) const {
+    return {std::max(x0, 0), std::max(y0, 0), std::min(x1, w), std::min(y1, h)};
+}
 
 namespace {
 

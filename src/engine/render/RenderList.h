@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Image.h"
 #include "engine/core/Math.h"
+#include "engine/render/Image.h"
 
 namespace Corvala::Engine {
 
@@ -34,7 +34,7 @@ struct DrawItem {
 };
 
 struct RenderList {
-    int width = 0;   // target size in pixels
+    int width = 0;  // target size in pixels
     int height = 0;
     Color clear = Color::Black();
     std::vector<DrawItem> items;

@@ -22,7 +22,9 @@ Rgba8 ToRgba8(Color c) { return {Ch(c.r), Ch(c.g), Ch(c.b), Ch(c.a)}; }
 struct Layout {
     int r, b;
 };
-Layout LayoutOf(SoftwareCompositor::Order o) { return o == SoftwareCompositor::Order::Rgba ? Layout{0, 2} : Layout{2, 0}; }
+Layout LayoutOf(SoftwareCompositor::Order o) {
+    return o == SoftwareCompositor::Order::Rgba ? Layout{0, 2} : Layout{2, 0};
+}
 
 using IRect = PixelRect;
 
@@ -57,7 +59,9 @@ inline void SameOrder(uint8_t* d, const uint8_t* s, Layout L) {
 
 // The difference weighted and shifted down (SDL's path between differing layouts: a text's
 // picture comes from the font in another).
-inline uint8_t Toward(uint32_t s, uint32_t d, uint32_t a) { return uint8_t(int(d) + ((int(s) - int(d)) * int(a) >> 8)); }
+inline uint8_t Toward(uint32_t s, uint32_t d, uint32_t a) {
+    return uint8_t(int(d) + ((int(s) - int(d)) * int(a) >> 8));
+}
 
 inline void OtherOrder(uint8_t* d, const uint8_t* s, Layout L) {
     if (ClearOrOpaque(d, s, L)) return;
@@ -156,7 +160,7 @@ void Copy(const SoftwareCompositor::Target& t, const Image& img, IRect src, IRec
         cols[size_t(x - vis.x0)] = src.x0 + int((incx / 2 + uint32_t(i) * incx) >> 16);
     }
     const int n = vis.x1 - vis.x0;
-    thread_local std::vector<uint32_t> p, k;         // a pixel row's shares
+    thread_local std::vector<uint32_t> p, k;        // a pixel row's shares
     thread_local std::vector<uint32_t> texP, texK;  // one texel row's
     if (mode == Blend::Tinted) {
         p.resize(size_t(n));
@@ -182,7 +186,8 @@ void Copy(const SoftwareCompositor::Target& t, const Image& img, IRect src, IRec
                 }
             }
             lastSy = sy;
-            BlendRow(d, reinterpret_cast<const uint8_t*>(p.data()), reinterpret_cast<const uint8_t*>(k.data()), size_t(n) * 4);
+            BlendRow(d, reinterpret_cast<const uint8_t*>(p.data()), reinterpret_cast<const uint8_t*>(k.data()),
+                     size_t(n) * 4);
         } else {
             for (int x = 0; x < n; ++x, d += 4) Put(mode, d, srow + size_t(cols[size_t(x)]) * 4, tint, L);
         }
@@ -299,7 +304,8 @@ void Triangle(const SoftwareCompositor::Target& t, const Image* img, IPoint s0, 
 // A quad as SDL's software renderer takes it: two triangles (0, 1, 2) and (0, 2, 3) that make
 // an upright rectangle exactly become one rectangle copy (or fill); any others are drawn as
 // triangles.
-void Quad(const SoftwareCompositor::Target& t, const Image* img, const Vec2* xy, const Vec2* uv, const Rgba8& col, bool text) {
+void Quad(const SoftwareCompositor::Target& t, const Image* img, const Vec2* xy, const Vec2* uv, const Rgba8& col,
+          bool text) {
     for (int i = 0; i < 4; ++i)
         if (img && (uv[i].x < 0 || uv[i].y < 0 || uv[i].x > 1 || uv[i].y > 1)) return;
     const int k[3] = {0, 2, 3};
@@ -439,11 +445,13 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     // What the layer holds must not depend on anything after it: an item (or the clear)
     // left out under a cover later in the list ends it.
     size_t same = 0;
-    const bool sameTarget = layerW_ == t.width && layerH_ == t.height && layerOrder_ == t.order && layerClear_ == list.clear;
+    const bool sameTarget =
+        layerW_ == t.width && layerH_ == t.height && layerOrder_ == t.order && layerClear_ == list.clear;
     ids_.resize(n);
     for (size_t i = 0; i < n; ++i) ids_[i] = list.items[i].sprite ? list.items[i].sprite->id() : 0;
     if (sameTarget)
-        while (same < n && same < last_.size() && SameItem(list.items[same], last_[same]) && ids_[same] == lastIds_[same])
+        while (same < n && same < last_.size() && SameItem(list.items[same], last_[same]) &&
+               ids_[same] == lastIds_[same])
             ++same;
     for (bool cut = true; cut && same > 0;) {
         cut = false;

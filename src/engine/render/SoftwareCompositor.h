@@ -42,9 +42,9 @@ private:
     void DrawOne(const DrawItem& item, const Target& t, const TextPicture& texts);
 
     Occlusion occlusion_;
-    std::vector<DrawItem> last_;  // the previous frame's items, as drawn
+    std::vector<DrawItem> last_;           // the previous frame's items, as drawn
     std::vector<uint64_t> ids_, lastIds_;  // their sprites' ids: an address may come back with another
-    std::vector<uint8_t> layer_;  // the target after the first layerItems_ items
+    std::vector<uint8_t> layer_;           // the target after the first layerItems_ items
     int layerItems_ = 0;
     int layerW_ = 0, layerH_ = 0;
     Order layerOrder_ = Order::Rgba;

@@ -54,7 +54,8 @@ const Image* Sprite::pixels() const {
 
 bool Sprite::OneColor(Color& out) const {
     if (oneColor_ < 0) {
-        const Image* img = width > 0 && height > 0 && int64_t(width) * height <= 64 && hasPicture() ? pixels() : nullptr;
+        const Image* img =
+            width > 0 && height > 0 && int64_t(width) * height <= 64 && hasPicture() ? pixels() : nullptr;
         oneColor_ = img && SolidColor(*img, color_) ? 1 : 0;
     }
     out = color_;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Camera.h"
 #include "engine/core/Component.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Image.h"
 
 namespace Corvala::Engine {
@@ -20,7 +20,7 @@ namespace Corvala::Engine {
 struct Sprite : std::enable_shared_from_this<Sprite> {
     std::string name;
     float pixelsPerUnit = 100;
-    Vec2 pivot{0.5f, 0.5f};  // fraction of the picture, from its bottom-left corner
+    Vec2 pivot{0.5f, 0.5f};     // fraction of the picture, from its bottom-left corner
     int width = 0, height = 0;  // in pixels
     // The same picture made larger (any size, the same world size): a frame that shows this
     // sprite at more than half as large again as its own pixels draws that one instead, and
@@ -85,7 +85,7 @@ public:
     // top-left. The second form takes the transform's placement already worked out.
     void WorldCorners(Vec3 out[4]) const;
     void WorldCorners(const WorldPlacement& placement, Vec3 out[4]) const;
-    Rect2 bounds() const;                          // axis-aligned world box
+    Rect2 bounds() const;                         // axis-aligned world box
     bool IsVisibleFrom(const Camera& cam) const;  // frustum test of the bounds
 
     // Listed with the scene while enabled (Scene::Registered), so drawing need not walk the

@@ -48,7 +48,10 @@ bool WriteAll(FileSystem& files, int fd, std::string_view data) {
 
 bool SyncDirectory(const fs::path& dir, std::string& errorOut, FileSystem& files) {
     int fd = Retried([&] { return files.Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (fd < 0) { errorOut = ErrnoText("cannot open directory " + dir.string(), errno); return false; }
+    if (fd < 0) {
+        errorOut = ErrnoText("cannot open directory " + dir.string(), errno);
+        return false;
+    }
     bool ok = Retried([&] { return files.Sync(fd); }) == 0 || errno == EINVAL || errno == ENOTSUP;
     if (!ok) errorOut = ErrnoText("cannot sync directory " + dir.string(), errno);
     files.Close(fd);
@@ -109,7 +112,8 @@ int AtomicFileWriter::CreateTemp(int& attempt) {
     int fd = -1;
     for (attempt = 0;; ++attempt) {
         if (attempt > 0) NameTemp(attempt);
-        fd = Retried([&] { return files_->Open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
+        fd = Retried(
+            [&] { return files_->Open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
         if (fd >= 0 || errno != EEXIST || attempt == 99) break;
     }
     return fd;
@@ -144,8 +148,14 @@ bool AtomicFileWriter::Write(std::string_view data, std::string& errorOut) {
     // the rename makes them the file.
     bool ok = WriteAll(files, fd, data);
     if (!ok) errorOut = ErrnoText("cannot write " + tmp, errno);
-    if (ok && Retried([&] { return files.Sync(fd); }) != 0) { ok = false; errorOut = ErrnoText("cannot sync " + tmp, errno); }
-    if (!Closed(files, fd) && ok) { ok = false; errorOut = ErrnoText("cannot close " + tmp, errno); }
+    if (ok && Retried([&] { return files.Sync(fd); }) != 0) {
+        ok = false;
+        errorOut = ErrnoText("cannot sync " + tmp, errno);
+    }
+    if (!Closed(files, fd) && ok) {
+        ok = false;
+        errorOut = ErrnoText("cannot close " + tmp, errno);
+    }
     if (ok && Retried([&] { return files.Rename(tmp.c_str(), path_.c_str()); }) != 0) {
         ok = false;
         errorOut = ErrnoText("cannot rename " + tmp + " to " + path_.string(), errno);
@@ -209,9 +219,15 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBy
                     failed = true;
                     break;
                 }
-                if (n == 0) { result = std::move(text); break; }
+                if (n == 0) {
+                    result = std::move(text);
+                    break;
+                }
                 text.append(buf, std::size_t(n));
-                if (text.size() > maxBytes) { errorOut = "file too large"; break; }
+                if (text.size() > maxBytes) {
+                    errorOut = "file too large";
+                    break;
+                }
             }
         }
         files.Close(fd);  // read only: nothing of ours is lost if this fails

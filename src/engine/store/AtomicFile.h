@@ -1,12 +1,13 @@
 // Files replaced whole, for data that must survive a kill or a power cut at any moment: a
 // reader finds the old text or the new one, never a mix. POSIX.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "engine/store/FileSystem.h"
 
@@ -52,9 +53,8 @@ void RemoveStaleTempFiles(const std::filesystem::path& path);
 // read: the file may be fine and another try may read it) rather than the file being what
 // it is. Never blocks on a pipe or a device: opening one does not wait for a writer, and it
 // is refused before anything is read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes,
-                                         std::string& errorOut, FileSystem& files = FileSystem::Posix(),
-                                         bool* callFailed = nullptr);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& errorOut,
+                                         FileSystem& files = FileSystem::Posix(), bool* callFailed = nullptr);
 
 // fsync of a folder, so that a rename in it is on disk. File systems that cannot (EINVAL,
 // ENOTSUP) count as success.

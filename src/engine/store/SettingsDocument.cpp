@@ -190,7 +190,8 @@ public:
                     if (open == '{' && !MemberKey()) return false;
                     break;
                 }
-                if (!Take(open == '{' ? '}' : ']')) return Fail(open == '{' ? "expected ',' or '}'" : "expected ',' or ']'");
+                if (!Take(open == '{' ? '}' : ']'))
+                    return Fail(open == '{' ? "expected ',' or '}'" : "expected ',' or ']'");
                 stack_.pop_back();
             }
         }
@@ -217,10 +218,14 @@ private:
             if (AtEnd()) return Fail("unterminated text");
             const char c = *p_;
             unsigned d;
-            if (c >= '0' && c <= '9') d = unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') d = unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') d = unsigned(c - 'A' + 10);
-            else return Fail("a bad \\u escape");
+            if (c >= '0' && c <= '9')
+                d = unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                d = unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                d = unsigned(c - 'A' + 10);
+            else
+                return Fail("a bad \\u escape");
             out = out * 16 + d;
             ++p_;
         }
@@ -372,9 +377,11 @@ ParsedSettings ParseSettings(const std::string& text, const std::string& formatT
                 Reader::Number kind = Reader::Number::NotInteger;
                 std::int32_t i = 0;
                 if (!r.ReadNumber(kind, i)) return false;
-                if (kind == Reader::Number::Int32) out.values.insert_or_assign(key, SettingsValue(i));
-                else problem = kind == Reader::Number::OutOfRange ? "integer out of 32-bit range"
-                                                                  : "neither an integer nor a text";
+                if (kind == Reader::Number::Int32)
+                    out.values.insert_or_assign(key, SettingsValue(i));
+                else
+                    problem = kind == Reader::Number::OutOfRange ? "integer out of 32-bit range"
+                                                                 : "neither an integer nor a text";
             } else {
                 if (!r.SkipValue()) return false;
                 problem = "neither an integer nor a text";
@@ -406,10 +413,14 @@ ParsedSettings ParseSettings(const std::string& text, const std::string& formatT
             if (!r.Expect(':', "expected ':'")) return notJson();
             r.SkipSpace();
             bool ok;
-            if (member == "format") ok = readField(format);
-            else if (member == "version") ok = readField(version);
-            else if (member == "values") ok = readValues();
-            else ok = r.SkipValue();
+            if (member == "format")
+                ok = readField(format);
+            else if (member == "version")
+                ok = readField(version);
+            else if (member == "values")
+                ok = readValues();
+            else
+                ok = r.SkipValue();
             if (!ok) break;
             r.SkipSpace();
             if (r.Take(',')) continue;

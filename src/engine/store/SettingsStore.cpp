@@ -88,7 +88,8 @@ void SettingsStore::EnsureLoaded() const {
         // The file may be whole: leave it be, and write nothing over it in this run.
         memoryOnly_ = true;
         loadedClean_ = false;
-        return line("cannot read " + where + " (" + r.error + "); running on defaults in memory, the file is left as it is");
+        return line("cannot read " + where + " (" + r.error +
+                    "); running on defaults in memory, the file is left as it is");
     }
     ParsedSettings parsed;
     std::string damage;

@@ -40,10 +40,9 @@ public:
     //   copy of the game saves through: the store runs in memory (on the defaults, or on what
     //   the other copy saved) and no flush writes anything in this run.
     // A single bad value (neither an integer nor a text, nested or not, a number no double
-    // holds, or an integer outside 32 bits) gives one short Log::Error line and is dropped; the rest are kept and the store is dirty, so the next
-    // flush rewrites the file without it (the file is not set aside: it still holds the good
-    // values).
-    // Returns true when the store holds everything that was stored (or nothing was stored yet).
+    // holds, or an integer outside 32 bits) gives one short Log::Error line and is dropped; the rest are kept and the
+    // store is dirty, so the next flush rewrites the file without it (the file is not set aside: it still holds the
+    // good values). Returns true when the store holds everything that was stored (or nothing was stored yet).
     bool Load();
 
     // Room for the first writes of new keys is made as the store loads: a key of up to
@@ -97,10 +96,10 @@ private:
     mutable SettingsValues values_;
     mutable std::vector<SettingsValues::node_type> room_;  // entries made ahead, not yet in values_
     mutable bool loaded_ = false, loadedClean_ = true, dirty_ = false;
-    mutable bool memoryOnly_ = false;  // nothing may be written in this run
-    bool failing_ = false;  // the last flush failed
+    mutable bool memoryOnly_ = false;          // nothing may be written in this run
+    bool failing_ = false;                     // the last flush failed
     mutable std::set<std::string> wrongType_;  // keys read as the other type, said once
-    std::string text_, error_;  // kept across flushes for their capacity
+    std::string text_, error_;                 // kept across flushes for their capacity
 };
 
 }  // namespace Corvala::Engine

@@ -71,9 +71,7 @@ bool FileStorage::TakeLock() {
     return true;
 }
 
-std::string FileStorage::LockedOutText() const {
-    return "another copy of the game is saving in " + dir_.string();
-}
+std::string FileStorage::LockedOutText() const { return "another copy of the game is saving in " + dir_.string(); }
 
 LoadResult FileStorage::Read(const fs::path& path) {
     LoadResult r;
@@ -222,7 +220,9 @@ std::optional<std::string> DataDirectoryFor(const std::string& appName, const ch
     // A relative folder would be read from wherever the game happens to start.
     auto absolute = [](const char* s) { return s && s[0] == '/'; };
     if (absolute(xdg)) return (fs::path(xdg) / appName).string();
-    const char* base = absolute(home) ? home : accountHome && absolute(accountHome->c_str()) ? accountHome->c_str() : nullptr;
+    const char* base = absolute(home)                                  ? home
+                       : accountHome && absolute(accountHome->c_str()) ? accountHome->c_str()
+                                                                       : nullptr;
     if (!base) return std::nullopt;
     return (fs::path(base) / ".local" / "share" / appName).string();
 }

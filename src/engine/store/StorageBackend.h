@@ -93,8 +93,8 @@ private:
     bool lockedOut_ = false;        // another copy holds the folder
     bool lockUnavailable_ = false;  // the folder takes no locks: saved unlocked
     std::string lockProblem_;       // why, until a Load says it
-    bool foldersReady_ = false;   // the folder is known to be there
-    bool foldersFailed_ = false;  // making the folders failed once: sync them all next time
+    bool foldersReady_ = false;     // the folder is known to be there
+    bool foldersFailed_ = false;    // making the folders failed once: sync them all next time
 };
 
 // Whether a FileStorage could save in dir, asked before the game starts: the folders are

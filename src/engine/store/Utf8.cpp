@@ -6,13 +6,24 @@ bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0, n = s.size();
     while (i < n) {
         auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) { ++i; continue; }
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
         int len;
         unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; if (c == 0xE0) lo = 0xA0; if (c == 0xED) hi = 0x9F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; if (c == 0xF0) lo = 0x90; if (c == 0xF4) hi = 0x8F; }
-        else return false;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else
+            return false;
         if (n - i < std::size_t(len)) return false;
         auto c1 = static_cast<unsigned char>(s[i + 1]);
         if (c1 < lo || c1 > hi) return false;
@@ -30,8 +41,10 @@ std::string PrintableLine(std::string s, std::size_t max) {
     const bool utf8 = IsValidUtf8(s);
     for (char& c : s) {
         auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = ' ';
-        else if (u >= 0x80 && !utf8) c = '?';
+        if (u < 0x20 || u == 0x7F)
+            c = ' ';
+        else if (u >= 0x80 && !utf8)
+            c = '?';
     }
     return s;
 }
@@ -42,10 +55,14 @@ std::string EscapedLine(std::string_view text, std::size_t max) {
     const bool utf8 = IsValidUtf8(text);
     for (std::size_t i = 0; i < text.size() && out.size() < max; ++i) {
         const auto u = static_cast<unsigned char>(text[i]);
-        if (u == '\\') out += "\\\\";
-        else if (u == '\n') out += "\\n";
-        else if (u == '\t') out += "\\t";
-        else if (u == '\r') out += "\\r";
+        if (u == '\\')
+            out += "\\\\";
+        else if (u == '\n')
+            out += "\\n";
+        else if (u == '\t')
+            out += "\\t";
+        else if (u == '\r')
+            out += "\\r";
         else if (u < 0x20 || u == 0x7F || (u >= 0x80 && !utf8)) {
             out += "\\x";
             out += kHex[u >> 4];

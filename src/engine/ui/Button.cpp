@@ -1,7 +1,7 @@
 #include "engine/ui/Button.h"
 
-#include "engine/ui/PanelGroup.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/PanelGroup.h"
 
 namespace Corvala::Engine {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/HierarchyOrder.h"
 #include "engine/ui/PanelGroup.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/Scene.h"
 
 namespace Corvala::Engine {
 

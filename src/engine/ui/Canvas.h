@@ -26,8 +26,8 @@ struct UiNode {
     float alpha = 1;               // product of the panel groups' opacities (opaque ones aside)
     float dim = 0;                 // how far the opaque groups mix it toward dimColor
     Color dimColor;
-    bool interactable = true;      // every group above accepts input
-    bool blocksPointer = true;    // every group above lets rays stop here
+    bool interactable = true;   // every group above accepts input
+    bool blocksPointer = true;  // every group above lets rays stop here
 };
 
 class Canvas : public Component {

@@ -15,10 +15,10 @@
 #pragma once
 #include <vector>
 
-#include "engine/ui/Canvas.h"
 #include "engine/core/Object.h"
-#include "engine/ui/PointerEvents.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PointerEvents.h"
 
 namespace Corvala::Engine {
 
@@ -64,7 +64,7 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<UiNode> laidOut_;
     static constexpr size_t kNoNode = ~size_t(0);
-    std::vector<size_t> laidOutIndex_;  // laidOut_ by object, open addressing
+    std::vector<size_t> laidOutIndex_;         // laidOut_ by object, open addressing
     std::vector<const Canvas*> laidOutOwner_;  // the canvas each node of laidOut_ is under
     std::vector<SceneObject*> chain_;
 };

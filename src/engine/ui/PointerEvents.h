@@ -9,8 +9,8 @@ class SceneObject;
 
 struct PointerInfo {
     int pointerId = 0;
-    Vec2 position;            // screen pixels, origin top-left
-    Vec2 pressPosition;       // where the pointer came down
+    Vec2 position;                  // screen pixels, origin top-left
+    Vec2 pressPosition;             // where the pointer came down
     SceneObject* target = nullptr;  // the object hit by the ray
 };
 

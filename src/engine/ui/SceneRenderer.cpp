@@ -36,7 +36,8 @@ bool DrawnBefore(const Component* a, const Component* b) {
 // Adds a quad of `sprite` (null: solid) tinted `color`, as a rectangle when it is one colour
 // and sits square; leaves it out when none of it is on the target. Its pixels are not asked
 // for: the backend draws them only if it draws the quad.
-void AddQuad(RenderList& out, const Rect2& target, const Sprite* sprite, const Vec2* corners, float uvRight, Color color) {
+void AddQuad(RenderList& out, const Rect2& target, const Sprite* sprite, const Vec2* corners, float uvRight,
+             Color color) {
     if (sprite && sprite->larger) {
         const Vec2 across = corners[1] + corners[0] * -1.f;
         const float shown = std::sqrt(across.x * across.x + across.y * across.y) / std::max(uvRight, 1e-6f);
@@ -88,7 +89,9 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
         Vec3 cp = cam->transform()->position();
         float hh = cam->halfHeight, hw = hh * W / H;
         Rect2 view{{cp.x - hw, cp.y - hh}, {cp.x + hw, cp.y + hh}};
-        auto toScreen = [&](Vec3 p) { return Vec2{(p.x - view.min.x) / (2 * hw) * W, (view.max.y - p.y) / (2 * hh) * H}; };
+        auto toScreen = [&](Vec3 p) {
+            return Vec2{(p.x - view.min.x) / (2 * hw) * W, (view.max.y - p.y) / (2 * hh) * H};
+        };
 
         // Only enabled drawers on active objects are listed; siblings share their parent's
         // placement, worked out once.
@@ -146,8 +149,7 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
                     const bool pictured = img->sprite && img->sprite->hasPicture();
                     const Vec2 corners[4] = {corner(rc.min.x, rc.max.y), corner(x1, rc.max.y), corner(x1, rc.min.y),
                                              corner(rc.min.x, rc.min.y)};
-                    AddQuad(out, target, pictured ? img->sprite.get() : nullptr,
-                            corners, fill, col);
+                    AddQuad(out, target, pictured ? img->sprite.get() : nullptr, corners, fill, col);
                 }
             }
             if (auto* txt = n.object->Get<Text>(); txt && txt->enabled() && !txt->text.empty()) {
@@ -170,8 +172,13 @@ void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList&
                     rimColor.a *= n.alpha;
                     if (rim > 0 && rimColor.a > 0) {
                         constexpr float kDiagonal = 0.7071f;
-                        static constexpr Vec2 kWays[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {kDiagonal, kDiagonal},
-                                                          {-kDiagonal, kDiagonal}, {kDiagonal, -kDiagonal},
+                        static constexpr Vec2 kWays[8] = {{1, 0},
+                                                          {-1, 0},
+                                                          {0, 1},
+                                                          {0, -1},
+                                                          {kDiagonal, kDiagonal},
+                                                          {-kDiagonal, kDiagonal},
+                                                          {kDiagonal, -kDiagonal},
                                                           {-kDiagonal, -kDiagonal}};
                         for (const Vec2& way : kWays) {
                             const Vec2 o = way * rim;

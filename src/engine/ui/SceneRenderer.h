@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Canvas.h"
 #include "engine/render/RenderList.h"
+#include "engine/ui/Canvas.h"
 
 namespace Corvala::Engine {
 

@@ -15,8 +15,8 @@ struct Affine2 {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Affine2 operator*(const Affine2& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     // False when the matrix is singular (a zero scale): nothing maps back.
     bool Invert(Affine2& out) const;
@@ -28,7 +28,7 @@ public:
     // different ones stretch it with the parent.
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};  // fraction of the element's own rectangle
+    Vec2 pivot{0.5f, 0.5f};     // fraction of the element's own rectangle
     Vec2 sizeOffset{100, 100};  // size beyond what the anchors span (the size when they meet)
 
     Vec2 anchorOffset() const;

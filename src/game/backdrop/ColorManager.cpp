@@ -67,7 +67,8 @@ void ColorManager::ApplyStoredColor() {
 
 bool ColorManager::HasPalette() {
     if (!colors.empty()) return true;
-    if (!reportedEmptyPalette_) Engine::Log::Error("ColorManager: the palette is empty; the background keeps its colour");
+    if (!reportedEmptyPalette_)
+        Engine::Log::Error("ColorManager: the palette is empty; the background keeps its colour");
     reportedEmptyPalette_ = true;
     return false;
 }

@@ -1,7 +1,7 @@
 // Moves the main camera after the block and zooms with the distance to the spike wall.
 #pragma once
-#include "game/core/FrameOrder.h"
 #include "game/core/BehaviorHelper.h"
+#include "game/core/FrameOrder.h"
 
 namespace Corvala::Skerrit {
 

@@ -1,10 +1,10 @@
 // Base of most game components: lazily cached lookups of the shared managers and the main
 // camera. Each lookup searches the scene once and again only when its object is gone.
 #pragma once
-#include "engine/render/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 
 namespace Corvala::Skerrit {
 

@@ -7,8 +7,8 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/store/SettingsStore.h"
 #include "engine/core/Time.h"
+#include "engine/store/SettingsStore.h"
 #include "game/audio/SoundManager.h"
 #include "game/backdrop/ParallaxSprite.h"
 #include "game/core/SettingsKeys.h"
@@ -214,8 +214,8 @@ void GameManager::DoSpawn() {
     const int c = countSpawn;
 
     // Each random number is drawn only when its test is reached.
-    bool hasPlatform = c == best || c == last || c < Engine::Random::Between(5, 15) || lastIsBig ||
-                       Engine::Random::Between(0, 2) == 0;
+    bool hasPlatform =
+        c == best || c == last || c < Engine::Random::Between(5, 15) || lastIsBig || Engine::Random::Between(0, 2) == 0;
     if (!hasPlatform) {
         lastIsBig = true;
     } else {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 #include "game/core/BehaviorHelper.h"
 #include "game/core/Item.h"
 #include "game/core/Score.h"

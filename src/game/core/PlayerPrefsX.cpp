@@ -75,10 +75,10 @@ void PlayerPrefsX::GetValue(const std::string& key, T& list, ArrayType arrayType
     for (std::int64_t i = 0, count = (length - 1) / elementSize; i < count; ++i) convert(list, bytes);
 }
 
-template bool PlayerPrefsX::SetValue<std::vector<float>>(const std::string&, const std::vector<float>&, ArrayType,
-                                                          int, void (*)(const std::vector<float>&, Bytes&, int));
+template bool PlayerPrefsX::SetValue<std::vector<float>>(const std::string&, const std::vector<float>&, ArrayType, int,
+                                                         void (*)(const std::vector<float>&, Bytes&, int));
 template void PlayerPrefsX::GetValue<std::vector<float>>(const std::string&, std::vector<float>&, ArrayType, int,
-                                                          void (*)(std::vector<float>&, const Bytes&));
+                                                         void (*)(std::vector<float>&, const Bytes&));
 
 bool PlayerPrefsX::SetColor(const std::string& key, Engine::Color color) {
     g_rgba.assign({color.r, color.g, color.b, color.a});

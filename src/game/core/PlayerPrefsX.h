@@ -1,6 +1,6 @@
-// The settings-store extension that keeps a colour as text: a float array as bytes (kind code, then each float least significant byte first on
-// every host), written as Base64 text through Engine::Prefs. A colour is 17 bytes, 24 characters.
-// All operations and state are static and shared: not reentrant, main thread only.
+// The settings-store extension that keeps a colour as text: a float array as bytes (kind code, then each float least
+// significant byte first on every host), written as Base64 text through Engine::Prefs. A colour is 17 bytes, 24
+// characters. All operations and state are static and shared: not reentrant, main thread only.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -15,7 +15,14 @@ namespace Corvala::Skerrit {
 class PlayerPrefsX {
 public:
     enum class ArrayType : std::int32_t {
-        Float = 0, Int32 = 1, Bool = 2, String = 3, Vector2 = 4, Vector3 = 5, Quaternion = 6, Color = 7
+        Float = 0,
+        Int32 = 1,
+        Bool = 2,
+        String = 3,
+        Vector2 = 4,
+        Vector3 = 5,
+        Quaternion = 6,
+        Color = 7
     };
     static const char* ArrayTypeName(ArrayType type);  // "Float", "Int32", ...
 
@@ -55,9 +62,9 @@ public:
     // Writes the Base64 text of bytes under key; false (nothing thrown) when the write fails.
     static bool SaveBytes(const std::string& key, const std::vector<std::uint8_t>& bytes);
 
-    static inline std::int32_t endianDiff1 = 0;  // 0 little-endian host, 3 big-endian
-    static inline std::int32_t endianDiff2 = 0;  // 0 little-endian host, 1 big-endian
-    static inline std::int32_t idx = 0;          // cursor into the buffer being written or read
+    static inline std::int32_t endianDiff1 = 0;                          // 0 little-endian host, 3 big-endian
+    static inline std::int32_t endianDiff2 = 0;                          // 0 little-endian host, 1 big-endian
+    static inline std::int32_t idx = 0;                                  // cursor into the buffer being written or read
     static inline std::optional<std::array<std::uint8_t, 4>> byteBlock;  // native bytes of one float
 };
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Scene.h"
-#include "engine/render/Sprite.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/Sprite.h"
 #include "game/core/GameManager.h"
 #include "game/level/PlatformLogic.h"
 #include "game/player/PlayerManager.h"
@@ -50,10 +50,10 @@ void ContinuousMove::OnFirstFrame() {
     }
 
     // Higher spikes are drawn over lower ones.
-    std::stable_sort(l.begin(), l.end(), [](const Engine::Ref<Engine::Transform>& x,
-                                            const Engine::Ref<Engine::Transform>& y) {
-        return x->position().y < y->position().y;
-    });
+    std::stable_sort(l.begin(), l.end(),
+                     [](const Engine::Ref<Engine::Transform>& x, const Engine::Ref<Engine::Transform>& y) {
+                         return x->position().y < y->position().y;
+                     });
     // Only as many as both lists hold: a row that did not start with spikeToClone alone
     // would otherwise index past the end.
     int n = std::min(spikes->childCount(), int(l.size()));
@@ -89,9 +89,7 @@ void ContinuousMove::DoMove() { isMoving = true; }
 void ContinuousMove::StopMove() { isMoving = false; }
 void ContinuousMove::OnSetPoint(int /*p*/) { speed += 1; }
 
-float ContinuousMove::GetDistance() {
-    return playerManager()->transform()->position().x - transform()->position().x;
-}
+float ContinuousMove::GetDistance() { return playerManager()->transform()->position().x - transform()->position().x; }
 
 void ContinuousMove::Reposition() {
     Engine::Camera* c = cam();

@@ -2,9 +2,9 @@
 #pragma once
 #include <vector>
 
-#include "game/core/FrameOrder.h"
 #include "engine/core/Transform.h"
 #include "game/core/BehaviorHelper.h"
+#include "game/core/FrameOrder.h"
 
 namespace Corvala::Skerrit {
 

@@ -1,9 +1,9 @@
 // One pooled step of the staircase: its markers, its diamond and its fall.
 #pragma once
-#include "engine/physics/Collider.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
 #include "game/core/BehaviorHelper.h"
 
 namespace Corvala::Skerrit {

@@ -44,8 +44,8 @@ void AdManager::OnFirstFrame() {
 }
 
 void AdManager::showBannerAd() {
-    Engine::Ads::Banner* b =
-        AdService::Current().CreateBanner(bannerAdId, Engine::Ads::kStandardBanner, Engine::Ads::AdPosition::BottomCentre);
+    Engine::Ads::Banner* b = AdService::Current().CreateBanner(bannerAdId, Engine::Ads::kStandardBanner,
+                                                               Engine::Ads::AdPosition::BottomCentre);
     bannerView = b;
     b->Load(AdRequest{});
 }

@@ -24,8 +24,8 @@ public:
     static inline Corvala::Engine::Ref<Corvala::Engine::Ads::Interstitial> interstitial;
 
     Corvala::Engine::Ref<Corvala::Engine::SceneObject> AdLoadingObj;  // flashed when no video is ready
-    bool IsDimAdded = false;    // the pending video is for diamonds
-    bool IsHeartAdded = false;  // the pending video is for lives
+    bool IsDimAdded = false;                                          // the pending video is for diamonds
+    bool IsHeartAdded = false;                                        // the pending video is for lives
 
     void OnCreate() override;
     void OnFirstFrame() override;  // the start-up loads

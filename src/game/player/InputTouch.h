@@ -1,8 +1,8 @@
 // Turns the start of a touch into the three tap events.
 #pragma once
-#include "game/core/FrameOrder.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "game/core/FrameOrder.h"
 
 namespace Corvala::Skerrit {
 

@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-#include "engine/physics/Collider.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/store/SettingsStore.h"
 #include "game/audio/SoundManager.h"
 #include "game/backdrop/MainCameraManager.h"
@@ -120,14 +120,12 @@ void PlayerManager::DoMoveX(bool isSmall, Callback callback) {
     t->SetPosition(t->position());
     isDoingMoveX = true;
     doneX_ = std::move(callback);
-    Tw::MoveXTo(t, finalPosX, animTime)
-        .OnStep([this] { isDoingMoveX = true; })
-        .OnDone([this, finalPosX] {
-            Vec3 q = transform()->position();
-            transform()->SetPosition({finalPosX, q.y, q.z});
-            isDoingMoveX = false;
-            if (doneX_) doneX_();
-        });
+    Tw::MoveXTo(t, finalPosX, animTime).OnStep([this] { isDoingMoveX = true; }).OnDone([this, finalPosX] {
+        Vec3 q = transform()->position();
+        transform()->SetPosition({finalPosX, q.y, q.z});
+        isDoingMoveX = false;
+        if (doneX_) doneX_();
+    });
 }
 
 void PlayerManager::DoRotate(bool, Callback callback) {
@@ -223,8 +221,7 @@ void PlayerManager::OnAnimationTransitionOutStart() {
 void PlayerManager::ChangePlayerMask() {
     int k = Engine::Prefs::ReadInt(SettingsKeys::Mask, 0);
     // An index the current list does not hold (the shop changed) means no mask.
-    std::shared_ptr<const Engine::Sprite> s =
-        (k >= 0 && k < int(listMask.size())) ? listMask[size_t(k)] : nullptr;
+    std::shared_ptr<const Engine::Sprite> s = (k >= 0 && k < int(listMask.size())) ? listMask[size_t(k)] : nullptr;
     if (Engine::SpriteDrawer* m = mask.get()) {
         m->sprite = s;
         m->object()->SetOwnActive(s != nullptr);

@@ -16,8 +16,8 @@
 #include "game/player/PlayerManager.h"
 #include "game/scene/BackdropScene.h"
 #include "game/scene/GameScene.h"
-#include "game/scene/SceneBuild.h"
 #include "game/scene/MonetisationScene.h"
+#include "game/scene/SceneBuild.h"
 #include "game/scene/ScreensScene.h"
 #include "game/scene/ShopScene.h"
 

@@ -35,7 +35,7 @@ struct GameSnapshot {
     int diamonds = 0;
     int activePlatforms = 0;
     int countSpawn = 0;
-    int mask = 0;  // the entry of the player's mask list worn now; 0 is none
+    int mask = 0;                     // the entry of the player's mask list worn now; 0 is none
     std::vector<Platform> platforms;  // the active ones, in pool order
     std::optional<float> wallX;
     std::optional<Engine::Vec2> camera;
@@ -45,8 +45,8 @@ struct GameSnapshot {
         bool fullScreen = false;  // an interstitial or a video is on screen
         int interstitials = 0;    // shown so far
         int videosShown = 0;
-        int videosGranted = 0;    // watched until the reward was earned
-        bool dimPending = false;  // the pending video is for diamonds
+        int videosGranted = 0;      // watched until the reward was earned
+        bool dimPending = false;    // the pending video is for diamonds
         bool heartPending = false;  // ... for lives
     } ads;
     std::optional<Engine::Color> background;  // the main camera's clear colour

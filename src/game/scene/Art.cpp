@@ -167,12 +167,13 @@ Image MakeMask(int index, int size) {
                 }
             }
             c.Fill([](Vec2 p) { return Triangle(p, {28, 37}, {36, 37}, {32, 41}) - 0.5f; }, pink);
-            c.Fill([](Vec2 p) {
-                       const float l = std::fabs(Circle(p, {29, 42}, 3)) - 0.7f;
-                       const float r = std::fabs(Circle(p, {35, 42}, 3)) - 0.7f;
-                       return std::max(std::min(l, r), 42 - p.y);  // two lower arcs: a "w"
-                   },
-                   kInk);
+            c.Fill(
+                [](Vec2 p) {
+                    const float l = std::fabs(Circle(p, {29, 42}, 3)) - 0.7f;
+                    const float r = std::fabs(Circle(p, {35, 42}, 3)) - 0.7f;
+                    return std::max(std::min(l, r), 42 - p.y);  // two lower arcs: a "w"
+                },
+                kInk);
             break;
         }
         case 5: {  // ninja band with a knot
@@ -196,11 +197,14 @@ Image MakeMask(int index, int size) {
         }
         default: {  // robot visor
             c.Fill([](Vec2 p) { return RoundBox(p, {32, 27}, {27, 9}, 7); }, Color::Hex(0x3A3F4B));
-            c.Draw([](Vec2 p) { return RoundBox(p, {32, 27}, {20, 3}, 3); },
-                   [](Vec2 p, float) {
-                       const float glow = 0.75f + 0.25f * std::cos((p.x - 32) * 0.12f);
-                       return Color(0.35f * glow, 1.0f * glow, 0.95f * glow, 1);
-                   });
+            c.Draw(
+                [](Vec2 p) {
+                    return RoundBox(p, {32, 27}, {20, 3}, 3);
+                },
+                [](Vec2 p, float) {
+                    const float glow = 0.75f + 0.25f * std::cos((p.x - 32) * 0.12f);
+                    return Color(0.35f * glow, 1.0f * glow, 0.95f * glow, 1);
+                });
             c.Fill([](Vec2 p) { return Capsule(p, {32, 18}, {32, 6}, 1.3f); }, Color::Hex(0x3A3F4B));
             c.Fill([](Vec2 p) { return Circle(p, {32, 5}, 3); }, Color::Hex(0xE8384F));
             for (float x : {26.f, 32.f, 38.f})
@@ -303,20 +307,24 @@ Image MakeButtonFace(int w, int h) {
     auto face = [=](Vec2 p) { return RoundBox(p, centre, {w * 0.5f - 1, r - 1}, r - 1); };
     const float lip = h * 0.1f;
     c.Fill(face, Grey(0.72f));
-    c.Fill([=](Vec2 p) { return RoundBox(p, centre - Vec2{0, lip * 0.5f}, {w * 0.5f - 1, r - 1 - lip * 0.5f}, r - 1 - lip * 0.5f); },
-           Grey(1));
+    c.Fill(
+        [=](Vec2 p) {
+            return RoundBox(p, centre - Vec2{0, lip * 0.5f}, {w * 0.5f - 1, r - 1 - lip * 0.5f}, r - 1 - lip * 0.5f);
+        },
+        Grey(1));
     return c.ToImage();
 }
 
 Image MakeLock() {
     Raster c(64, 64);
     // The shackle: the top half of a thick ring, its legs running down into the body.
-    c.Fill([](Vec2 p) {
-               const float ring = std::fabs(Circle(p, {32, 24}, 13)) - 4;
-               const float legs = std::min(Capsule(p, {19, 24}, {19, 34}, 4), Capsule(p, {45, 24}, {45, 34}, 4));
-               return p.y <= 24 ? ring : legs;
-           },
-           Color::Hex(0xC9CED6));
+    c.Fill(
+        [](Vec2 p) {
+            const float ring = std::fabs(Circle(p, {32, 24}, 13)) - 4;
+            const float legs = std::min(Capsule(p, {19, 24}, {19, 34}, 4), Capsule(p, {45, 24}, {45, 34}, 4));
+            return p.y <= 24 ? ring : legs;
+        },
+        Color::Hex(0xC9CED6));
     const auto body = [](Vec2 p) { return RoundBox(p, {32, 44}, {22, 17}, 6); };
     c.Fill([&](Vec2 p) { return body(p) - 1; }, kGoldDark);  // a rim, 1 px wide
     c.Draw(body, [](Vec2 p, float) { return p.y < 38 ? Color::Hex(0xFFD35C) : kGold; });

@@ -7,10 +7,10 @@
 
 namespace Corvala::Skerrit {
 
-Engine::Image MakeBlock(int size = 64);  // tintable: rounded square, shaded along the lower right rim
-Engine::Image MakeBlockShadow();      // 64x64: soft translucent black rounded square
+Engine::Image MakeBlock(int size = 64);      // tintable: rounded square, shaded along the lower right rim
+Engine::Image MakeBlockShadow();             // 64x64: soft translucent black rounded square
 Engine::Image MakePlatform(int width = 96);  // width x width/3, tintable: a step top with a light upper edge
-Engine::Image MakeDiamond(int size = 32);  // a cut gem in cyan
+Engine::Image MakeDiamond(int size = 32);    // a cut gem in cyan
 // (32 x teeth)x48, tintable: upward spikes side by side, each shaded on its right face.
 Engine::Image MakeSpike(int teeth = 1);
 Engine::Image MakeMarker(bool best, int size = 48);  // best, a gold star; last, a white flag on a pole

@@ -24,13 +24,13 @@ namespace {
 // every entry). No reds or oranges: the block is coral.
 constexpr Color kPalette[] = {
     SceneColours::kFreshSky,  // deep blue, the colour of a fresh install
-    Color::Hex(0x3A2E5C),  // indigo
-    Color::Hex(0x213A3F),  // deep teal
-    Color::Hex(0x23392D),  // pine
-    Color::Hex(0x332B52),  // violet night
-    Color::Hex(0x1D3557),  // navy
-    Color::Hex(0x1B3A44),  // sea
-    Color::Hex(0x4A2C4F),  // plum
+    Color::Hex(0x3A2E5C),     // indigo
+    Color::Hex(0x213A3F),     // deep teal
+    Color::Hex(0x23392D),     // pine
+    Color::Hex(0x332B52),     // violet night
+    Color::Hex(0x1D3557),     // navy
+    Color::Hex(0x1B3A44),     // sea
+    Color::Hex(0x4A2C4F),     // plum
 };
 
 // Decor in a soft shade darker than the background, so that it can only add contrast to
@@ -50,7 +50,8 @@ struct BackdropArt {
     static const BackdropArt& Get() {
         static const BackdropArt art = [] {
             BackdropArt a;
-            a.decor = Sprite::MakeLater("decor", 128, 128, [] { return MakeDecor(0); }, kDecorPixelsPerUnit);
+            a.decor = Sprite::MakeLater(
+                "decor", 128, 128, [] { return MakeDecor(0); }, kDecorPixelsPerUnit);
             a.glow = Sprite::MakeLater("glow", 64, 64, MakeGlow, 64);
             return a;
         }();

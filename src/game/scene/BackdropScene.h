@@ -1,8 +1,8 @@
 // The backdrop's part of the scene: the background colour and its palette, the decor the
 // run controller pools and a soft glow over the view.
 #pragma once
-#include "game/scene/SceneBuild.h"
 #include "engine/core/Scene.h"
+#include "game/scene/SceneBuild.h"
 
 namespace Corvala::Skerrit {
 

@@ -1,9 +1,9 @@
 #include "game/scene/GameScene.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Camera.h"
-#include "engine/physics/Collider.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "game/audio/SoundManager.h"
 #include "game/backdrop/MainCameraManager.h"
 #include "game/core/GameManager.h"
@@ -15,9 +15,9 @@
 #include "game/player/PlayerManager.h"
 #include "game/player/RotateShadow.h"
 #include "game/scene/Art.h"
-#include "game/scene/SceneBuild.h"
 #include "game/scene/BackdropScene.h"
 #include "game/scene/MonetisationScene.h"
+#include "game/scene/SceneBuild.h"
 #include "game/scene/ScreensScene.h"
 #include "game/scene/SoundBank.h"
 
@@ -33,7 +33,7 @@ constexpr Color kBlock = Color::Hex(0xEE6C4D);
 constexpr Color kWall = Color::Hex(0x1B2230);
 constexpr Color kSpike = Color::Hex(0x98C1D9);
 
-constexpr float kPlatformWidth = 2.4f;   // world units; steps are 3 apart
+constexpr float kPlatformWidth = 2.4f;  // world units; steps are 3 apart
 constexpr float kPlatformHeight = 0.8f;
 
 // Draw orders: the backdrop's decor (up to 3) under everything here; the steps, their
@@ -50,22 +50,25 @@ std::shared_ptr<Sprite> MakeSprite(const char* name, int w, int h, std::function
     return s;
 }
 
-
 }  // namespace
 
 const SceneAssets& SceneAssets::Get() {
     static const SceneAssets assets = [] {
         SceneAssets a;
-        a.block = MakeSprite("block", 64, 64, [] { return MakeBlock(); }, 64);
+        a.block = MakeSprite(
+            "block", 64, 64, [] { return MakeBlock(); }, 64);
         a.shadow = MakeSprite("shadow", 64, 64, MakeBlockShadow, 64);
         // The step's top edge is its position: the block rests on it.
         a.platform = MakeSprite("platform", 96, 32, [] { return MakePlatform(); }, 96 / kPlatformWidth, {0.5f, 1.f});
-        a.diamond = MakeSprite("diamond", 32, 32, [] { return MakeDiamond(); }, 32 / 0.6f);
+        a.diamond = MakeSprite(
+            "diamond", 32, 32, [] { return MakeDiamond(); }, 32 / 0.6f);
         // Two teeth a spike: the row spreads its 201 spikes wide enough for the widest view
         // and the teeth stay as fine as one a spike used to be.
         a.spike = MakeSprite("spike", 64, 48, [] { return MakeSpike(2); }, 3840, {0.5f, 0.f});
-        a.bestMarker = MakeSprite("best", 48, 48, [] { return MakeMarker(true); }, 60);
-        a.lastMarker = MakeSprite("last", 48, 48, [] { return MakeMarker(false); }, 60);
+        a.bestMarker = MakeSprite(
+            "best", 48, 48, [] { return MakeMarker(true); }, 60);
+        a.lastMarker = MakeSprite(
+            "last", 48, 48, [] { return MakeMarker(false); }, 60);
         a.solid = MakeSprite("solid", 4, 4, MakeSolid, 4);
         a.music = std::make_shared<AudioClip>(MusicClipMadeWhenMixed());  // synthesised when first heard
         a.jump = std::make_shared<AudioClip>(JumpClipMadeWhenMixed());

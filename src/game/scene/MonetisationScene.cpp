@@ -19,9 +19,9 @@
 #include "game/monetisation/AdManager.h"
 #include "game/monetisation/RateUsManager.h"
 #include "game/scene/Art.h"
-#include "game/scene/SceneColours.h"
-#include "game/scene/SceneBuild.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/SceneBuild.h"
+#include "game/scene/SceneColours.h"
 #include "game/scene/ShopScene.h"
 #include "game/ui/ButtonAnimation.h"
 #include "game/ui/CanvasManager.h"
@@ -39,7 +39,6 @@ namespace {
 using namespace SceneColours;
 
 using SpriteP = std::shared_ptr<const Sprite>;
-
 
 // Canvas units of the screens' canvas (1080 x 1920 reference).
 constexpr Vec2 kNoteSize{760, 110};
@@ -63,13 +62,19 @@ struct MonetisationArt {
 
     static const MonetisationArt& Get() {
         static const MonetisationArt art = [] {
-            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP { return Sprite::MakeLater(name, w, h, draw, 100); };
+            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP {
+                return Sprite::MakeLater(name, w, h, draw, 100);
+            };
             MonetisationArt a;
-            a.noteFace = make("note face", int(kNoteSize.x), int(kNoteSize.y), [] { return MakeButtonFace(int(kNoteSize.x), int(kNoteSize.y)); });
-            a.yesFace = make("rate face", int(kYesSize.x), int(kYesSize.y), [] { return MakeButtonFace(int(kYesSize.x), int(kYesSize.y)); });
-            a.smallFace = make("rate small face", int(kSmallSize.x), int(kSmallSize.y), [] { return MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)); });
+            a.noteFace = make("note face", int(kNoteSize.x), int(kNoteSize.y),
+                              [] { return MakeButtonFace(int(kNoteSize.x), int(kNoteSize.y)); });
+            a.yesFace = make("rate face", int(kYesSize.x), int(kYesSize.y),
+                             [] { return MakeButtonFace(int(kYesSize.x), int(kYesSize.y)); });
+            a.smallFace = make("rate small face", int(kSmallSize.x), int(kSmallSize.y),
+                               [] { return MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)); });
             a.star = make("rate star", 48, 48, [] { return MakeMarker(true); });
-            a.closeFace = make("ad close face", 450, 138, [] { return MakeButtonFace(450, 138); });  // the ads' 150 x 46, three times over
+            a.closeFace = make("ad close face", 450, 138,
+                               [] { return MakeButtonFace(450, 138); });  // the ads' 150 x 46, three times over
             constexpr int b = kBannerPicturePx, c = kCardPicturePx;
             a.bannerBlock = make("ad banner block", b, b, [] { return MakeBlock(b); });
             a.bannerCrown = make("ad banner crown", b, b, [] { return MakeMask(3, b); });
@@ -79,7 +84,8 @@ struct MonetisationArt {
                 int art = -1;
                 for (int i = 0; i < kMaskCount; ++i)
                     if (offer.picture && std::string(MaskName(i)) == offer.label) art = i;
-                a.bannerMasks.push_back(art < 0 ? nullptr : make(offer.label, b, b, [art] { return MakeMask(art, b); }));
+                a.bannerMasks.push_back(art < 0 ? nullptr
+                                                : make(offer.label, b, b, [art] { return MakeMask(art, b); }));
             }
             return a;
         }();

@@ -1,8 +1,8 @@
 // The ads' and the rate prompt's part of the game scene: the house ads' look, the ad front
 // with its "no video" note, the rate popup, and the free-reward buttons' wiring.
 #pragma once
-#include "game/scene/SceneBuild.h"
 #include "engine/core/Scene.h"
+#include "game/scene/SceneBuild.h"
 
 namespace Corvala::Skerrit {
 

@@ -11,8 +11,8 @@
 
 namespace Corvala::Skerrit::SceneBuild {
 
-inline Engine::SceneObject* Element(Engine::Scene& s, const char* name, Engine::SceneObject* parent, Engine::Vec2 anchor,
-                                    Engine::Vec2 at, Engine::Vec2 size) {
+inline Engine::SceneObject* Element(Engine::Scene& s, const char* name, Engine::SceneObject* parent,
+                                    Engine::Vec2 anchor, Engine::Vec2 at, Engine::Vec2 size) {
     Engine::SceneObject* o = s.CreateObject(name, parent);
     o->Add<Engine::UiElement>()->Place(anchor, at, size);
     return o;

@@ -11,9 +11,9 @@
 #include "engine/ui/UiElement.h"
 #include "engine/ui/UiImage.h"
 #include "game/scene/Art.h"
-#include "game/scene/SceneColours.h"
-#include "game/scene/SceneBuild.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/SceneBuild.h"
+#include "game/scene/SceneColours.h"
 #include "game/scene/ShopScene.h"
 #include "game/shop/ShopDiamonds.h"
 #include "game/ui/AnimButtonHierarchy.h"
@@ -33,7 +33,6 @@ namespace {
 using namespace SceneColours;
 
 using SpriteP = std::shared_ptr<const Sprite>;
-
 
 // Button sizes in canvas units; each face is drawn at its own size so its ends stay round.
 constexpr Vec2 kContinueSize{600, 170};
@@ -57,18 +56,25 @@ struct ScreenArt {
 
     static const ScreenArt& Get() {
         static const ScreenArt art = [] {
-            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP { return Sprite::MakeLater(name, w, h, draw, 100); };
+            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP {
+                return Sprite::MakeLater(name, w, h, draw, 100);
+            };
             ScreenArt a;
             a.heart = make("heart", 64, 64, MakeHeart);
             a.play = make("play", 64, 64, MakePlayIcon);
             a.arrowLeft = make("arrow left", 64, 64, [] { return MakeHintArrow(false); });
             a.arrowRight = make("arrow right", 64, 64, [] { return MakeHintArrow(true); });
             a.solid = make("panel", 4, 4, MakeSolid);
-            a.continueFace = make("continue face", int(kContinueSize.x), int(kContinueSize.y), [] { return MakeButtonFace(int(kContinueSize.x), int(kContinueSize.y)); });
-            a.freeFace = make("free face", int(kFreeSize.x), int(kFreeSize.y), [] { return MakeButtonFace(int(kFreeSize.x), int(kFreeSize.y)); });
-            a.restartFace = make("restart face", int(kRestartSize.x), int(kRestartSize.y), [] { return MakeButtonFace(int(kRestartSize.x), int(kRestartSize.y)); });
-            a.smallFace = make("small face", int(kSmallSize.x), int(kSmallSize.y), [] { return MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)); });
-            a.purseFace = make("purse face", int(kPurseSize.x), int(kPurseSize.y), [] { return MakeButtonFace(int(kPurseSize.x), int(kPurseSize.y)); });
+            a.continueFace = make("continue face", int(kContinueSize.x), int(kContinueSize.y),
+                                  [] { return MakeButtonFace(int(kContinueSize.x), int(kContinueSize.y)); });
+            a.freeFace = make("free face", int(kFreeSize.x), int(kFreeSize.y),
+                              [] { return MakeButtonFace(int(kFreeSize.x), int(kFreeSize.y)); });
+            a.restartFace = make("restart face", int(kRestartSize.x), int(kRestartSize.y),
+                                 [] { return MakeButtonFace(int(kRestartSize.x), int(kRestartSize.y)); });
+            a.smallFace = make("small face", int(kSmallSize.x), int(kSmallSize.y),
+                               [] { return MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)); });
+            a.purseFace = make("purse face", int(kPurseSize.x), int(kPurseSize.y),
+                               [] { return MakeButtonFace(int(kPurseSize.x), int(kPurseSize.y)); });
             return a;
         }();
         return art;
@@ -207,8 +213,8 @@ void BuildScreens(Scene& scene) {
         ContinueButton(scene, "ButtonContinueWithDiamond", rowDiamond, assets.diamond, kOcean, "100");
     cm->buttonGetFreeDiamonds = FreeButton(scene, "ButtonGet300Diamonds", rowDiamond, assets.diamond, "+20");
     SceneObject* rowRestart = Element(scene, "RowRestart", buttons, middle, {0, -170}, kRestartSize);
-    cm->buttonRestart = WordButton(scene, "ButtonGameOverRestart", rowRestart, kRestartSize, art.restartFace, kGold,
-                                   "restart", 80);
+    cm->buttonRestart =
+        WordButton(scene, "ButtonGameOverRestart", rowRestart, kRestartSize, art.restartFace, kGold, "restart", 80);
     SceneObject* rowMask = Element(scene, "RowMask", buttons, middle, {0, -380}, kSmallSize);
     WordButton(scene, "ButtonMask", rowMask, kSmallSize, art.smallFace, kPale, "masks", 60);
 
@@ -219,8 +225,8 @@ void BuildScreens(Scene& scene) {
     cm->scoreText->object()->Add<AnimationScore>()->delay = 0.3f;
     cm->bestScoreText = Label(scene, "BestScoreText", hud, topLeft, {kSideMargin + 230, -80}, {460, 70}, 54, "best: 0",
                               kWhite, TextAlign::Left);
-    cm->lastScoreText = Label(scene, "LastScoreText", hud, topLeft, {kSideMargin + 230, -150}, {460, 60}, 44,
-                              "Last: 0", kSoftWhite, TextAlign::Left);
+    cm->lastScoreText = Label(scene, "LastScoreText", hud, topLeft, {kSideMargin + 230, -150}, {460, 60}, 44, "Last: 0",
+                              kSoftWhite, TextAlign::Left);
     ReadOverTheWall(cm->bestScoreText.get());
     ReadOverTheWall(cm->lastScoreText.get());
     Picture(scene, "LifeIcon", hud, topRight, {kCountIconX, -80}, {70, 70}, art.heart);

@@ -1,8 +1,8 @@
 // The screen layer of the game scene: the HUD, the hints, the game-over screen, the mask
 // shop's panel and the wipe.
 #pragma once
-#include "game/scene/SceneBuild.h"
 #include "engine/core/Scene.h"
+#include "game/scene/SceneBuild.h"
 
 namespace Corvala::Skerrit {
 

@@ -8,9 +8,9 @@
 #include "engine/ui/UiElement.h"
 #include "engine/ui/UiImage.h"
 #include "game/scene/Art.h"
-#include "game/scene/SceneColours.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/SceneBuild.h"
+#include "game/scene/SceneColours.h"
 #include "game/shop/MaskIcon.h"
 #include "game/shop/SelectMaskLogic.h"
 
@@ -45,11 +45,16 @@ struct ShopArt {
 
     static const ShopArt& Get() {
         static const ShopArt art = [] {
-            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP { return Sprite::MakeLater(name, w, h, draw, 100); };
+            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP {
+                return Sprite::MakeLater(name, w, h, draw, 100);
+            };
             ShopArt a;
-            a.card = make("mask card", int(kCardSize.x), int(kCardSize.y), [] { return MakeCard(int(kCardSize.x), int(kCardSize.y)); });
-            a.face = make("mask button face", int(kFaceSize.x), int(kFaceSize.y), [] { return MakeButtonFace(int(kFaceSize.x), int(kFaceSize.y)); });
-            a.arrowFace = make("arrow face", int(kArrowSize), int(kArrowSize), [] { return MakeButtonFace(int(kArrowSize), int(kArrowSize)); });
+            a.card = make("mask card", int(kCardSize.x), int(kCardSize.y),
+                          [] { return MakeCard(int(kCardSize.x), int(kCardSize.y)); });
+            a.face = make("mask button face", int(kFaceSize.x), int(kFaceSize.y),
+                          [] { return MakeButtonFace(int(kFaceSize.x), int(kFaceSize.y)); });
+            a.arrowFace = make("arrow face", int(kArrowSize), int(kArrowSize),
+                               [] { return MakeButtonFace(int(kArrowSize), int(kArrowSize)); });
             a.arrowLeft = make("arrow left", 64, 64, [] { return MakeHintArrow(false); });
             a.arrowRight = make("arrow right", 64, 64, [] { return MakeHintArrow(true); });
             a.lock = make("lock", 64, 64, MakeLock);
@@ -96,8 +101,8 @@ SceneObject* Icon(Scene& s, SceneObject* list, const MaskOffer& offer) {
     auto* icon = o->Add<MaskIcon>();
     icon->price = offer.price;
     // The chosen mask's card stands in a gold rim: the card drawn over a larger one.
-    SceneObject* chosen = Picture(s, "Chosen", o, {0, 0}, kCardSize + Vec2{kChosenRim, kChosenRim} * 2, art.card, kGold)
-                              ->object();
+    SceneObject* chosen =
+        Picture(s, "Chosen", o, {0, 0}, kCardSize + Vec2{kChosenRim, kChosenRim} * 2, art.card, kGold)->object();
     chosen->SetOwnActive(false);  // the icon shows it on the chosen mask
     icon->chosenMark = chosen;
     Picture(s, "Card", o, {0, 0}, kCardSize, art.card, kCardTint);
@@ -152,13 +157,16 @@ const std::vector<MaskOffer>& MaskOffers() {
         std::vector<MaskOffer> out;
         out.push_back({"MaskNone", "no mask", 0, nullptr});
         for (const Entry& e : entries) {
-            auto sprite = Sprite::MakeLater(MaskName(e.art), 64, 64, [art = e.art] { return MakeMask(art); }, kMaskPixelsPerUnit);
+            auto sprite = Sprite::MakeLater(
+                MaskName(e.art), 64, 64, [art = e.art] { return MakeMask(art); }, kMaskPixelsPerUnit);
             // The shop's cards show a mask at about 200 pixels, the restart's intro at 30 times
             // the block's size: larger copies, made when first shown.
-            auto large = Sprite::MakeLater(std::string(MaskName(e.art)) + " 256", 256, 256,
-                                           [art = e.art] { return MakeMask(art, 256); }, kMaskPixelsPerUnit * 4);
-            large->larger = Sprite::MakeLater(std::string(MaskName(e.art)) + " 512", 512, 512,
-                                              [art = e.art] { return MakeMask(art, 512); }, kMaskPixelsPerUnit * 8);
+            auto large = Sprite::MakeLater(
+                std::string(MaskName(e.art)) + " 256", 256, 256, [art = e.art] { return MakeMask(art, 256); },
+                kMaskPixelsPerUnit * 4);
+            large->larger = Sprite::MakeLater(
+                std::string(MaskName(e.art)) + " 512", 512, 512, [art = e.art] { return MakeMask(art, 512); },
+                kMaskPixelsPerUnit * 8);
             sprite->larger = std::move(large);
             out.push_back({e.key, MaskName(e.art), e.price, std::move(sprite)});
         }

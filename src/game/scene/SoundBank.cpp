@@ -156,7 +156,9 @@ public:
                 tone(mix_, t);
             }
             // Drums: kick on 1 and 3, snare on 2 and 4, hats on the off-beats.
-            auto kick = [this](double start, float amp) { pieces_.push_back([this, start, amp] { AddKick(mix_, start, amp); }); };
+            auto kick = [this](double start, float amp) {
+                pieces_.push_back([this, start, amp] { AddKick(mix_, start, amp); });
+            };
             auto hit = [this](double start, float amp, double decay, double seconds, float toneAmp) {
                 pieces_.push_back([=, this] { AddNoiseHit(mix_, noise_, start, amp, decay, seconds, toneAmp); });
             };
@@ -254,8 +256,7 @@ Engine::AudioClip MakeMusicClip() {
     clip.sampleRate = kRate;
     clip.channels = 1;
     auto piece = MusicPieces();
-    while (!piece(clip.samples)) {
-    }
+    while (!piece(clip.samples)) {}
     return clip;
 }
 
@@ -270,9 +271,7 @@ Engine::AudioClip MusicClipMadeWhenMixed() {
 
 Engine::AudioClip JumpClipMadeWhenMixed() { return MadeWhenMixed("jump", kJumpSeconds, MakeJumpClip); }
 Engine::AudioClip CoinClipMadeWhenMixed() { return MadeWhenMixed("coin", kCoinSeconds, MakeCoinClip); }
-Engine::AudioClip GameOverClipMadeWhenMixed() {
-    return MadeWhenMixed("gameover", kGameOverSeconds, MakeGameOverClip);
-}
+Engine::AudioClip GameOverClipMadeWhenMixed() { return MadeWhenMixed("gameover", kGameOverSeconds, MakeGameOverClip); }
 
 SoundBank MakeSoundBank() { return {MakeJumpClip(), MakeCoinClip(), MakeGameOverClip(), MakeMusicClip()}; }
 

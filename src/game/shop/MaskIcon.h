@@ -18,15 +18,15 @@ namespace Corvala::Skerrit {
 class MaskIcon : public BehaviorHelper {
 public:
     // Scene settings.
-    std::vector<Engine::Ref<Engine::Text>> texts;       // dimmed while locked
-    std::vector<Engine::Ref<Engine::UiImage>> images;   // dimmed while locked
-    Engine::Ref<Engine::Button> button;                 // found at creation
-    Engine::Ref<Engine::Text> buttonText;               // found at creation
-    Engine::Ref<Engine::SceneObject> lockImage;         // shown exactly while locked
-    std::string id;  // the unlock key: the object's name, taken on first use
-    int price = 0;   // diamonds; 0 is free, always unlocked
-    Engine::Ref<Engine::UiImage> spriteMask;  // the picture the player's mask list takes
-    Engine::Ref<Engine::SceneObject> chosenMark;  // shown exactly while this mask is the choice
+    std::vector<Engine::Ref<Engine::Text>> texts;      // dimmed while locked
+    std::vector<Engine::Ref<Engine::UiImage>> images;  // dimmed while locked
+    Engine::Ref<Engine::Button> button;                // found at creation
+    Engine::Ref<Engine::Text> buttonText;              // found at creation
+    Engine::Ref<Engine::SceneObject> lockImage;        // shown exactly while locked
+    std::string id;                                    // the unlock key: the object's name, taken on first use
+    int price = 0;                                     // diamonds; 0 is free, always unlocked
+    Engine::Ref<Engine::UiImage> spriteMask;           // the picture the player's mask list takes
+    Engine::Ref<Engine::SceneObject> chosenMark;       // shown exactly while this mask is the choice
 
     static constexpr float kLockedAlpha = 0.5f;
     static constexpr char kMaskChild[] = "Mask";  // the child whose picture is worn
@@ -41,13 +41,13 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
-    void Logic();              // refreshes the look
-    void OnClicked();          // buys when it can, then selects
-    void ChangePlayerMask();   // records this mask as the choice
+    void Logic();             // refreshes the look
+    void OnClicked();         // buys when it can, then selects
+    void ChangePlayerMask();  // records this mask as the choice
     // The mark of the choice and the dimmed price; reads the store, writes nothing.
     void ShowMarks();
-    bool IsChosen();      // the stored choice is this icon's place in the mask list
-    bool Affordable();    // unlocked, or the diamonds cover the price
+    bool IsChosen();    // the stored choice is this icon's place in the mask list
+    bool Affordable();  // unlocked, or the diamonds cover the price
 
 private:
     const std::string& Id();

@@ -56,8 +56,8 @@ public:
     void DoScale(Engine::UiElement* item, float fromS, float toS, float duration = kStepTime);
     void DoPosition(Engine::UiElement* item, float fromS, float toS, float duration = kStepTime);
 
-    static constexpr float kStepTime = 0.3f;     // the slide and scale of a step
-    static constexpr float kButtonsOff = 0.2f;   // the buttons rest this long after a step
+    static constexpr float kStepTime = 0.3f;    // the slide and scale of a step
+    static constexpr float kButtonsOff = 0.2f;  // the buttons rest this long after a step
 
 private:
     void FillSlots();

@@ -11,7 +11,7 @@ using Tweening::Ease;
 
 namespace {
 
-constexpr float kSlide = 1;          // seconds
+constexpr float kSlide = 1;         // seconds
 constexpr float kOvershoot = 0.6f;  // a softer bounce than the usual out-back
 
 void SetAnchoredX(Engine::Transform* t, float x) {

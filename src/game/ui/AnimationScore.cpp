@@ -8,9 +8,13 @@
 
 namespace Corvala::Skerrit {
 
-void AnimationScore::OnFirstFrame() { CanvasManager::OnAnimationTransitionOutStart.Subscribe<&AnimationScore::DoAnimIn>(this); }
+void AnimationScore::OnFirstFrame() {
+    CanvasManager::OnAnimationTransitionOutStart.Subscribe<&AnimationScore::DoAnimIn>(this);
+}
 
-void AnimationScore::OnDisabled() { CanvasManager::OnAnimationTransitionOutStart.Unsubscribe<&AnimationScore::DoAnimIn>(this); }
+void AnimationScore::OnDisabled() {
+    CanvasManager::OnAnimationTransitionOutStart.Unsubscribe<&AnimationScore::DoAnimIn>(this);
+}
 
 void AnimationScore::DoAnimIn() {
     CanvasManager::OnAnimationTransitionOutStart.Unsubscribe<&AnimationScore::DoAnimIn>(this);

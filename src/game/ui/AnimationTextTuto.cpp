@@ -75,12 +75,15 @@ void AnimationTextTuto::DoAnimOut() {
     for (const auto& child : object()->children()) {
         Engine::Transform* t = child->transform();
         const Engine::Vec2 home = t->localPosition().xy();
-        Tweening::MoveLocalXTo(t, side * 2 * w, kFly).Delay(delay).Ease(Ease::InBack, kOvershoot).OnDone([this, t, home] {
-            // Inactive, the hints hear no more taps.
-            object()->SetOwnActive(false);
-            Engine::Vec3 p = t->localPosition();
-            t->SetLocalPosition({home.x, home.y, p.z});
-        });
+        Tweening::MoveLocalXTo(t, side * 2 * w, kFly)
+            .Delay(delay)
+            .Ease(Ease::InBack, kOvershoot)
+            .OnDone([this, t, home] {
+                // Inactive, the hints hear no more taps.
+                object()->SetOwnActive(false);
+                Engine::Vec3 p = t->localPosition();
+                t->SetLocalPosition({home.x, home.y, p.z});
+            });
         side = -side;
     }
 }

@@ -50,10 +50,13 @@ void AnimationTransition::DoAnimationIn(Callback callback) {
         Engine::App::SetTargetFrameRate(60);
         // Real time: a slowed or paused game still leaves the wipe after the same pause.
         Tweening::Tweens()
-            .After(0.2f, [this] {
-                canvasManager()->_AnimationTransitionInEnd();
-                if (Callback done = std::move(inDone_)) done();
-            }, true)
+            .After(
+                0.2f,
+                [this] {
+                    canvasManager()->_AnimationTransitionInEnd();
+                    if (Callback done = std::move(inDone_)) done();
+                },
+                true)
             .Target(this);
     });
     Tweening::MoveLocalXTo(rightImage->transform(), 0, timeAnim).Ease(Ease::InQuad);

@@ -16,7 +16,7 @@ public:
     // Scene settings.
     Engine::Ref<Engine::UiImage> leftImage;
     Engine::Ref<Engine::UiImage> rightImage;
-    float ratio = 1;       // on the screen width, for the open position
+    float ratio = 1;        // on the screen width, for the open position
     float timeAnim = 0.6f;  // seconds per slide
     float divide = 2;
 

@@ -113,13 +113,11 @@ void CanvasManager::RemoveListener() {
 
 void CanvasManager::SetCanvasGroupGameOverAlpha(float fromA, float toA) {
     Engine::PanelGroup* g = canvasGroupGameOver.get();
-    Tweening::ValueTo(fromA, toA, timeAlphaAnim, [g](float a) { g->alpha = a; })
-        .Target(g)
-        .OnDone([this, g, toA] {
-            g->alpha = toA;
-            if (toA == 0) g->object()->SetOwnActive(false);
-            AddButtonListener();
-        });
+    Tweening::ValueTo(fromA, toA, timeAlphaAnim, [g](float a) { g->alpha = a; }).Target(g).OnDone([this, g, toA] {
+        g->alpha = toA;
+        if (toA == 0) g->object()->SetOwnActive(false);
+        AddButtonListener();
+    });
 }
 
 // ---- Presses ----

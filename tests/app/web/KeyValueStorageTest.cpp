@@ -1,12 +1,11 @@
 // Saves in a key-value store shaped like the browser's localStorage, through the settings
 // store: a round trip, damaged texts kept aside, and a storage that refuses.
-#include "app/web/KeyValueStorage.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "app/core/AppIdentity.h"
+#include "app/web/KeyValueStorage.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 

@@ -1,10 +1,9 @@
 // The packed render list the page draws from: rows, text references, and when pictures are
 // handed over, re-sent and dropped.
-#include "app/web/WebDraw.h"
-
-#include "engine/render/Sprite.h"
-
 #include <gtest/gtest.h>
+
+#include "app/web/WebDraw.h"
+#include "engine/render/Sprite.h"
 
 using namespace Corvala;
 using Skerrit::App::WebDrawEncoder;

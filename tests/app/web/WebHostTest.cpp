@@ -1,12 +1,11 @@
 // The browser host driven as the page drives it: taps from browser pointer ids, the frame
 // clock, hiding the page, and sound before and after the first tap.
-#include "app/web/WebHost.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "app/web/WebHost.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 #include "game/port/GamePort.h"

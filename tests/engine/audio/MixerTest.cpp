@@ -1,7 +1,7 @@
 // The software mixer: voices, one-shots, pause and resume, loops, clamping and the play record.
-#include "engine/audio/Mixer.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/audio/Mixer.h"
 
 using namespace Corvala::Engine;
 
@@ -222,7 +222,8 @@ TEST(AudioMixer, DeferredSamplesAreMadeOnlyWhenMixed) {
         size_t returned;  // samples the maker returns; the clip promised 100
         int16_t last;     // the last sample as played
     };
-    const Case cases[] = {{"as promised", 100, 700}, {"too few: padded with silence", 60, 0}, {"too many: cut", 150, 700}};
+    const Case cases[] = {
+        {"as promised", 100, 700}, {"too few: padded with silence", 60, 0}, {"too many: cut", 150, 700}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         made = 0;
@@ -276,8 +277,7 @@ TEST(AudioMixer, AClipMadeInPiecesIsSilentUntilMadeAndKeepsItsPlace) {
     EXPECT_EQ(outB, std::vector<int16_t>(outB.size(), 0)) << "silent while it is being made";
     EXPECT_EQ(pieces, 1) << "the mixer does not make it";
     EXPECT_EQ(b.Position(vb), a.Position(va));
-    while (!later.deferred->MakePiece()) {
-    }
+    while (!later.deferred->MakePiece()) {}
     a.Mix(outA.data(), 300);
     b.Mix(outB.data(), 300);
     EXPECT_EQ(outB, outA) << "heard from the place it had reached";

@@ -1,10 +1,10 @@
 // The synthesiser: a tone's envelope begins and ends at rest, sound wraps round a loop only when
 // asked, odd inputs are harmless, and clips are scaled to the level asked for.
-#include "engine/audio/Synth.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "engine/audio/Synth.h"
 
 using namespace Corvala::Engine;
 using namespace Corvala::Engine::Synth;

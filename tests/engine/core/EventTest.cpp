@@ -27,11 +27,17 @@ struct Bus {
 
 // Only the owner raises or clears; anyone may subscribe and ask.
 template <class E>
-concept OutsiderRaises = requires(const E& e) { e.Raise(1); };
+concept OutsiderRaises = requires(const E& e) {
+    e.Raise(1);
+};
 template <class E>
-concept OutsiderClears = requires(E& e) { e.Clear(); };
+concept OutsiderClears = requires(E& e) {
+    e.Clear();
+};
 template <class E>
-concept OutsiderAsks = requires(const E& e) { e.HasSubscribers(); };
+concept OutsiderAsks = requires(const E& e) {
+    e.HasSubscribers();
+};
 static_assert(!OutsiderRaises<Event<Bus, int>>);
 static_assert(!OutsiderClears<Event<Bus, int>>);
 static_assert(OutsiderAsks<Event<Bus, int>>);

@@ -38,9 +38,9 @@ TEST(InputTest, WindowPixelsMoveIntoTheScreensArea) {
         Vec2 window, screen;
     };
     const Case cases[] = {
-        {{600, 300}, {45, 300}},   // inside
-        {{100, 300}, {0, 300}},    // the left band
-        {{1900, 50}, {810, 50}},   // the right band
+        {{600, 300}, {45, 300}},        // inside
+        {{100, 300}, {0, 300}},         // the left band
+        {{1900, 50}, {810, 50}},        // the right band
         {{100, -1e6f}, {-455, -1e6f}},  // far above: left where it is, off every button
     };
     InputState in;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineHarness.h"
 #include "engine/core/SceneObject.h"
+#include "support/EngineHarness.h"
 
 using namespace Corvala::Engine;
 using Corvala::Testing::EngineHarness;
@@ -17,7 +17,7 @@ std::vector<std::string> g_log;
 class Probe : public Component {
 public:
     std::string tag;
-    Ref<SceneObject> other;      // redirected by clones when it points inside
+    Ref<SceneObject> other;  // redirected by clones when it points inside
     Ref<Probe> sibling;
     void OnCreate() override { g_log.push_back(tag + ".OnCreate"); }
     void OnEnabled() override { g_log.push_back(tag + ".OnEnabled"); }

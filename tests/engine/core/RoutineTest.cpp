@@ -1,10 +1,10 @@
 // Routine waits under time scale 0, nesting, and what stops a routine.
 #include <gtest/gtest.h>
 
-#include "support/EngineHarness.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "support/EngineHarness.h"
 
 using namespace Corvala::Engine;
 using Corvala::Testing::EngineHarness;
@@ -157,8 +157,11 @@ TEST(RoutineClock, WaitsEndOnTheFrameTheirTimeIsReached) {
         bool real;
         int endFrame;  // frames after the start
     };
-    const Case cases[] = {{0, 0.2f, true, 12}, {0, 0.2f, false, 12}, {7, 1.f, false, 60},
-                          {3600, 0.2f, true, 12}, {36000, 2.f, false, 120}};
+    const Case cases[] = {{0, 0.2f, true, 12},
+                          {0, 0.2f, false, 12},
+                          {7, 1.f, false, 60},
+                          {3600, 0.2f, true, 12},
+                          {36000, 2.f, false, 120}};
     for (const Case& c : cases) {
         struct Waiter : Component {
             int resumedAt = -1;

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/EngineHarness.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "support/EngineHarness.h"
 
 using namespace Corvala::Engine;
 using Corvala::Testing::EngineHarness;
@@ -148,9 +148,8 @@ TEST(ContactSearchTest, BoxesThatShareAnEdgeOrCornerTouch) {
         Vec2 at;
         bool touch;
     } cases[] = {
-        {{1, 0}, true},         {{-1, 0}, true},    {{0, 1}, true},           {{0, -1}, true},
-        {{1, 1}, true},         {{-1, -1}, true},   {{justOver, 0}, false},   {{0, -justOver}, false},
-        {{justOver, 1}, false}, {{0.5f, 0}, true},
+        {{1, 0}, true},   {{-1, 0}, true},        {{0, 1}, true},          {{0, -1}, true},        {{1, 1}, true},
+        {{-1, -1}, true}, {{justOver, 0}, false}, {{0, -justOver}, false}, {{justOver, 1}, false}, {{0.5f, 0}, true},
     };
     for (auto c : cases) {
         for (bool triggerFirst : {true, false}) {

@@ -1,11 +1,11 @@
 // Ray casts with a left-out collider, trigger contacts reported once, and the camera.
 #include <gtest/gtest.h>
 
-#include "support/EngineHarness.h"
-#include "engine/render/Camera.h"
-#include "engine/physics/Collider.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
+#include "support/EngineHarness.h"
 
 using namespace Corvala::Engine;
 using Corvala::Testing::EngineHarness;
@@ -116,9 +116,8 @@ TEST(PhysicsTest, SpriteVisibilityIsAFrustumTestOfItsBounds) {
         r->sprite = Sprite::Make("box", Image(100, 100), 100);  // one unit square
     });
     const Camera& cam = *Camera::Main();
-    const std::pair<Vec3, bool> cases[] = {
-        {{0, 0, 0}, true}, {{6.1f, 0, 0}, true}, {{6.2f, 0, 0}, false}, {{0, -10.4f, 0}, true},
-        {{0, -10.6f, 0}, false}, {{0, 0, 5000}, false}};
+    const std::pair<Vec3, bool> cases[] = {{{0, 0, 0}, true},      {{6.1f, 0, 0}, true},    {{6.2f, 0, 0}, false},
+                                           {{0, -10.4f, 0}, true}, {{0, -10.6f, 0}, false}, {{0, 0, 5000}, false}};
     for (auto [pos, visible] : cases) {
         r->transform()->SetPosition(pos);
         EXPECT_EQ(r->IsVisibleFrom(cam), visible) << pos.x << "," << pos.y << "," << pos.z;

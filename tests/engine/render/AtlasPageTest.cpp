@@ -1,11 +1,11 @@
 // Small pictures on a shared page: where they go, what uv draws them, and the border that
 // keeps a linear filter on each picture's own texels.
-#include "engine/render/AtlasPage.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "engine/render/AtlasPage.h"
 
 using namespace Corvala::Engine;
 
@@ -16,8 +16,8 @@ TEST(AtlasPage, PlacesPicturesApartWithBordersAndMapsTheirUv) {
         int w, h;
         bool fits;
     };
-    const Size sizes[] = {{30, 10, true}, {30, 20, true}, {40, 5, true}, {62, 20, true}, {63, 1, false},
-                          {10, 10, true}, {1, 1, true},   {62, 62, false}};
+    const Size sizes[] = {{30, 10, true}, {30, 20, true}, {40, 5, true}, {62, 20, true},
+                          {63, 1, false}, {10, 10, true}, {1, 1, true},  {62, 62, false}};
     std::vector<AtlasPage::Place> placed;
     for (const Size& s : sizes) {
         AtlasPage::Place p;

@@ -1,13 +1,13 @@
 // Shapes on a raster: how much of a pixel an edge covers, how colours lay over one another, and
 // the distance functions' signs and values where they are known.
-#include "engine/render/Raster.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "engine/render/Raster.h"
 
 using namespace Corvala::Engine;
 using namespace Corvala::Engine::Sdf;
@@ -29,7 +29,7 @@ TEST(Raster, EdgeCoverageFollowsTheDistanceFromPixelCentres) {
         int alpha;
     };
     const Case cases[] = {
-        {1, 3, 0}, {1, 4, 128}, {1, 5, 255},                              // crisp: one pixel of ramp
+        {1, 3, 0}, {1, 4, 128}, {1, 5, 255},                            // crisp: one pixel of ramp
         {4, 2, 0}, {4, 3, 64},  {4, 4, 128}, {4, 5, 191}, {4, 6, 255},  // soft: four pixels
     };
     for (const Case& c : cases) {
@@ -56,8 +56,11 @@ TEST(Raster, AScaledRasterDrawsItsDesignAtThatSizeWithOnePixelEdges) {
         scaled.Fill([](Vec2 p) { return Circle(p, {2, 2}, 1.3f); }, Color::White(), c.soft);
         Raster plain(px, px);
         const float k = c.scale;
-        plain.Fill([k](Vec2 p) { return Circle(p, {2 * k, 2 * k}, 1.3f * k); }, Color::White(),
-                   c.soft > 1 ? c.soft * k : 1);
+        plain.Fill(
+            [k](Vec2 p) {
+                return Circle(p, {2 * k, 2 * k}, 1.3f * k);
+            },
+            Color::White(), c.soft > 1 ? c.soft * k : 1);
         const Image a = scaled.ToImage(), b = plain.ToImage();
         for (int y = 0; y < px; ++y)
             for (int x = 0; x < px; ++x) EXPECT_NEAR(Pixel(a, x, y)[3], Pixel(b, x, y)[3], 1) << x << "," << y;

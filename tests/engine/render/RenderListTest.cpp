@@ -184,9 +184,16 @@ TEST(Occlusion, HidesWhatOpaqueRectanglesLaterInTheListCover) {
         {"a closed wipe", {Fill(10, 10, 90, 190), Fill(0, 0, 50, 200), Fill(50, 0, 100, 200)}, R, {1, 0, 0}, true},
         {"a picture reaching past the cover", {Fill(40, 10, 60, 190), Fill(0, 0, 50, 200)}, R, {0, 0}, false},
         {"a see-through cover", {Fill(10, 10, 20, 20), Fill(0, 0, 100, 200, 0.5f)}, R, {0, 0}, false},
-        {"a text under the whole target's cover", {Fill(10, 10, 20, 20, 1, DrawItem::Kind::Text), Fill(0, 0, 100, 200)}, R,
-         {1, 0}, true},
-        {"a text under a smaller cover", {Fill(10, 10, 20, 20, 1, DrawItem::Kind::Text), Fill(0, 0, 90, 200)}, R, {0, 0}, false},
+        {"a text under the whole target's cover",
+         {Fill(10, 10, 20, 20, 1, DrawItem::Kind::Text), Fill(0, 0, 100, 200)},
+         R,
+         {1, 0},
+         true},
+        {"a text under a smaller cover",
+         {Fill(10, 10, 20, 20, 1, DrawItem::Kind::Text), Fill(0, 0, 90, 200)},
+         R,
+         {0, 0},
+         false},
         {"covered by what is drawn before it", {Fill(0, 0, 100, 200), Fill(10, 10, 20, 20)}, R, {0, 0}, true},
         // A cover from 0.6 to 60.4: truncated, its pixels are 0 to 59; wholly inside, 1 to 59.
         {"a cover's edge, truncated", {Fill(0.5f, 10, 59, 20), Fill(0.6f, 0, 60.4f, 200)}, R, {1, 0}, false},
@@ -219,7 +226,13 @@ TEST(Occlusion, HidesWhatOpaqueRectanglesLaterInTheListCover) {
 TEST(RenderList, PicturesAreDrawnOnlyWhenTheirQuadIsDrawn) {
     int draws = 0;
     auto picture = [&draws](int w, int h) {
-        return Sprite::MakeLater("picture", w, h, [&draws, w, h] { ++draws; return Image(w, h); }, 1);
+        return Sprite::MakeLater(
+            "picture", w, h,
+            [&draws, w, h] {
+                ++draws;
+                return Image(w, h);
+            },
+            1);
     };
     Color c;
     auto large = picture(9, 9), small = picture(8, 8);
@@ -256,7 +269,8 @@ TEST(RenderList, APictureLetsItsPixelsGoAndDrawsThemAgainTheSame) {
         return img;
     };
     for (const auto& [w, h] : {std::pair{40, 30}, std::pair{4, 4}}) {
-        auto s = Sprite::MakeLater("picture", w, h, [=] { return draw(w, h, 5); }, 1);
+        auto s = Sprite::MakeLater(
+            "picture", w, h, [=] { return draw(w, h, 5); }, 1);
         EXPECT_FALSE(s->LetPixelsGo()) << "nothing drawn yet";
         const std::vector<uint8_t> first = s->pixels()->rgba;
         Color before, after;

@@ -1,9 +1,8 @@
 // The static facade reaches the running runtime's store, and only that one.
-#include "engine/store/Prefs.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Runtime.h"
+#include "engine/store/Prefs.h"
 #include "engine/store/SettingsStore.h"
 
 using namespace Corvala::Engine;

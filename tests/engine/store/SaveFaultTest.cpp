@@ -9,11 +9,11 @@
 #include <map>
 #include <thread>
 
-#include "support/FaultyFileSystem.h"
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/ThreadedStorage.h"
+#include "support/FaultyFileSystem.h"
+#include "support/TempDir.h"
 
 using namespace Corvala::Engine;
 using Corvala::Testing::FaultyFileSystem;
@@ -28,7 +28,8 @@ const std::string kFormat = "test-settings";
 
 // What the player had, and what this run adds.
 const SettingsValues kBefore = {{"SCORE_BEST", 347}, {"DIAMOND", 12}, {"BACKGROUND_COLOR", "AAAAgD8AAIA/AACAPwAAgD8="}};
-const SettingsValues kAfter = {{"SCORE_BEST", 347}, {"DIAMOND", 13}, {"SCORE", 180}, {"BACKGROUND_COLOR", "AAAAgD8AAIA/AACAPwAAgD8="}};
+const SettingsValues kAfter = {
+    {"SCORE_BEST", 347}, {"DIAMOND", 13}, {"SCORE", 180}, {"BACKGROUND_COLOR", "AAAAgD8AAIA/AACAPwAAgD8="}};
 // The same run started on the defaults.
 const SettingsValues kFromDefaults = {{"DIAMOND", 1}, {"SCORE", 180}};
 
@@ -68,8 +69,8 @@ Disk Look(const fs::path& dir) {
 
 struct Outcome {
     std::size_t callsBeforeHealing = 0;
-    Disk failing;   // the disk while the failure is fresh (the writer thread done)
-    Disk end;       // after the failure cleared, the store flushed and the game quit
+    Disk failing;                    // the disk while the failure is fresh (the writer thread done)
+    Disk end;                        // after the failure cleared, the store flushed and the game quit
     std::vector<std::string> lines;  // every line but "works again"
     int worksAgain = 0;
     bool savedAfterHealing = false;
@@ -113,8 +114,10 @@ Outcome Play(bool writerThread, FaultyFileSystem& files, const fs::path& dir) {
     }
     out.end = Look(dir);
     for (const auto& l : log.Lines()) {
-        if (l.level == LogLevel::Info && l.text.find("works again") != std::string::npos) ++out.worksAgain;
-        else out.lines.push_back(l.text);
+        if (l.level == LogLevel::Info && l.text.find("works again") != std::string::npos)
+            ++out.worksAgain;
+        else
+            out.lines.push_back(l.text);
     }
     return out;
 }
@@ -150,9 +153,9 @@ void RunTable(bool writerThread, Counts& counts) {
         // The calls of the start and the save (the quit only lets go of the folder's lock).
         for (std::size_t i = 0; i < clean.callsBeforeHealing; ++i) {
             for (int err : FaultyFileSystem::Errors(calls[i].op)) {
-                const std::string what = std::string(s.name) + ": call " + std::to_string(i) + ", " +
-                                         FaultyFileSystem::Name(calls[i].op) + " " +
-                                         fs::path(calls[i].path).filename().string() + ", fails with " + std::strerror(err);
+                const std::string what =
+                    std::string(s.name) + ": call " + std::to_string(i) + ", " + FaultyFileSystem::Name(calls[i].op) +
+                    " " + fs::path(calls[i].path).filename().string() + ", fails with " + std::strerror(err);
                 SCOPED_TRACE(what);
                 const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
                 const int partsBefore = result->total_part_count();
@@ -166,7 +169,8 @@ void RunTable(bool writerThread, Counts& counts) {
                 counts.injected += files.Injected();
 
                 // The last good state is on disk whole: each file is what it was or the new text.
-                for (const auto& [now, was] : {std::pair{o.failing.main, s.main}, std::pair{o.failing.lastGood, s.lastGood}})
+                for (const auto& [now, was] :
+                     {std::pair{o.failing.main, s.main}, std::pair{o.failing.lastGood, s.lastGood}})
                     if (now) {
                         EXPECT_TRUE(now == was || *now == Document(after)) << now->substr(0, 80);
                     }
@@ -196,7 +200,9 @@ void RunTable(bool writerThread, Counts& counts) {
                 {
                     LogCapture log;
                     SettingsStore next(std::make_unique<FileStorage>(dir), kFormat);
-                    const SettingsValues expected = o.savedAfterHealing ? after : s.lastGood ? kBefore : SettingsValues{};
+                    const SettingsValues expected = o.savedAfterHealing ? after
+                                                    : s.lastGood        ? kBefore
+                                                                        : SettingsValues{};
                     EXPECT_EQ(next.Entries(), expected);
                     const bool leftDamaged = !o.savedAfterHealing && s.main == kDamaged;
                     EXPECT_EQ(log.Lines().size(), leftDamaged ? 1u : 0u);

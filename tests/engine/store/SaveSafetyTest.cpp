@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "support/FaultyFileSystem.h"
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "support/FaultyFileSystem.h"
+#include "support/TempDir.h"
 
 using namespace Corvala::Engine;
 using Corvala::Testing::FaultyFileSystem;
@@ -133,7 +133,8 @@ TEST(SaveSafety, WhatCannotBeSetAsideIsNeverWrittenOver) {
         const char* why;
     };
     const Case cases[] = {
-        {"the rename fails", [](const fs::path&, FaultyFileSystem& f) { f.FailFirst(Op::Rename, "/settings.json", EIO); },
+        {"the rename fails",
+         [](const fs::path&, FaultyFileSystem& f) { f.FailFirst(Op::Rename, "/settings.json", EIO); },
          "could not set it aside (Input/output error)"},
         {"every name is taken",
          [](const fs::path& dir, FaultyFileSystem&) { WriteFile(dir / "settings.json.damaged-99999", "old"); },
@@ -162,7 +163,8 @@ TEST(SaveSafety, WhatCannotBeSetAsideIsNeverWrittenOver) {
 
 TEST(SaveSafety, OnlyTheFiveNewestDamagedCopiesAreKept) {
     TempDir tmp;
-    for (int n = 1; n <= 7; ++n) WriteFile(tmp.Path() / ("settings.json.damaged-" + std::to_string(n)), std::to_string(n));
+    for (int n = 1; n <= 7; ++n)
+        WriteFile(tmp.Path() / ("settings.json.damaged-" + std::to_string(n)), std::to_string(n));
     WriteFile(tmp.Path() / "settings.json", "not json");
     SettingsStore store(std::make_unique<FileStorage>(tmp.Path()), kFormat);
     store.Load();

@@ -16,9 +16,9 @@
 #include <random>
 #include <thread>
 
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "support/TempDir.h"
 
 using namespace Corvala::Engine;
 namespace fs = std::filesystem;

@@ -1,14 +1,13 @@
 // The persistent settings store: types through a real file, damaged files and documents of
 // another format, flush failures.
-#include "engine/store/SettingsStore.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <map>
 
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
+#include "engine/store/SettingsStore.h"
+#include "support/TempDir.h"
 
 using namespace Corvala::Engine;
 using Corvala::Testing::ReadFile;
@@ -47,8 +46,8 @@ const std::string kGoodFile =
 TEST(SettingsStore, TypesRoundTripThroughAFile) {
     TempDir tmp;
     const std::string longText(100000, 'x');
-    const std::vector<std::pair<std::string, int>> ints = {
-        {"ZERO", 0}, {"MINUS_ONE", -1}, {"MIN", INT_MIN}, {"MAX", INT_MAX}, {"key with spaces", 42}, {"", 7}};
+    const std::vector<std::pair<std::string, int>> ints = {{"ZERO", 0},      {"MINUS_ONE", -1},       {"MIN", INT_MIN},
+                                                           {"MAX", INT_MAX}, {"key with spaces", 42}, {"", 7}};
     const std::vector<std::pair<std::string, std::string>> texts = {
         {"EMPTY", ""},
         {"QUOTES", "a \"quoted\" \\ back\\slash\nnew line\ttab"},
@@ -101,15 +100,15 @@ TEST(SettingsStore, FirstWritesOfNewKeysHoldWhatWasWritten) {
         {"LONG_TEXT", longText},
         {roomKey, roomText},
         {"", std::string()},
-        {"DIAMOND", 4},                      // again: written over
-        {"BACKGROUND_COLOR", 2},             // a text that becomes an integer
-        {"SCORE", std::string("a text")},    // and the other way
+        {"DIAMOND", 4},                    // again: written over
+        {"BACKGROUND_COLOR", 2},           // a text that becomes an integer
+        {"SCORE", std::string("a text")},  // and the other way
         {"SCORE", 9},
     };
     for (size_t i = 0; i < SettingsStore::kRoomAhead + 2; ++i) writes.push_back({"K" + std::to_string(i), int(i)});
 
-    auto disk = std::make_unique<MemoryStorage>(
-        "{\"format\": \"test-settings\", \"version\": 1, \"values\": {\"LIFE\": 5}}");
+    auto disk =
+        std::make_unique<MemoryStorage>("{\"format\": \"test-settings\", \"version\": 1, \"values\": {\"LIFE\": 5}}");
     MemoryStorage* backend = disk.get();
     SettingsStore store(std::move(disk), kFormat);
     ASSERT_TRUE(store.Load());
@@ -263,17 +262,13 @@ const std::string kHeader = "{\"format\":\"test-settings\",\"version\":1,";
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsStoreDamaged,
     ::testing::Values(
-        DamagedCase{"NotJson", "this is not JSON"},
-        DamagedCase{"Empty", ""},
-        DamagedCase{"OnlySpaces", "  \n\n"},
+        DamagedCase{"NotJson", "this is not JSON"}, DamagedCase{"Empty", ""}, DamagedCase{"OnlySpaces", "  \n\n"},
         DamagedCase{"TruncatedEarly", kGoodFile.substr(0, 40)},
         DamagedCase{"TruncatedLastBrace", kGoodFile.substr(0, kGoodFile.size() - 2)},
         DamagedCase{"TruncatedInText", kGoodFile.substr(0, kGoodFile.find("gD8") + 2)},
         DamagedCase{"Binary", std::string("\x00\xff\xfe\x01\x80garbage", 12)},
-        DamagedCase{"TrailingGarbage", kGoodFile + "}"},
-        DamagedCase{"Array", "[1, 2, 3]"},
-        DamagedCase{"Text", "\"SCORE\""},
-        DamagedCase{"Number", "5"},
+        DamagedCase{"TrailingGarbage", kGoodFile + "}"}, DamagedCase{"Array", "[1, 2, 3]"},
+        DamagedCase{"Text", "\"SCORE\""}, DamagedCase{"Number", "5"},
         DamagedCase{"NoFormat", "{\"version\":1,\"values\":{\"SCORE\":5}}"},
         DamagedCase{"OtherFormat", "{\"format\":\"other\",\"version\":1,\"values\":{\"SCORE\":5}}"},
         DamagedCase{"FormatOnlyStartsTheSame", "{\"format\":\"test-settings-2\",\"version\":1,\"values\":{}}"},
@@ -281,11 +276,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"NoVersion", "{\"format\":\"test-settings\",\"values\":{\"SCORE\":5}}"},
         DamagedCase{"VersionText", "{\"format\":\"test-settings\",\"version\":\"1\",\"values\":{}}"},
         DamagedCase{"FutureVersion", "{\"format\":\"test-settings\",\"version\":2,\"values\":{\"SCORE\":5}}"},
-        DamagedCase{"NoValues", kHeader + "\"other\":{}}"},
-        DamagedCase{"ValuesArray", kHeader + "\"values\":[5]}"},
+        DamagedCase{"NoValues", kHeader + "\"other\":{}}"}, DamagedCase{"ValuesArray", kHeader + "\"values\":[5]}"},
         DamagedCase{"InvalidUtf8InText", kHeader + "\"values\":{\"A\":\"\xff\xfe\"}}"},
         DamagedCase{"DeeplyNested", std::string(100000, '[') + std::string(100000, ']')},
-        DamagedCase{"TooManyValues", [] {
+        DamagedCase{"TooManyValues",
+                    [] {
                         std::string t = kHeader + "\"values\":{";
                         for (int i = 0; i < 50000; ++i) t += (i ? ",\"K" : "\"K") + std::to_string(i) + "\":1";
                         return t + "}}";
@@ -377,11 +372,17 @@ TEST(SettingsStore, OddValuesAreNamedAndTheRestLoads) {
         std::map<std::string, SettingsValue> entries;
     };
     const Case cases[] = {
-        {"a count as a text", "\"values\":{\"A\":1,\"DIAMOND\":\"40\"}}",
-         "settings: \"DIAMOND\" holds a text, not an integer; the default is used", {{"A", 1}, {"DIAMOND", "40"}}},
-        {"a second values member", "\"values\":{\"A\":1,\"B\":2},\"values\":{\"C\":3}}",
-         "\"values\" given twice; the values of both are read", {{"A", 1}, {"B", 2}, {"C", 3}}},
-        {"a key twice", "\"values\":{\"A\":1,\"A\":2,\"B\":3}}", "key \"A\" given twice; the last value is kept",
+        {"a count as a text",
+         "\"values\":{\"A\":1,\"DIAMOND\":\"40\"}}",
+         "settings: \"DIAMOND\" holds a text, not an integer; the default is used",
+         {{"A", 1}, {"DIAMOND", "40"}}},
+        {"a second values member",
+         "\"values\":{\"A\":1,\"B\":2},\"values\":{\"C\":3}}",
+         "\"values\" given twice; the values of both are read",
+         {{"A", 1}, {"B", 2}, {"C", 3}}},
+        {"a key twice",
+         "\"values\":{\"A\":1,\"A\":2,\"B\":3}}",
+         "key \"A\" given twice; the last value is kept",
          {{"A", 2}, {"B", 3}}},
     };
     for (const Case& c : cases) {
@@ -440,7 +441,8 @@ INSTANTIATE_TEST_SUITE_P(
     Values, SettingsStoreBadValue,
     ::testing::Values(
         BadValueCase{"DeepArray", std::string(100000, '[') + std::string(100000, ']'), "neither an integer nor a text"},
-        BadValueCase{"DeepObject", [] {
+        BadValueCase{"DeepObject",
+                     [] {
                          std::string t;
                          for (int i = 0; i < 50000; ++i) t += "{\"k\":";
                          return t + "1" + std::string(50000, '}');
@@ -455,7 +457,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsStore, HoldsAsManyValuesAsAFileMayAndWritesNoFileItCouldNotRead) {
     TempDir tmp;
     auto store = FileStore(tmp.Path());
-    for (std::size_t i = 0; i < kMaxSettingsValues; ++i) store->WriteInt(std::string(1, 'K') + std::to_string(i), int(i));
+    for (std::size_t i = 0; i < kMaxSettingsValues; ++i)
+        store->WriteInt(std::string(1, 'K') + std::to_string(i), int(i));
     ASSERT_TRUE(store->Flush());
     store.reset();
     EXPECT_EQ(FileStore(tmp.Path())->Entries().size(), kMaxSettingsValues);

@@ -1,7 +1,5 @@
 // The file backend's care of its folder (temp files of killed writers, damaged files kept) and
 // the default data folder.
-#include "engine/store/StorageBackend.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,9 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/store/StorageBackend.h"
+#include "support/TempDir.h"
 
 using namespace Corvala::Engine;
 using Corvala::Testing::ReadFile;
@@ -159,7 +158,8 @@ TEST(FileStorage, SaveMakesItsTempFileFresh) {
         ASSERT_TRUE(storage.Save("newer", error)) << error;
         EXPECT_EQ(ReadFile(tmp.Path() / "settings.json"), "newer");
         int temps = 0;
-        for (auto& e : fs::directory_iterator(tmp.Path())) temps += e.path().filename().string().find(".tmp-") != std::string::npos;
+        for (auto& e : fs::directory_iterator(tmp.Path()))
+            temps += e.path().filename().string().find(".tmp-") != std::string::npos;
         EXPECT_EQ(temps, 1);
     }
 }
@@ -170,12 +170,16 @@ class EnvVar {
 public:
     EnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~EnvVar() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -222,7 +226,6 @@ TEST(DefaultDataDirectory, FollowsXdgThenHomeThenTheAccountsHome) {
 TEST(DefaultDataDirectory, AppNameIsOneFolder) {
     EnvVar home("HOME", "/home/someone");
     const std::vector<std::string> bad = {"", ".", "..", "a/b", "/abs", "../up", std::string("a\0b", 3)};
-    for (const std::string& name : bad)
-        EXPECT_THROW(DefaultDataDirectory(name), std::invalid_argument) << name;
+    for (const std::string& name : bad) EXPECT_THROW(DefaultDataDirectory(name), std::invalid_argument) << name;
     EXPECT_NO_THROW(DefaultDataDirectory("..game"));
 }

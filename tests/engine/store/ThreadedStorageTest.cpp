@@ -1,15 +1,14 @@
 // Saves on a writer thread: the newest text reaches the disk, a quit waits for it, and a
 // failing disk is reported as the synchronous store reports it.
-#include "engine/store/ThreadedStorage.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/store/ThreadedStorage.h"
+#include "support/TempDir.h"
 
 using namespace Corvala::Engine;
 using Corvala::Testing::TempDir;

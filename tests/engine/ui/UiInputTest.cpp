@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineHarness.h"
 #include "engine/ui/PointerDispatch.h"
 #include "engine/ui/UiTestScene.h"
+#include "support/EngineHarness.h"
 
 using namespace UiTest;
 using Corvala::Testing::EngineHarness;
@@ -46,7 +46,11 @@ struct UiWorld {
     }
 };
 
-struct Recorder : Component, IClickReceiver, IPressReceiver, IReleaseReceiver, IPointerArriveReceiver,
+struct Recorder : Component,
+                  IClickReceiver,
+                  IPressReceiver,
+                  IReleaseReceiver,
+                  IPointerArriveReceiver,
                   IPointerLeaveReceiver {
     std::vector<std::string>* log = nullptr;
     void OnClick(const PointerInfo&) override { log->push_back("click"); }
@@ -76,7 +80,10 @@ TEST(UiInput, WhenATapClicksTheButton) {
         {"in a group that refuses input",
          [](UiWorld& u) { u.h.button->object()->Add<PanelGroup>()->interactable = false; }, kInButton, 0},
         {"button inactive", [](UiWorld& u) { u.h.button->object()->SetOwnActive(false); }, kInButton, 0},
-        {"moved away by its local x", [](UiWorld& u) { u.h.button->transform()->SetLocalPosition({1000, 0, 0}); },
+        {"moved away by its local x",
+         [](UiWorld& u) {
+             u.h.button->transform()->SetLocalPosition({1000, 0, 0});
+         },
          kInButton, 0},
     };
     for (const Case& c : cases) {

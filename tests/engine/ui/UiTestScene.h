@@ -13,12 +13,12 @@
 #pragma once
 #include <memory>
 
-#include "engine/ui/Button.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PanelGroup.h"
-#include "engine/core/Scene.h"
-#include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiElement.h"
 #include "engine/ui/UiImage.h"

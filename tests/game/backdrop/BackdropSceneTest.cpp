@@ -14,8 +14,8 @@
 #include "game/backdrop/ColorManager.h"
 #include "game/backdrop/ParallaxSprite.h"
 #include "game/level/DiamondLogic.h"
-#include "game/ui/CanvasManager.h"
 #include "game/support/LiveGame.h"
+#include "game/ui/CanvasManager.h"
 #include "support/TempDir.h"
 
 using namespace Corvala::Engine;
@@ -64,7 +64,8 @@ TEST(BackdropScene, EveryHopReachesTheDecorWithItsTimeDistancesAndArc) {
     ASSERT_EQ(hops.size(), 2u);
     const std::vector<double> expected[] = {{0.12, 3, 2, 0.2}, {0.12, 6, 4, 0.2}};
     for (int i = 0; i < 2; ++i)
-        for (int a = 0; a < 4; ++a) EXPECT_NEAR(hops[size_t(i)][size_t(a)], expected[i][size_t(a)], 1e-6) << i << " " << a;
+        for (int a = 0; a < 4; ++a)
+            EXPECT_NEAR(hops[size_t(i)][size_t(a)], expected[i][size_t(a)], 1e-6) << i << " " << a;
 }
 
 TEST(BackdropScene, DecorShowsFromTheFirstFrameBehindTheStaircaseAndKeepsItsNumber) {
@@ -166,7 +167,8 @@ Color Shown(const SpriteDrawer& r) {
 // A backdrop sprite at its strongest: its tint at its most opaque pixel.
 Color Layer(const SpriteDrawer& r) {
     int maxAlpha = 0;
-    for (size_t i = 3; i < r.sprite->pixels()->rgba.size(); i += 4) maxAlpha = std::max(maxAlpha, int(r.sprite->pixels()->rgba[i]));
+    for (size_t i = 3; i < r.sprite->pixels()->rgba.size(); i += 4)
+        maxAlpha = std::max(maxAlpha, int(r.sprite->pixels()->rgba[i]));
     return {r.color.r, r.color.g, r.color.b, r.color.a * float(maxAlpha) / 255};
 }
 

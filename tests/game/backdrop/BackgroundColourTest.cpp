@@ -208,8 +208,7 @@ TEST(SpriteColour, QuantisesEachChannelTo8BitsByTruncation) {
     struct Case {
         float in, out;
     };
-    const Case cases[] = {{0, 0},    {1, 1},     {0.5f, 127 / 255.f}, {0.999f, 254 / 255.f},
-                          {1.5f, 1}, {-0.2f, 0}, {nan, 0}};
+    const Case cases[] = {{0, 0}, {1, 1}, {0.5f, 127 / 255.f}, {0.999f, 254 / 255.f}, {1.5f, 1}, {-0.2f, 0}, {nan, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         const Color q = UpdateSpriteColor::Quantised({c.in, c.in, c.in, c.in});
@@ -226,8 +225,8 @@ TEST(SpriteColour, WearsTheClearColourOneFrameLateUntilItsObjectIsSwitchedOff) {
     // A fade run by a tween, as the background's own.
     Camera* cam = h.cam;
     Corvala::Tweening::Tweens()
-        .Animate([cam] { return cam->clearColor; }, [cam](Color v) { cam->clearColor = v; }, Color(1, 0.5f, 0.25f, 0.8f),
-                 1)
+        .Animate([cam] { return cam->clearColor; }, [cam](Color v) { cam->clearColor = v; },
+                 Color(1, 0.5f, 0.25f, 0.8f), 1)
         .Ease(Corvala::Tweening::Ease::Linear);
     Color previous = cam->clearColor;
     for (int f = 0; f < 70; ++f) {

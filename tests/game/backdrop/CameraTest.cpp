@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "game/support/ChaseScene.h"
-#include "game/support/RaiseAsOwner.h"
 #include "engine/core/Time.h"
 #include "game/core/GameManager.h"
+#include "game/support/ChaseScene.h"
+#include "game/support/RaiseAsOwner.h"
 #include "game/ui/CanvasManager.h"
 
 using namespace Corvala::Skerrit;
 using namespace Corvala::Skerrit::ChaseScene;
-using Corvala::Skerrit::Testing::RaiseAsOwner;
 using Corvala::Engine::Vec3;
+using Corvala::Skerrit::Testing::RaiseAsOwner;
 
 namespace {
 constexpr float kDt = App::HeadlessHost::kFrameTime;

@@ -8,8 +8,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
-#include "game/backdrop/Parallaxing.h"
 #include "game/backdrop/ParallaxSprite.h"
+#include "game/backdrop/Parallaxing.h"
 #include "game/backdrop/ResizeBackgroundSize.h"
 #include "game/core/GameManager.h"
 #include "game/player/PlayerManager.h"
@@ -28,9 +28,7 @@ constexpr float kViewHeight = 2 * kHalfHeight;
 constexpr float kViewWidth = kViewHeight * 1080.f / 1920.f;
 constexpr float kDecorSize = 2;  // world units at scale 1
 
-std::shared_ptr<const Sprite> Square(float size) {
-    return Sprite::Make("square", Image(2, 2), 2 / size);
-}
+std::shared_ptr<const Sprite> Square(float size) { return Sprite::Make("square", Image(2, 2), 2 / size); }
 
 struct DecorScene {
     Camera* cam = nullptr;

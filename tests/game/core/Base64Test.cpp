@@ -1,7 +1,7 @@
 // Standard Base64 as the colour's stored form uses it: RFC 4648 vectors and the strict decoder.
-#include "game/core/Base64.h"
-
 #include <gtest/gtest.h>
+
+#include "game/core/Base64.h"
 
 using namespace Corvala::Skerrit;
 using Bytes = std::vector<std::uint8_t>;
@@ -11,9 +11,13 @@ Bytes Of(std::string_view s) { return Bytes(s.begin(), s.end()); }
 }  // namespace
 
 TEST(Base64, Rfc4648Vectors) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    const std::vector<std::pair<std::string, std::string>> cases = {{"", ""},
+                                                                    {"f", "Zg=="},
+                                                                    {"fo", "Zm8="},
+                                                                    {"foo", "Zm9v"},
+                                                                    {"foob", "Zm9vYg=="},
+                                                                    {"fooba", "Zm9vYmE="},
+                                                                    {"foobar", "Zm9vYmFy"}};
     for (auto& [plain, text] : cases) {
         EXPECT_EQ(Base64::Encode(Of(plain)), text);
         EXPECT_EQ(Base64::Decode(text), Of(plain)) << text;
@@ -32,8 +36,8 @@ TEST(Base64, EveryByteValueRoundTrips) {
 }
 
 TEST(Base64, StrictDecoderRefuses) {
-    for (const char* text : {"Zg=", "Zg", "Z", "Z===", "====", "Zh==", "Zm9=", "Zm9v\n", "Zm 9v", " Zm9v",
-                             "Zm9-", "Zm9_", "=Zm9", "Zg==Zg==", "Zm=v", "Z=g=", "Zm9v====", "\xC3\xA9\xC3\xA9"}) {
+    for (const char* text : {"Zg=", "Zg", "Z", "Z===", "====", "Zh==", "Zm9=", "Zm9v\n", "Zm 9v", " Zm9v", "Zm9-",
+                             "Zm9_", "=Zm9", "Zg==Zg==", "Zm=v", "Z=g=", "Zm9v====", "\xC3\xA9\xC3\xA9"}) {
         EXPECT_FALSE(Base64::Decode(text).has_value()) << text;
     }
 }

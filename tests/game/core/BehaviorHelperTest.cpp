@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "app/core/HeadlessHost.h"
-#include "engine/render/Camera.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "game/audio/SoundManager.h"
 #include "game/core/BehaviorHelper.h"
 #include "game/player/PlayerManager.h"
-#include "game/audio/SoundManager.h"
 
 using namespace Corvala;
 using Skerrit::App::HeadlessHost;

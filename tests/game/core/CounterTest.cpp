@@ -47,8 +47,7 @@ TEST(CounterTest, CountsStopAtTheirLargestValue) {
          INT_MAX},
         {"diamonds for a video", "DIAMOND", INT_MAX - 5, [](HeadlessHost& w) { Find<CanvasManager>(w)->SetDim(); },
          INT_MAX},
-        {"lives for a video", "LIFE", INT_MAX - 1, [](HeadlessHost& w) { Find<CanvasManager>(w)->SetLife(); },
-         INT_MAX},
+        {"lives for a video", "LIFE", INT_MAX - 1, [](HeadlessHost& w) { Find<CanvasManager>(w)->SetLife(); }, INT_MAX},
         {"points", "SCORE", 0,
          [](HeadlessHost& w) {
              auto* gm = Find<GameManager>(w);

@@ -1,6 +1,4 @@
 // PlayerPrefsX: the stored text form of a colour and its damaged forms.
-#include "game/core/PlayerPrefsX.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,12 +6,13 @@
 #include <cstring>
 #include <limits>
 
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/SettingsStore.h"
 #include "game/core/Base64.h"
+#include "game/core/PlayerPrefsX.h"
 #include "game/core/SettingsKeys.h"
+#include "support/TempDir.h"
 
 using namespace Corvala::Engine;
 using namespace Corvala::Skerrit;
@@ -40,9 +39,7 @@ Bytes FloatArrayBytes(std::uint8_t kind, std::initializer_list<float> floats) {
 
 class PlayerPrefsXTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        store_ = &rt_.Install<SettingsStore>(std::make_unique<MemoryStorage>(), "test-settings");
-    }
+    void SetUp() override { store_ = &rt_.Install<SettingsStore>(std::make_unique<MemoryStorage>(), "test-settings"); }
     Corvala::Engine::Runtime rt_;
     SettingsStore* store_ = nullptr;
 };
@@ -138,18 +135,18 @@ TEST_P(PlayerPrefsXDamaged, LogsOneLineAndGivesTransparentBlack) {
 const std::string kCorrupt = "Corrupt preference file for BACKGROUND_COLOR";
 const std::string kNotFloat = "BACKGROUND_COLOR is not a Float array";
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, PlayerPrefsXDamaged,
-    ::testing::Values(
-        DamagedColour{"SixteenBytes", Base64::Encode(Bytes(16, 0)), kCorrupt},
-        DamagedColour{"EighteenBytes", Base64::Encode(Bytes(18, 0)), kCorrupt},
-        DamagedColour{"SeventeenBytesKindColor", Base64::Encode(FloatArrayBytes(7, {1, 1, 1, 1})), kNotFloat},
-        DamagedColour{"SeventeenBytesKindInt32", Base64::Encode(FloatArrayBytes(1, {1, 1, 1, 1})), kNotFloat},
-        DamagedColour{"Empty", "", kCorrupt},
-        DamagedColour{"NotBase64", "not base64 at all!", kCorrupt},
-        DamagedColour{"Base64WithLineBreak", "AAAAgD8AAIA/AACA\nPwAAgD8=", kCorrupt},
-        DamagedColour{"Base64CutShort", "AAAAgD8AAIA/AACAPwAAgD8", kCorrupt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, PlayerPrefsXDamaged,
+                         ::testing::Values(DamagedColour{"SixteenBytes", Base64::Encode(Bytes(16, 0)), kCorrupt},
+                                           DamagedColour{"EighteenBytes", Base64::Encode(Bytes(18, 0)), kCorrupt},
+                                           DamagedColour{"SeventeenBytesKindColor",
+                                                         Base64::Encode(FloatArrayBytes(7, {1, 1, 1, 1})), kNotFloat},
+                                           DamagedColour{"SeventeenBytesKindInt32",
+                                                         Base64::Encode(FloatArrayBytes(1, {1, 1, 1, 1})), kNotFloat},
+                                           DamagedColour{"Empty", "", kCorrupt},
+                                           DamagedColour{"NotBase64", "not base64 at all!", kCorrupt},
+                                           DamagedColour{"Base64WithLineBreak", "AAAAgD8AAIA/AACA\nPwAAgD8=", kCorrupt},
+                                           DamagedColour{"Base64CutShort", "AAAAgD8AAIA/AACAPwAAgD8", kCorrupt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerPrefsXTest, IntegerUnderTheKeyReadsAsCorrupt) {
     Prefs::WriteInt(kKey, 5);
@@ -222,10 +219,10 @@ TEST_F(PlayerPrefsXTest, BigEndianOffsetsReverseTheBytes) {
 
 TEST(PlayerPrefsXArrayType, CodesAndNames) {
     using T = PlayerPrefsX::ArrayType;
-    const std::vector<std::pair<T, const char*>> kinds = {{T::Float, "Float"},     {T::Int32, "Int32"},
-                                                          {T::Bool, "Bool"},       {T::String, "String"},
-                                                          {T::Vector2, "Vector2"}, {T::Vector3, "Vector3"},
-                                                          {T::Quaternion, "Quaternion"}, {T::Color, "Color"}};
+    const std::vector<std::pair<T, const char*>> kinds = {
+        {T::Float, "Float"},           {T::Int32, "Int32"},     {T::Bool, "Bool"},
+        {T::String, "String"},         {T::Vector2, "Vector2"}, {T::Vector3, "Vector3"},
+        {T::Quaternion, "Quaternion"}, {T::Color, "Color"}};
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(std::int32_t(kinds[i].first), std::int32_t(i));
         EXPECT_STREQ(PlayerPrefsX::ArrayTypeName(kinds[i].first), kinds[i].second);

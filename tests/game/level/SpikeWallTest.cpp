@@ -10,8 +10,8 @@
 
 using namespace Corvala::Skerrit;
 using namespace Corvala::Skerrit::ChaseScene;
-using Corvala::Skerrit::Testing::RaiseAsOwner;
 using Corvala::Engine::Vec3;
+using Corvala::Skerrit::Testing::RaiseAsOwner;
 
 namespace {
 constexpr float kDt = App::HeadlessHost::kFrameTime;

@@ -147,7 +147,8 @@ TEST(AdFront, EachButtonsWatchedVideoGrantsItsRewardOnceWithOneLogLineAndOffersT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         AdGame g(Fill::Fill, {{"DIAMOND", c.diamondsBefore}, {"LIFE", c.livesBefore}});
-        for (auto* d : g.world.scene().FindAll<Skerrit::DiamondLogic>()) d->object()->SetOwnActive(false);  // none picked up
+        for (auto* d : g.world.scene().FindAll<Skerrit::DiamondLogic>())
+            d->object()->SetOwnActive(false);  // none picked up
         g.DieAndShowScreen();
         Engine::Button* offered = g.world.scene().Find(c.continueButton)->Get<Engine::Button>();
         ASSERT_FALSE(offered->interactable) << "not affordable before the video";

@@ -86,8 +86,8 @@ TEST(RatePrompt, EachGameOverCountsUntilTheCountWouldPassTheThreshold) {
         {std::nullopt, 30, 1, false},
         {-1, 30, -1, false},  // never again
         {29, 30, 30, false},
-        {30, 30, 30, true},   // due: shown, the count stays
-        {0, 0, 0, true},      // a threshold of 0 asks at the first game over
+        {30, 30, 30, true},  // due: shown, the count stays
+        {0, 0, 0, true},     // a threshold of 0 asks at the first game over
         // No store page to send the player to: never asked, the count still kept.
         {29, 30, 30, false, ""},
         {30, 30, 30, false, ""},

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "app/core/HeadlessHost.h"
-#include "engine/render/Camera.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "game/player/CameraShake.h"
 
 using namespace Corvala::Skerrit;

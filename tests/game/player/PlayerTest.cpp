@@ -1,9 +1,9 @@
 // The hop, the landing check, the game over and the continue, on the real scene.
 #include <gtest/gtest.h>
 
-#include "game/support/LiveGame.h"
 #include "engine/store/SettingsStore.h"
 #include "game/level/DiamondLogic.h"
+#include "game/support/LiveGame.h"
 
 using namespace Corvala;
 using SkerritTest::LiveGame;
@@ -23,13 +23,13 @@ TEST(PlayerTest, FirstTapStartsTheRunBeforeTheHopAndLandsExactly) {
     auto* probe = g.world.scene().CreateObject("probe")->Add<JumpProbe>();
     g.world.Step(10);
     g.world.TapLeft();
-    g.world.Step(3);     // 0.05 s later, mid-hop: dropped, not queued
+    g.world.Step(3);  // 0.05 s later, mid-hop: dropped, not queued
     g.world.TapLeft();
     g.world.Step(30);
     auto names = g.events.Names();
     std::vector<std::string> head(names.begin(), names.begin() + 7);
-    EXPECT_EQ(head, (std::vector<std::string>{"OnAnimationTransitionOutStart", "OnTouchScreen", "OnGameStart", "OnSetPoint",
-                                              "OnTouchLeft", "OnPlayerJumpStarted", "OnPlayerJump"}));
+    EXPECT_EQ(head, (std::vector<std::string>{"OnAnimationTransitionOutStart", "OnTouchScreen", "OnGameStart",
+                                              "OnSetPoint", "OnTouchLeft", "OnPlayerJumpStarted", "OnPlayerJump"}));
     EXPECT_EQ(g.events.Count("OnGameStart"), 1);
     EXPECT_EQ(g.events.Count("OnPlayerJumpStarted"), 1) << "two taps 0.05 s apart make one hop";
     EXPECT_EQ(g.events.Count("OnPlayerJumpEnded"), 1) << "the landing check runs once";

@@ -1,7 +1,7 @@
 // A smoke check of the pictures drawn in code: declared sizes, something visible, distinct masks.
-#include "game/scene/Art.h"
-
 #include <gtest/gtest.h>
+
+#include "game/scene/Art.h"
 
 using Corvala::Engine::Image;
 using namespace Corvala::Skerrit;
@@ -30,10 +30,9 @@ TEST(Art, PicturesHaveTheirSizesAndShowSomething) {
         {"last", MakeMarker(false), 48, 48, true},    {"solid", MakeSolid(), 4, 4, true},
         {"strip", MakeGradientStrip(), 4, 256, true}, {"left", MakeHintArrow(false), 64, 64, true},
         {"right", MakeHintArrow(true), 64, 64, true}, {"two spikes", MakeSpike(2), 64, 48, true},
-        {"glow", MakeGlow(), 64, 64, true},
-        {"lock", MakeLock(), 64, 64, true},           {"card", MakeCard(300, 400), 300, 400, true},
-        {"heart", MakeHeart(), 64, 64, true},         {"play", MakePlayIcon(), 64, 64, true},
-        {"button", MakeButtonFace(300, 170), 300, 170, true},
+        {"glow", MakeGlow(), 64, 64, true},           {"lock", MakeLock(), 64, 64, true},
+        {"card", MakeCard(300, 400), 300, 400, true}, {"heart", MakeHeart(), 64, 64, true},
+        {"play", MakePlayIcon(), 64, 64, true},       {"button", MakeButtonFace(300, 170), 300, 170, true},
     };
     for (int i = 0; i < kMaskCount; ++i) all.push_back({MaskName(i), MakeMask(i), 64, 64, true});
     for (int i = 0; i < kDecorKinds; ++i) all.push_back({"decor", MakeDecor(i), 128, 128, false});

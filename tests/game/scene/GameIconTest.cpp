@@ -1,12 +1,11 @@
 // The game's icon at every size it ships in: drawn at that size (its edges stay one pixel
 // sharp at 512, as an enlarged small picture's would not), the tile clear in its corners,
 // the opaque shapes opaque, and the maskable one keeping the block inside the safe circle.
-#include "game/scene/GameIcon.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "game/scene/GameIcon.h"
 #include "game/scene/SceneColours.h"
 
 using Corvala::Engine::Color;

@@ -1,11 +1,11 @@
 // The synthesised sounds: sane levels and lengths, quiet edges on the effects, a music loop
 // without a seam that moves between several pitches, and the same samples on every call.
-#include "game/scene/SoundBank.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
+
+#include "game/scene/SoundBank.h"
 
 using Corvala::Engine::AudioClip;
 using namespace Corvala::Skerrit;

@@ -15,8 +15,11 @@ namespace {
 // Five icons, the free no-mask one first; `position` puts one of them in the centre.
 ShopPlan FiveIcons(std::vector<std::pair<std::string, int>> stored = {}, int position = 0) {
     ShopPlan s;
-    s.items = {{true, 0, std::nullopt, "MaskNone"}, {true, 50, "eyes", "MaskEyes"}, {true, 500, "crown", "MaskCrown"},
-               {true, 250, "cat", "MaskCat"}, {true, 100, "robot", "MaskRobot"}};
+    s.items = {{true, 0, std::nullopt, "MaskNone"},
+               {true, 50, "eyes", "MaskEyes"},
+               {true, 500, "crown", "MaskCrown"},
+               {true, 250, "cat", "MaskCat"},
+               {true, 100, "robot", "MaskRobot"}};
     s.position = position;
     s.stored = std::move(stored);
     return s;
@@ -72,10 +75,8 @@ struct ClickCase {
 
 TEST(MaskIcon, AClickBuysWhenTheDiamondsCoverThePriceThenSelects) {
     const ClickCase cases[] = {
-        {"price equal to the count", 50, 1, false, 0, true, 1},
-        {"plenty", 600, 2, false, 100, true, 2},
-        {"one short", 49, 1, false, 49, false, std::nullopt},
-        {"already bought", 10, 2, true, 10, true, 2},
+        {"price equal to the count", 50, 1, false, 0, true, 1}, {"plenty", 600, 2, false, 100, true, 2},
+        {"one short", 49, 1, false, 49, false, std::nullopt},   {"already bought", 10, 2, true, 10, true, 2},
         {"the no-mask icon", 10, 0, false, 10, true, 0},
     };
     for (const ClickCase& c : cases) {

@@ -14,8 +14,8 @@ namespace {
 // no icon and takes no entry.
 ShopPlan Masks(std::optional<int> storedMask = std::nullopt) {
     ShopPlan s;
-    s.items = {{true, 0, std::nullopt, "MaskNone"}, {true, 10, "eyes", "MaskEyes"}, {}, {true, 20, "cat", "MaskCat"},
-               {true, 30, "cat", "MaskCat2"}, {true, 40, "robot", "MaskRobot"}};
+    s.items = {{true, 0, std::nullopt, "MaskNone"}, {true, 10, "eyes", "MaskEyes"}, {},
+               {true, 20, "cat", "MaskCat"},        {true, 30, "cat", "MaskCat2"},  {true, 40, "robot", "MaskRobot"}};
     if (storedMask) s.stored.push_back({Keys::Mask, *storedMask});
     return s;
 }
@@ -37,7 +37,8 @@ TEST(PlayerMask, TheStoredChoiceIsWornFromCreation) {
         std::optional<int> stored;
         const char* worn;  // null: the mask object is inactive
     };
-    const Case cases[] = {{std::nullopt, nullptr}, {0, nullptr}, {1, "eyes"}, {4, "robot"}, {5, nullptr}, {-1, nullptr}};
+    const Case cases[] = {
+        {std::nullopt, nullptr}, {0, nullptr}, {1, "eyes"}, {4, "robot"}, {5, nullptr}, {-1, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? *c.stored : -100);
         ShopRig rig(Masks(c.stored));

@@ -92,7 +92,7 @@ TEST(SelectMaskLogic, ASecondPressWithinTheRestDoesNothing) {
     EXPECT_FALSE(rig.previous()->IsInteractable());
     rig.Tap(rig.previous());  // 0.05 s after the first
     rig.world.Step(5);
-    rig.Tap(rig.next());      // 0.15 s after the first
+    rig.Tap(rig.next());  // 0.15 s after the first
     rig.world.Step(2);
     EXPECT_EQ(rig.carousel->position, -1);
     rig.world.StepSeconds(0.1f);

@@ -18,8 +18,8 @@ TEST(ShopScene, EveryMaskHasItsOwnKeyAndPictureAndOnlyTheFirstIsFree) {
     EXPECT_EQ(list[0], nullptr) << "the first icon stands for no mask";
     EXPECT_EQ(offers[0].price, 0);
     // Unlock keys share the store with the game's own keys; pictures are matched by name.
-    std::set<std::string> keys = {"SCORE", "SCORE_BEST", "LIFE", "DIAMOND", "GAMEOVER_COUNT", "BACKGROUND_COLOR", "MASK",
-                                  "NUMOFLEVELPLAYED"};
+    std::set<std::string> keys = {"SCORE",          "SCORE_BEST",       "LIFE", "DIAMOND",
+                                  "GAMEOVER_COUNT", "BACKGROUND_COLOR", "MASK", "NUMOFLEVELPLAYED"};
     std::set<std::string> names;
     for (size_t i = 0; i < offers.size(); ++i) {
         SCOPED_TRACE(offers[i].key);

@@ -2,9 +2,9 @@
 // spikes, and optionally the player.
 #pragma once
 #include "app/core/HeadlessHost.h"
-#include "engine/render/Camera.h"
-#include "engine/physics/Collider.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "game/backdrop/MainCameraManager.h"
 #include "game/level/ContinuousMove.h"
@@ -83,8 +83,6 @@ inline Handles LoadAndStart(App::HeadlessHost& w, const Options& o = {}) {
     return h;
 }
 
-inline float LeftEdge(const Handles& h) {
-    return h.camera->transform()->position().x - h.camera->halfHeight * kAspect;
-}
+inline float LeftEdge(const Handles& h) { return h.camera->transform()->position().x - h.camera->halfHeight * kAspect; }
 
 }  // namespace Corvala::Skerrit::ChaseScene

@@ -1,18 +1,17 @@
 // Small scenes for the run controller and staircase tests: a camera, a GameManager with an
 // inactive platform template beside it, and probes that record the run events.
 #pragma once
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/core/HeadlessHost.h"
-#include "engine/render/Camera.h"
-#include "engine/physics/Collider.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/store/SettingsStore.h"
 #include "game/core/GameManager.h"
 #include "game/level/DiamondLogic.h"
@@ -21,8 +20,8 @@
 
 namespace Corvala::Skerrit::TestScene {
 
-using Engine::SceneObject;
 using Engine::Scene;
+using Engine::SceneObject;
 using Engine::Vec2;
 
 inline constexpr float kHalfHeight = 15;
@@ -133,9 +132,8 @@ inline std::vector<PlatformLogic*> ActivePlatforms(const GameManager& gm) {
     std::vector<PlatformLogic*> out;
     for (auto& r : gm.obstacleRectangleList)
         if (r && r->object()->activeInTree()) out.push_back(r.get());
-    std::sort(out.begin(), out.end(), [](auto* a, auto* b) {
-        return a->transform()->position().x < b->transform()->position().x;
-    });
+    std::sort(out.begin(), out.end(),
+              [](auto* a, auto* b) { return a->transform()->position().x < b->transform()->position().x; });
     return out;
 }
 

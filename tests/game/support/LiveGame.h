@@ -61,7 +61,8 @@ struct LiveGame {
     Corvala::Skerrit::PlayerManager* player = nullptr;
     Corvala::Skerrit::ContinuousMove* wall = nullptr;
 
-    explicit LiveGame(Corvala::Skerrit::App::HeadlessHost::Options o = {}) : world(std::move(o)), events(world.runtime()) {
+    explicit LiveGame(Corvala::Skerrit::App::HeadlessHost::Options o = {})
+        : world(std::move(o)), events(world.runtime()) {
         Corvala::Engine::Log::SetEcho(false);
         world.Load(Corvala::Skerrit::BuildGameScene);
         gm = world.scene().FindFirst<Corvala::Skerrit::GameManager>();

@@ -152,7 +152,8 @@ TEST(GameOverScreen, ContinueIsOfferedByLivesAndDiamondsAndPaysOnce) {
         SCOPED_TRACE(std::string(c.press) + " with " + std::to_string(c.lives) + " lives, " +
                      std::to_string(c.diamonds) + " diamonds");
         Screens g({{"LIFE", c.lives}});
-        for (auto* d : g.world.scene().FindAll<Skerrit::DiamondLogic>()) d->object()->SetOwnActive(false);  // none picked up
+        for (auto* d : g.world.scene().FindAll<Skerrit::DiamondLogic>())
+            d->object()->SetOwnActive(false);  // none picked up
         g.DieAndShowScreen(c.diamonds);
         ASSERT_TRUE(g.Over()->activeInTree());
         EXPECT_EQ(g.cm->canvasGroupGameOver->alpha, 1);
@@ -290,7 +291,8 @@ TEST(GameOverScreen, RestartFreezesTheButtonsUnderTheWipeAndReloadsInTheColourOf
     Engine::Camera* cam = Engine::Camera::Main(g.world.scene());
     cam->clearColor = Engine::Color::Hex(0x8E3B6B);
     std::vector<Engine::Transform*> rows;
-    for (const char* name : {"RowLife", "RowDiamond", "RowRestart", "RowMask"}) rows.push_back(g.Obj(name)->transform());
+    for (const char* name : {"RowLife", "RowDiamond", "RowRestart", "RowMask"})
+        rows.push_back(g.Obj(name)->transform());
     std::vector<float> homes;
     for (auto* t : rows) homes.push_back(t->localPosition().x);
 
@@ -308,7 +310,8 @@ TEST(GameOverScreen, RestartFreezesTheButtonsUnderTheWipeAndReloadsInTheColourOf
     EXPECT_EQ(wipe->leftImage->color, colour) << "the panels take the background colour";
     g.world.StepSeconds(0.3f);
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->localPosition().x, homes[i]) << i;
-    for (auto* b : g.world.scene().FindAll<Skerrit::ButtonAnimation>()) EXPECT_FALSE(b->interactable) << b->object()->name;
+    for (auto* b : g.world.scene().FindAll<Skerrit::ButtonAnimation>())
+        EXPECT_FALSE(b->interactable) << b->object()->name;
     EXPECT_TRUE(g.Over()->activeInTree()) << "the screen stays as it was, under the wipe";
     EXPECT_EQ(g.world.world().sceneLoads(), 1);
 

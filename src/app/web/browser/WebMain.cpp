@@ -14,8 +14,8 @@
 #include "app/core/ReplayKeeper.h"
 #include "app/web/KeyValueStorage.h"
 #include "app/web/WebHost.h"
-#include "game/port/GamePort.h"
 #include "engine/core/Log.h"
+#include "game/port/GamePort.h"
 
 // Stored texts cross with their length, either way: a NUL inside one is a character like any
 // other (a damaged save is set aside whole).
@@ -120,9 +120,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int sk_start(double seed, int width, int height, int ads) {
     if (host) return 1;
     Engine::Log::SetEcho(false);
-    Engine::Log::AddSink([](Engine::LogLevel level, std::string_view text) {
-        sk_js_log(int(level), std::string(text).c_str());
-    });
+    Engine::Log::AddSink(
+        [](Engine::LogLevel level, std::string_view text) { sk_js_log(int(level), std::string(text).c_str()); });
     WorldOptions o;
     o.seed = uint64_t(seed);
     o.width = width;
@@ -148,9 +147,8 @@ EMSCRIPTEN_KEEPALIVE void sk_begin() {
 EMSCRIPTEN_KEEPALIVE const char* sk_start_replay(const uint8_t* data, int size) {
     if (host) return "already started";
     Engine::Log::SetEcho(false);
-    Engine::Log::AddSink([](Engine::LogLevel level, std::string_view text) {
-        sk_js_log(int(level), std::string(text).c_str());
-    });
+    Engine::Log::AddSink(
+        [](Engine::LogLevel level, std::string_view text) { sk_js_log(int(level), std::string(text).c_str()); });
     // A file within the reader's bounds can still ask for more memory than the browser gives:
     // refused with a line that says so, not a crash.
     try {
