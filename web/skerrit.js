@@ -446,96 +446,138 @@
   const OUT_OF_MEMORY = 'it needs more memory than this browser gives the page';
   const outOfMemory = (e) => e instanceof RangeError || /memory/i.test(String(e && e.message || e));
 
-  // ---- The page ----
+  // ---- The page: start() connects each part to the game in turn, then runs the frames ----
 
-  async function start({core, nextArt}) {
-    const sound = new Sound();
+  // What the parts share, in one place rather than in each other's closures.
+  function newRun(core, painter, nextArt) {
+    return {
+      core,
+      painter,
+      sound: new Sound(),
+      nextArt,                 // the next picture to draw between frames
+      query: new URLSearchParams(window.location.search),
+      playback: null,          // the replay's window size while one plays
+      width: 0, height: 0,     // the canvas's pixels, as the game was last told them
+      askedFullScreen: false,
+      // The frame loop's, and its figures for window.skerrit.stats().
+      frame: null,             // the animation-frame callback, made once
+      frames: 0, firstFrameMs: -1, soundsMadeMs: -1, artDrawnMs: -1,
+      lastNow: -1, held: false, shownColour: -1,
+      work: new Float64Array(FRAME_SAMPLES), interval: new Float64Array(FRAME_SAMPLES),
+      textAt: (i) => core.UTF8ToString(core._sk_text(i)),
+      canWait: () => core._sk_paused() === 1 || core._sk_idle() === 1,
+      // A replay being watched is not a moment to switch builds either.
+      canSwitchBuild: () => core._sk_idle() === 1 && !core.UTF8ToString(core._sk_playback_state()),
+    };
+  }
+
+  async function start({core, painter, nextArt}) {
+    const run = newRun(core, painter, nextArt);
     core.skerritPage.upload = (id, w, h, rgba) => painter.upload(id, w, h, rgba);
     core.skerritPage.release = (id) => painter.release(id);
+    if (run.query.has('replay') && !await startReplay(run)) return;
+    watchSize(run);
+    if (!run.playback) await startGame(run);
+    watchDrawing(run);
+    watchPointers(run);
+    watchKeys(run);
+    watchVisibility(run);
+    watchSideways(run);
+    run.frame = (now) => frame(run, now);
+    requestAnimationFrame(run.frame);
+    window.skerrit = forChecks(run);
+  }
 
-    // ?replay plays the run in the address's fragment instead of the game (&speed=N: N times
-    // faster, for tests).
-    const query = new URLSearchParams(window.location.search);
-    let playback = null;  // the replay's window size while one plays
-    if (query.has('replay')) {
-      const refuse = (why) => {
-        say('This replay cannot be played: ' + why + '.');
-        console.warn('replay: ' + why);
-      };
-      let bytes;
-      try {
-        bytes = await replayFromAddress();
-      } catch (e) {
-        refuse(e instanceof Refusal ? e.message : outOfMemory(e) ? OUT_OF_MEMORY : 'the link is damaged');
-        return;
-      }
-      let error;
-      try {
-        const p = core._malloc(Math.max(1, bytes.length));
-        if (!p) throw new RangeError('no memory for the replay');
-        core.HEAPU8.set(bytes, p);
-        error = core._sk_start_replay(p, bytes.length);
-        core._free(p);
-      } catch (e) {
-        console.error('replay: ' + (e && e.message || e));
-        refuse(outOfMemory(e) ? OUT_OF_MEMORY : 'it stopped the game');
-        return;
-      }
-      if (error) {
-        refuse(core.UTF8ToString(error));
-        return;
-      }
-      playback = [core._sk_window_width(), core._sk_window_height()];
-      const speed = Number(query.get('speed'));  // tests watch a long run faster
-      if (speed > 1) core._sk_playback_speed(speed);
+  // ?replay plays the run in the address's fragment instead of the game (&speed=N: N times
+  // faster, for tests). False when it cannot, said on the page.
+  async function startReplay(run) {
+    const core = run.core;
+    const refuse = (why) => {
+      say('This replay cannot be played: ' + why + '.');
+      console.warn('replay: ' + why);
+      return false;
+    };
+    let bytes;
+    try {
+      bytes = await replayFromAddress();
+    } catch (e) {
+      return refuse(e instanceof Refusal ? e.message : outOfMemory(e) ? OUT_OF_MEMORY : 'the link is damaged');
     }
-
-    let width = 0, height = 0;
-    function fit() {
-      if (playback) {  // the replay's own window, scaled into the stage
-        const box = stage.getBoundingClientRect();
-        const scale = Math.min(Math.max(1, box.width) / playback[0], Math.max(1, box.height) / playback[1]);
-        canvas.width = playback[0];
-        canvas.height = playback[1];
-        canvas.style.width = playback[0] * scale + 'px';
-        canvas.style.height = playback[1] * scale + 'px';
-        return;
-      }
-      // The page's style gives the canvas all of the stage (the safe area) from the first
-      // paint, so nothing shifts; the game letterboxes a wide one itself, with bands in its
-      // own colours. This only matches the canvas's pixels to its box.
-      const box = canvas.getBoundingClientRect();
-      const cssH = Math.max(1, box.height), cssW = Math.max(1, box.width);
-      const dpr = window.devicePixelRatio || 1;
-      const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
-      if (w !== width || h !== height) {
-        width = w;
-        height = h;
-        canvas.width = w;
-        canvas.height = h;
-        core._sk_resize(w, h);
-      }
+    let error;
+    try {
+      const p = core._malloc(Math.max(1, bytes.length));
+      if (!p) throw new RangeError('no memory for the replay');
+      core.HEAPU8.set(bytes, p);
+      error = core._sk_start_replay(p, bytes.length);
+      core._free(p);
+    } catch (e) {
+      console.error('replay: ' + (e && e.message || e));
+      return refuse(outOfMemory(e) ? OUT_OF_MEMORY : 'it stopped the game');
     }
-    fit();
-    window.addEventListener('resize', fit);
-    if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
+    if (error) return refuse(core.UTF8ToString(error));
+    run.playback = [core._sk_window_width(), core._sk_window_height()];
+    const speed = Number(run.query.get('speed'));  // tests watch a long run faster
+    if (speed > 1) core._sk_playback_speed(speed);
+    return true;
+  }
 
-    // ?seed=N replays one staircase (tests, bug reports); otherwise every visit differs.
-    // ?hold-wall keeps the spike wall still, for tests driven slower than a player taps.
-    // ?ads=none|fill|fail: the house ads' fill, as the window's --ads (fill unless asked).
+  // ?seed=N replays one staircase (tests, bug reports); otherwise every visit differs.
+  // ?hold-wall keeps the spike wall still, for tests driven slower than a player taps.
+  // ?ads=none|fill|fail: the house ads' fill, as the window's --ads (fill unless asked).
+  async function startGame(run) {
+    const {core, query} = run;
     const asked = query.get('seed');
     const seed = /^[0-9]{1,15}$/.test(asked || '') ? Number(asked) : Math.floor(Math.random() * 4294967295) + 1;
     const ads = {fill: 0, none: 1, fail: 2}[query.get('ads')] || 0;
-    if (!playback) {
-      core._sk_start(seed, width, height, ads);
-      await new Promise((resolve) => setTimeout(resolve, 0));  // the scene is built a task later
-      core._sk_begin();
-      if (query.has('hold-wall')) core._sk_hold_wall(1);
-      // The first piece of the music: from now on a frame that mixes it before it is made plays
-      // it silent rather than make it there and then.
-      core._sk_prepare_sounds();
-    }
+    core._sk_start(seed, run.width, run.height, ads);
+    await new Promise((resolve) => setTimeout(resolve, 0));  // the scene is built a task later
+    core._sk_begin();
+    if (query.has('hold-wall')) core._sk_hold_wall(1);
+    // The first piece of the music: from now on a frame that mixes it before it is made plays
+    // it silent rather than make it there and then.
+    core._sk_prepare_sounds();
+  }
 
+  // ---- Size: the canvas's pixels follow its box ----
+
+  function watchSize(run) {
+    const fit = () => fitCanvas(run);
+    fit();
+    window.addEventListener('resize', fit);
+    if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
+  }
+
+  function fitCanvas(run) {
+    const playback = run.playback;
+    if (playback) {  // the replay's own window, scaled into the stage
+      const box = stage.getBoundingClientRect();
+      const scale = Math.min(Math.max(1, box.width) / playback[0], Math.max(1, box.height) / playback[1]);
+      canvas.width = playback[0];
+      canvas.height = playback[1];
+      canvas.style.width = playback[0] * scale + 'px';
+      canvas.style.height = playback[1] * scale + 'px';
+      return;
+    }
+    // The page's style gives the canvas all of the stage (the safe area) from the first
+    // paint, so nothing shifts; the game letterboxes a wide one itself, with bands in its
+    // own colours. This only matches the canvas's pixels to its box.
+    const box = canvas.getBoundingClientRect();
+    const cssH = Math.max(1, box.height), cssW = Math.max(1, box.width);
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
+    if (w !== run.width || h !== run.height) {
+      run.width = w;
+      run.height = h;
+      canvas.width = w;
+      canvas.height = h;
+      run.core._sk_resize(w, h);
+    }
+  }
+
+  // ---- A lost drawing context: the game stands still until it is back ----
+
+  function watchDrawing(run) {
+    const {core, painter} = run;
     canvas.addEventListener('webglcontextlost', (e) => {
       e.preventDefault();
       painter.contextLost();
@@ -546,74 +588,83 @@
       core._sk_pictures_lost();
       core._sk_drawing_lost(0);  // waits for a tap
     });
+  }
 
-    // Pointers: every finger, the mouse and pens, in canvas pixels.
-    function at(e) {
-      const r = canvas.getBoundingClientRect();
-      return [(e.clientX - r.left) * canvas.width / Math.max(1, r.width),
-              (e.clientY - r.top) * canvas.height / Math.max(1, r.height)];
-    }
-    let askedFullScreen = false;
-    // Sound and full screen may start only inside a gesture (for a finger, as it lifts).
-    function firstTaps(touch) {
-      if (navigator.userActivation && !navigator.userActivation.isActive) return;
-      sound.start();
-      // Full screen is for phones and tablets: a desktop visitor keeps the browser as it is.
-      if (askedFullScreen || !touch) return;
-      askedFullScreen = true;  // once: a player who leaves full screen stays out
-      const root = document.documentElement;
-      const standalone = window.matchMedia && window.matchMedia('(display-mode: standalone)').matches;
-      if (!standalone && document.fullscreenEnabled && root.requestFullscreen && !document.fullscreenElement)
-        root.requestFullscreen({navigationUI: 'hide'}).catch(() => {});
-    }
-    function pointer(kind) {
-      return (e) => {
-        if (!e.isPrimary && e.pointerType === 'mouse') return;
-        if (e.pointerType === 'mouse' && e.button !== 0 && kind !== POINTER_MOVE) return;
-        e.preventDefault();
-        if (kind === POINTER_DOWN) updates.release();
-        const [x, y] = at(e);
-        core._sk_pointer(kind, e.pointerId, x, y);
-        if (kind === POINTER_DOWN && canvas.setPointerCapture) {
-          try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a pointer that is already gone */ }
-        }
-        if (kind === POINTER_DOWN || kind === POINTER_UP) firstTaps(e.pointerType === 'touch');
-      };
-    }
-    canvas.addEventListener('pointerdown', pointer(POINTER_DOWN));
-    canvas.addEventListener('pointermove', pointer(POINTER_MOVE));
-    canvas.addEventListener('pointerup', pointer(POINTER_UP));
-    canvas.addEventListener('pointercancel', pointer(POINTER_CANCEL));
+  // ---- Pointers: every finger, the mouse and pens, in canvas pixels ----
+
+  function watchPointers(run) {
+    canvas.addEventListener('pointerdown', (e) => pointer(run, POINTER_DOWN, e));
+    canvas.addEventListener('pointermove', (e) => pointer(run, POINTER_MOVE, e));
+    canvas.addEventListener('pointerup', (e) => pointer(run, POINTER_UP, e));
+    canvas.addEventListener('pointercancel', (e) => pointer(run, POINTER_CANCEL, e));
     // No scrolling, zooming, long-press menu or text selection on the game.
     const block = (e) => e.preventDefault();
     for (const type of ['touchstart', 'touchmove', 'gesturestart', 'dblclick', 'contextmenu'])
       document.addEventListener(type, block, {passive: false});
-    document.addEventListener('touchend', () => firstTaps(true), {passive: true});
+    document.addEventListener('touchend', () => firstTaps(run, true), {passive: true});
+  }
 
-    // Keys, as in the window: the arrows and A/D hop, Enter presses the screen's first
-    // button, P and Escape pause.
-    const KEYS = @HOST_KEYS@;
-    function key(down) {
-      return (e) => {
-        const k = KEYS[e.code];
-        if (!k || e.ctrlKey || e.metaKey || e.altKey) return;
-        e.preventDefault();
-        updates.release();
-        core._sk_key(k, down ? 1 : 0, e.repeat ? 1 : 0);
-        if (down) sound.start();
-      };
+  function pointer(run, kind, e) {
+    if (!e.isPrimary && e.pointerType === 'mouse') return;
+    if (e.pointerType === 'mouse' && e.button !== 0 && kind !== POINTER_MOVE) return;
+    e.preventDefault();
+    if (kind === POINTER_DOWN) updates.release();
+    const [x, y] = canvasPoint(e);
+    run.core._sk_pointer(kind, e.pointerId, x, y);
+    if (kind === POINTER_DOWN && canvas.setPointerCapture) {
+      try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a pointer that is already gone */ }
     }
-    window.addEventListener('keydown', key(true));
-    window.addEventListener('keyup', key(false));
+    if (kind === POINTER_DOWN || kind === POINTER_UP) firstTaps(run, e.pointerType === 'touch');
+  }
 
-    // Hidden: pause and save; back: go on.
-    function visibility() {
+  function canvasPoint(e) {
+    const r = canvas.getBoundingClientRect();
+    return [(e.clientX - r.left) * canvas.width / Math.max(1, r.width),
+            (e.clientY - r.top) * canvas.height / Math.max(1, r.height)];
+  }
+
+  // Sound and full screen may start only inside a gesture (for a finger, as it lifts).
+  function firstTaps(run, touch) {
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
+    run.sound.start();
+    // Full screen is for phones and tablets: a desktop visitor keeps the browser as it is.
+    if (run.askedFullScreen || !touch) return;
+    run.askedFullScreen = true;  // once: a player who leaves full screen stays out
+    const root = document.documentElement;
+    const standalone = window.matchMedia && window.matchMedia('(display-mode: standalone)').matches;
+    if (!standalone && document.fullscreenEnabled && root.requestFullscreen && !document.fullscreenElement)
+      root.requestFullscreen({navigationUI: 'hide'}).catch(() => {});
+  }
+
+  // ---- Keys, as in the window: the arrows and A/D hop, Enter presses the screen's first
+  // button, P and Escape pause ----
+
+  const KEYS = @HOST_KEYS@;
+
+  function watchKeys(run) {
+    window.addEventListener('keydown', (e) => key(run, true, e));
+    window.addEventListener('keyup', (e) => key(run, false, e));
+  }
+
+  function key(run, down, e) {
+    const k = KEYS[e.code];
+    if (!k || e.ctrlKey || e.metaKey || e.altKey) return;
+    e.preventDefault();
+    updates.release();
+    run.core._sk_key(k, down ? 1 : 0, e.repeat ? 1 : 0);
+    if (down) run.sound.start();
+  }
+
+  // ---- Hidden: pause and save; back: go on (and look for a new build) ----
+
+  function watchVisibility(run) {
+    const core = run.core;
+    document.addEventListener('visibilitychange', () => {
       const hidden = document.visibilityState === 'hidden';
       core._sk_hidden(hidden ? 1 : 0);
-      sound.pause(hidden);
-      if (!hidden) updates.check(canWait);
-    }
-    document.addEventListener('visibilitychange', visibility);
+      run.sound.pause(hidden);
+      if (!hidden) updates.check(run.canWait);
+    });
     window.addEventListener('pagehide', () => {
       core._sk_hidden(1);
       core._sk_flush();
@@ -622,105 +673,116 @@
       if (e.persisted && document.visibilityState === 'visible') core._sk_hidden(0);
     });
     if (document.visibilityState === 'hidden') core._sk_hidden(1);
+  }
 
-    // A phone on its side shows "Turn your phone upright" (the page's style, the same query):
-    // the run stands still under it and takes no taps; upright, it waits for a tap.
+  // A phone on its side shows "Turn your phone upright" (the page's style, the same query):
+  // the run stands still under it and takes no taps; upright, it waits for a tap.
+  function watchSideways(run) {
     const sideways = window.matchMedia && window.matchMedia(SIDEWAYS);
-    if (sideways) {
-      const turned = () => core._sk_sideways(sideways.matches ? 1 : 0);
-      if (sideways.addEventListener) sideways.addEventListener('change', turned);
-      else sideways.addListener(turned);
-      turned();
-    }
+    if (!sideways) return;
+    const turned = () => run.core._sk_sideways(sideways.matches ? 1 : 0);
+    if (sideways.addEventListener) sideways.addEventListener('change', turned);
+    else sideways.addListener(turned);
+    turned();
+  }
 
-    const textAt = (i) => core.UTF8ToString(core._sk_text(i));
-    const canWait = () => core._sk_paused() === 1 || core._sk_idle() === 1;
-    const work = new Float64Array(FRAME_SAMPLES), interval = new Float64Array(FRAME_SAMPLES);
-    let frames = 0, firstFrameMs = -1, lastNow = -1, shownColour = -1, soundsMadeMs = -1, artDrawnMs = -1;
-    function frame(now) {
-      try {
-        step(now);
-      } catch (e) {
-        // The wasm cannot go on after a trap: say so rather than freeze.
-        say('Skerrit stopped. Reload the page to play again.');
-        console.error('Skerrit stopped: ' + (e && e.stack || e));
-        return;
-      }
-      requestAnimationFrame(frame);
-    }
-    let held = false;
-    function step(now) {
-      if (updates.holding) {
-        lastNow = -1;
-        held = true;
-        return;
-      }
-      if (held) {
-        held = false;
-        core._sk_time_away();  // the time held is no step of the game's (nor of its replay)
-      }
-      const t0 = performance.now();
-      if (lastNow >= 0) interval[(frames - 1) % FRAME_SAMPLES] = now - lastNow;
-      lastNow = now;
-      const count = core._sk_frame(now, sound.queued());
-      const audioFrames = core._sk_audio_frames();
-      if (audioFrames > 0) {
-        const p = core._sk_audio() >> 1;
-        sound.play(core.HEAP16.subarray(p, p + audioFrames * 2), audioFrames);
-      }
-      const p = core._sk_rows() >> 2, colour = core._sk_clear_rgb();
-      painter.draw(core.HEAPF32.subarray(p, p + count * STRIDE), count, textAt, colour);
-      if (colour !== shownColour) {
-        // The bands round the game (notch, home bar, letterbox) in the game's own colour.
-        shownColour = colour;
-        document.body.style.background = '#' + colour.toString(16).padStart(6, '0');
-      }
-      const t1 = performance.now();
-      work[frames % FRAME_SAMPLES] = t1 - t0;
-      ++frames;
-      if (firstFrameMs < 0) {
-        firstFrameMs = t1;
-        loading.hidden = true;
-        // After the first frame, between frames: the music (before a tap can ask for it, in the
-        // usual case), then the pictures the opening does not show; and the check for a new build.
-        later.add(() => !core._sk_prepare_sounds()).then(() => {
-          soundsMadeMs = performance.now();
-          sound.prepare();
-        });
-        later.add(() => core._sk_prepare_art(nextArt++) === 1).then(() => { artDrawnMs = performance.now(); });
-        setTimeout(() => watchForUpdates(canWait), 0);
-      } else if (later.jobs.length) {
-        later.slice();  // a slow device draws few frames, and runs a task of its own between two
-      }
-      // A replay being watched is not a moment to switch builds either.
-      if (frames % 30 === 0) updates.maybeTake(() => core._sk_idle() === 1 && !core.UTF8ToString(core._sk_playback_state()));
-    }
-    requestAnimationFrame(frame);
+  // ---- The frames ----
 
-    // For checks and tests: copies only, nothing here changes the game. frameWorkMs: the time the
-    // last frames took here (step, sound, drawing calls); frameIntervalMs: between frames.
-    window.skerrit = Object.freeze({
+  function frame(run, now) {
+    try {
+      step(run, now);
+    } catch (e) {
+      // The wasm cannot go on after a trap: say so rather than freeze.
+      say('Skerrit stopped. Reload the page to play again.');
+      console.error('Skerrit stopped: ' + (e && e.stack || e));
+      return;
+    }
+    requestAnimationFrame(run.frame);
+  }
+
+  // One frame: the game steps, its sound is sent and its render list drawn, then a slice of the
+  // work left for later.
+  function step(run, now) {
+    const {core, sound} = run;
+    if (updates.holding) {
+      run.lastNow = -1;
+      run.held = true;
+      return;
+    }
+    if (run.held) {
+      run.held = false;
+      core._sk_time_away();  // the time held is no step of the game's (nor of its replay)
+    }
+    const t0 = performance.now();
+    if (run.lastNow >= 0) run.interval[(run.frames - 1) % FRAME_SAMPLES] = now - run.lastNow;
+    run.lastNow = now;
+    const count = core._sk_frame(now, sound.queued());
+    const audioFrames = core._sk_audio_frames();
+    if (audioFrames > 0) {
+      const p = core._sk_audio() >> 1;
+      sound.play(core.HEAP16.subarray(p, p + audioFrames * 2), audioFrames);
+    }
+    const p = core._sk_rows() >> 2, colour = core._sk_clear_rgb();
+    run.painter.draw(core.HEAPF32.subarray(p, p + count * STRIDE), count, run.textAt, colour);
+    if (colour !== run.shownColour) {
+      // The bands round the game (notch, home bar, letterbox) in the game's own colour.
+      run.shownColour = colour;
+      document.body.style.background = '#' + colour.toString(16).padStart(6, '0');
+    }
+    const t1 = performance.now();
+    run.work[run.frames % FRAME_SAMPLES] = t1 - t0;
+    ++run.frames;
+    if (run.firstFrameMs < 0) {
+      run.firstFrameMs = t1;
+      loading.hidden = true;
+      afterFirstFrame(run);
+    } else if (later.jobs.length) {
+      later.slice();  // a slow device draws few frames, and runs a task of its own between two
+    }
+    if (run.frames % 30 === 0) updates.maybeTake(run.canSwitchBuild);
+  }
+
+  // After the first frame, between frames: the music (before a tap can ask for it, in the
+  // usual case), then the pictures the opening does not show; and the check for a new build.
+  function afterFirstFrame(run) {
+    const core = run.core;
+    later.add(() => !core._sk_prepare_sounds()).then(() => {
+      run.soundsMadeMs = performance.now();
+      run.sound.prepare();
+    });
+    later.add(() => core._sk_prepare_art(run.nextArt++) === 1).then(() => { run.artDrawnMs = performance.now(); });
+    setTimeout(() => watchForUpdates(run.canWait), 0);
+  }
+
+  // For checks and tests: copies only, nothing here changes the game. frameWorkMs: the time the
+  // last frames took here (step, sound, drawing calls); frameIntervalMs: between frames.
+  function forChecks(run) {
+    const {core, painter, sound} = run;
+    return Object.freeze({
       snapshot: () => JSON.parse(core.UTF8ToString(core._sk_snapshot())),
-      stats: () => ({
-        firstFrameMs,
-        soundsMadeMs,  // the music made (till then it plays silent)
-        artDrawnMs,    // every picture drawn
-        frames,
-        frameWorkMs: Array.from(frames < FRAME_SAMPLES ? work.subarray(0, frames) : work),
-        frameIntervalMs: Array.from(frames <= FRAME_SAMPLES ? interval.subarray(0, Math.max(0, frames - 1)) : interval),
-        canvas: [canvas.width, canvas.height],
-        pictures: painter.pictures.size,
-        sound: sound.ctx ? sound.ctx.state : 'none',
-        underruns: sound.underruns,  // times the audio thread found nothing to play
-        underrunMs: sound.ctx ? sound.dry * 1000 / sound.ctx.sampleRate : 0,  // ... and the silence they made
-        paused: core._sk_paused() === 1,
-        version: VERSION,
-        wasmBytes,
-        checkingForUpdate: updates.holding,
-        update: updates.taking ? 'taking' : updates.registration && updates.registration.waiting ? 'waiting' :
-                updates.registration && updates.registration.installing ? 'installing' : 'none',
-        replay: core.UTF8ToString(core._sk_playback_state()),  // '' unless a replay plays
-      }),
+      stats: () => {
+        const {frames, work, interval} = run;
+        return {
+          firstFrameMs: run.firstFrameMs,
+          soundsMadeMs: run.soundsMadeMs,  // the music made (till then it plays silent)
+          artDrawnMs: run.artDrawnMs,      // every picture drawn
+          frames,
+          frameWorkMs: Array.from(frames < FRAME_SAMPLES ? work.subarray(0, frames) : work),
+          frameIntervalMs: Array.from(frames <= FRAME_SAMPLES ? interval.subarray(0, Math.max(0, frames - 1)) : interval),
+          canvas: [canvas.width, canvas.height],
+          pictures: painter.pictures.size,
+          sound: sound.ctx ? sound.ctx.state : 'none',
+          underruns: sound.underruns,  // times the audio thread found nothing to play
+          underrunMs: sound.ctx ? sound.dry * 1000 / sound.ctx.sampleRate : 0,  // ... and the silence they made
+          paused: core._sk_paused() === 1,
+          version: VERSION,
+          wasmBytes,
+          checkingForUpdate: updates.holding,
+          update: updates.taking ? 'taking' : updates.registration && updates.registration.waiting ? 'waiting' :
+                  updates.registration && updates.registration.installing ? 'installing' : 'none',
+          replay: core.UTF8ToString(core._sk_playback_state()),  // '' unless a replay plays
+        };
+      },
       replays: keptReplays,
     });
   }
@@ -855,7 +917,7 @@
     let nextArt = 0;
     await later.add(() => nextArt < opening && (core._sk_prepare_art(nextArt++), nextArt < opening));
     await new Promise((resolve) => setTimeout(resolve, 0));  // the start, a task of its own
-    return {core, nextArt};
+    return {core, painter, nextArt};
   }).then(start).catch((e) => {
     say(outOfMemory(e) ? 'Skerrit could not start: it needs more memory than this browser gives the page.' : 'Skerrit could not start.');
     console.error('Skerrit could not start: ' + (e && e.message || e));
