@@ -165,38 +165,202 @@ bool ReadTapScript(const std::string& path, std::vector<ScriptedTap>& out, std::
     return true;
 }
 
+namespace {
+
+// What the flags given have set so far.
+struct Parsed {
+    CliOptions o;
+    bool modeSet = false, botSeedGiven = false, adsGiven = false;
+};
+
+bool SetMode(Parsed& p, CliOptions::Mode m, std::string& error) {
+    if (p.modeSet && p.o.mode != m) {
+        error = "choose one mode: --headless, --screenshot, --help or --version";
+        return false;
+    }
+    p.o.mode = m;
+    p.modeSet = true;
+    return true;
+}
+
+bool BadValue(const char* flag, const std::string& v, const std::string& expected, std::string& error) {
+    error = "bad " + std::string(flag) + " value '" + Shown(v) + "': " + expected;
+    return false;
+}
+
+struct Flag {
+    const char* names;  // as CLI11 takes them: "-h,--help"
+    bool takesValue;
+    bool mode;          // listed under the modes in --help
+    const char* usage;  // its column in --help
+    const char* help;   // its lines in --help
+    // Takes the flag's value (empty for one that takes none); false with error set.
+    bool (*set)(const std::string& v, Parsed& p, std::string& error);
+};
+
+// Every flag, in the order --help lists them.
+const Flag kFlags[] = {
+    {"--headless", false, true, "--headless", "run the game with no window, sound or drawing, at 1/60 s a frame",
+     [](const std::string&, Parsed& p, std::string& error) { return SetMode(p, CliOptions::Mode::Headless, error); }},
+    {"--screenshot", true, true, "--screenshot FILE.png", "render frames offscreen and write the last one as a PNG",
+     [](const std::string& v, Parsed& p, std::string& error) {
+         p.o.screenshotPath = v;
+         return SetMode(p, CliOptions::Mode::Screenshot, error);
+     }},
+    {"-h,--help", false, true, "--help", "show this text",
+     [](const std::string&, Parsed& p, std::string& error) { return SetMode(p, CliOptions::Mode::Help, error); }},
+    {"--version", false, true, "--version", "print the version",
+     [](const std::string&, Parsed& p, std::string& error) { return SetMode(p, CliOptions::Mode::Version, error); }},
+    {"--seed", true, false, "--seed S",
+     "random seed (default 1 headless and for screenshots; the\n"
+     "window picks a new one at each launch)",
+     [](const std::string& v, Parsed& p, std::string& error) {
+         if (!ParseNumber(v, p.o.seed)) return BadValue("--seed", v, "expected a non-negative integer", error);
+         p.o.seedGiven = true;
+         return true;
+     }},
+    {"--frames", true, false, "--frames N", "frames to run (headless default 600, screenshot default 90)",
+     [](const std::string& v, Parsed& p, std::string& error) {
+         if (!ParseNumber(v, p.o.frames) || p.o.frames < 1 || p.o.frames > 100000000)
+             return BadValue("--frames", v, "expected a whole number from 1", error);
+         return true;
+     }},
+    {"--size", true, false, "--size WxH",
+     "screen size in pixels, 16 to 8192 a side (window default 540x960,\n"
+     "others 1080x1920)",
+     [](const std::string& v, Parsed& p, std::string& error) {
+         if (!ParseSize(v, p.o.width, p.o.height))
+             return BadValue(
+                 "--size", v,
+                 "expected WxH from 16 to " + std::to_string(kMaxScreenSide) + " a side, for example 1080x1920", error);
+         return true;
+     }},
+    {"--store", true, false, "--store DIR",
+     "keep the save file in DIR (default: the user's data directory;\n"
+     "headless and screenshot runs keep saves in memory unless given)",
+     [](const std::string& v, Parsed& p, std::string&) {
+         p.o.storeDir = v;
+         return true;
+     }},
+    {"--tap", true, false, "--tap F:left|F:right|F:X,Y",
+     "headless and screenshot: a finger down in frame F, lifted in F+1",
+     [](const std::string& v, Parsed& p, std::string& error) {
+         ScriptedTap t;
+         if (!ParseTap(v, t)) return BadValue("--tap", v, "expected F:left, F:right or F:X,Y", error);
+         p.o.taps.push_back(t);
+         return true;
+     }},
+    {"--script", true, false, "--script FILE",
+     "headless and screenshot: taps one per line ('F left', 'F right',\n"
+     "'F X Y'; # comments)",
+     [](const std::string& v, Parsed& p, std::string& error) { return ReadTapScript(v, p.o.taps, error); }},
+    {"--trace", true, false, "--trace FILE",
+     "headless: write a JSON Lines trace of events, log lines and the\n"
+     "final state ('-' for standard output)",
+     [](const std::string& v, Parsed& p, std::string&) {
+         p.o.tracePath = v;
+         return true;
+     }},
+    {"--record", true, false, "--record FILE",
+     "write the run's replay to FILE, every scene appended as it ends\n"
+     "(headless, screenshot and the window)",
+     [](const std::string& v, Parsed& p, std::string&) {
+         p.o.recordPath = v;
+         return true;
+     }},
+    {"--replay", true, false, "--replay FILE",
+     "play a replay: headless, as fast as it goes (with --trace as any\n"
+     "run); in the window, at the speed it was played, with saves in\n"
+     "memory",
+     [](const std::string& v, Parsed& p, std::string&) {
+         p.o.replayPath = v;
+         return true;
+     }},
+    {"--font", true, false, "--font FILE", "a TrueType font to use instead of the system's DejaVu Sans",
+     [](const std::string& v, Parsed& p, std::string&) {
+         p.o.fontPath = v;
+         return true;
+     }},
+    {"--bot", false, false, "--bot",
+     "a bot plays: it hops, now and then lets the wall catch it, and\n"
+     "starts again after every game over; its saves stay in memory\n"
+     "unless --store is given",
+     [](const std::string&, Parsed& p, std::string&) {
+         p.o.bot = true;
+         return true;
+     }},
+    {"--bot-seed", true, false, "--bot-seed S", "the bot's rhythm (default 1)",
+     [](const std::string& v, Parsed& p, std::string& error) {
+         if (!ParseNumber(v, p.o.botSeed)) return BadValue("--bot-seed", v, "expected a non-negative integer", error);
+         p.botSeedGiven = true;
+         return true;
+     }},
+    {"--ads", true, false, "--ads fill|none|fail",
+     "house ads: loads fill, nothing is served, or every load fails\n"
+     "(default fill; none headless or with --bot)",
+     [](const std::string& v, Parsed& p, std::string& error) {
+         auto fill = Engine::Ads::ParseFill(v);
+         if (!fill) return BadValue("--ads", v, "expected fill, none or fail", error);
+         p.o.ads = *fill;
+         p.adsGiven = true;
+         return true;
+     }},
+};
+
+// The rules on which flags go together: empty when the flags given make one run, else why not.
+std::string BrokenRule(const Parsed& p) {
+    const CliOptions& o = p.o;
+    // The trace, the picture and the replay write over whatever has their name: never a save,
+    // nor anything else in the folder the saves live in.
+    for (const auto& [flag, path] : {std::pair{"--trace", &o.tracePath}, std::pair{"--screenshot", &o.screenshotPath},
+                                     std::pair{"--record", &o.recordPath}}) {
+        if (o.storeDir.empty() || path->empty() || *path == "-" || !Inside(*path, o.storeDir)) continue;
+        return "bad " + std::string(flag) + " value '" + Shown(*path) + "': it is inside the --store folder";
+    }
+    // A screenshot may show any moment of play, so it takes taps too; only a run traces.
+    const bool runs = o.mode == CliOptions::Mode::Headless || o.mode == CliOptions::Mode::Screenshot;
+    if (!o.taps.empty() && !runs) return "--tap and --script go with --headless or --screenshot";
+    if (!o.tracePath.empty() && o.mode != CliOptions::Mode::Headless) return "--trace goes with --headless";
+    if (!o.recordPath.empty() && !runs && o.mode != CliOptions::Mode::Play)
+        return "--record goes with --headless, --screenshot or the window";
+    if (!o.replayPath.empty()) {
+        // The replay brings the run's seed, screen, ads and every input.
+        if (o.mode != CliOptions::Mode::Headless && o.mode != CliOptions::Mode::Play)
+            return "--replay goes with --headless or the window";
+        if (!o.taps.empty() || o.bot || o.seedGiven || o.width > 0 || p.adsGiven || o.frames > 0 || !o.storeDir.empty())
+            return "--replay brings its own input, seed, size, ads, saves and frames: drop --tap, --script, --bot, "
+                   "--seed, --size, --ads, --store and --frames";
+        if (o.replayPath == o.recordPath) return "--record would overwrite the replay being played";
+    }
+    if (p.botSeedGiven && !o.bot) return "--bot-seed goes with --bot";
+    // A tap after the last frame would be dropped without a word.
+    const long long lastFrame = o.frames > 0                             ? o.frames
+                                : o.mode == CliOptions::Mode::Screenshot ? kScreenshotDefaultFrames
+                                                                         : kHeadlessDefaultFrames;
+    for (const ScriptedTap& t : o.taps) {
+        if (t.frame > lastFrame)
+            return "a tap in frame " + std::to_string(t.frame) + " comes after the last frame (" +
+                   std::to_string(lastFrame) + ")";
+    }
+    return {};
+}
+
+}  // namespace
+
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     // CLI11 splits the words into flags and values (both "--seed 5" and "--seed=5"); the
-    // values are checked here, in the order given. Its own number reading is not used: it
-    // takes "010" as octal, "0x10" as hex and "-1" as a huge unsigned number.
+    // values are checked by the table, in the order given. Its own number reading is not
+    // used: it takes "010" as octal, "0x10" as hex and "-1" as a huge unsigned number.
     CLI::App app("skerrit");
     app.set_help_flag();  // --help is a mode of ours, with our text
     app.allow_extras();   // reported below as one line, in our words
-    // Each option takes at most one word, and never one that is itself a flag: "--store
-    // --headless" leaves --store without a value instead of making a folder "--headless".
-    auto valued = [&](const char* name) {
-        return app.add_option(name)->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    };
-    auto flag = [&](const char* name) {
-        return app.add_flag(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    };
-    CLI::Option* help = flag("-h,--help");
-    CLI::Option* version = flag("--version");
-    CLI::Option* headless = flag("--headless");
-    CLI::Option* botFlag = flag("--bot");
-    CLI::Option* screenshot = valued("--screenshot");
-    CLI::Option* seed = valued("--seed");
-    CLI::Option* frames = valued("--frames");
-    CLI::Option* size = valued("--size");
-    CLI::Option* store = valued("--store");
-    CLI::Option* tap = valued("--tap");
-    CLI::Option* script = valued("--script");
-    CLI::Option* trace = valued("--trace");
-    CLI::Option* record = valued("--record");
-    CLI::Option* replay = valued("--replay");
-    CLI::Option* font = valued("--font");
-    CLI::Option* ads = valued("--ads");
-    CLI::Option* botSeed = valued("--bot-seed");
+    std::map<const CLI::Option*, const Flag*> flagOf;
+    for (const Flag& f : kFlags) {
+        // Each option takes at most one word, and never one that is itself a flag: "--store
+        // --headless" leaves --store without a value instead of making a folder "--headless".
+        CLI::Option* opt = f.takesValue ? app.add_option(f.names)->expected(0, 1) : app.add_flag(f.names);
+        flagOf[opt->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)] = &f;
+    }
     try {
         // CLI11 takes the words last first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -210,149 +374,28 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
         return std::nullopt;
     }
 
-    CliOptions o;
-    bool modeSet = false, botSeedGiven = false, adsGiven = false;
-    auto setMode = [&](CliOptions::Mode m) {
-        if (modeSet && o.mode != m) {
-            error = "choose one mode: --headless, --screenshot, --help or --version";
-            return false;
-        }
-        o.mode = m;
-        modeSet = true;
-        return true;
-    };
+    Parsed p;
     std::map<const CLI::Option*, std::size_t> uses;
-    for (const CLI::Option* opt : app.get_options()) uses[opt] = 0;
     for (const CLI::Option* a : app.parse_order()) {
         const std::string& v = a->results().at(uses[a]++);
-        if (a->get_expected_max() > 0 && v.empty()) {
+        const Flag& f = *flagOf.at(a);
+        if (f.takesValue && v.empty()) {
             error = a->get_name() + " needs a value";
             return std::nullopt;
         }
-        if (a->get_expected_max() == 0 && v != "true") {  // "--bot=0"
+        if (!f.takesValue && v != "true") {  // "--bot=0"
             error = a->get_name() + " takes no value";
             return std::nullopt;
         }
-        if (a == help) {
-            if (!setMode(CliOptions::Mode::Help)) return std::nullopt;
-        } else if (a == version) {
-            if (!setMode(CliOptions::Mode::Version)) return std::nullopt;
-        } else if (a == headless) {
-            if (!setMode(CliOptions::Mode::Headless)) return std::nullopt;
-        } else if (a == screenshot) {
-            if (!setMode(CliOptions::Mode::Screenshot)) return std::nullopt;
-            o.screenshotPath = v;
-        } else if (a == seed) {
-            if (!ParseNumber(v, o.seed)) {
-                error = "bad --seed value '" + Shown(v) + "': expected a non-negative integer";
-                return std::nullopt;
-            }
-            o.seedGiven = true;
-        } else if (a == frames) {
-            if (!ParseNumber(v, o.frames) || o.frames < 1 || o.frames > 100000000) {
-                error = "bad --frames value '" + Shown(v) + "': expected a whole number from 1";
-                return std::nullopt;
-            }
-        } else if (a == size) {
-            if (!ParseSize(v, o.width, o.height)) {
-                error = "bad --size value '" + Shown(v) + "': expected WxH from 16 to " +
-                        std::to_string(kMaxScreenSide) + " a side, for example 1080x1920";
-                return std::nullopt;
-            }
-        } else if (a == store) {
-            o.storeDir = v;
-        } else if (a == tap) {
-            ScriptedTap t;
-            if (!ParseTap(v, t)) {
-                error = "bad --tap value '" + Shown(v) + "': expected F:left, F:right or F:X,Y";
-                return std::nullopt;
-            }
-            o.taps.push_back(t);
-        } else if (a == script) {
-            if (!ReadTapScript(v, o.taps, error)) return std::nullopt;
-        } else if (a == trace) {
-            o.tracePath = v;
-        } else if (a == record) {
-            o.recordPath = v;
-        } else if (a == replay) {
-            o.replayPath = v;
-        } else if (a == font) {
-            o.fontPath = v;
-        } else if (a == ads) {
-            auto fill = Engine::Ads::ParseFill(v);
-            if (!fill) {
-                error = "bad --ads value '" + Shown(v) + "': expected fill, none or fail";
-                return std::nullopt;
-            }
-            o.ads = *fill;
-            adsGiven = true;
-        } else if (a == botFlag) {
-            o.bot = true;
-        } else if (a == botSeed) {
-            if (!ParseNumber(v, o.botSeed)) {
-                error = "bad --bot-seed value '" + Shown(v) + "': expected a non-negative integer";
-                return std::nullopt;
-            }
-            botSeedGiven = true;
-        }
+        if (!f.set(f.takesValue ? v : std::string(), p, error)) return std::nullopt;
     }
-    // The trace, the picture and the replay write over whatever has their name: never a save,
-    // nor anything else in the folder the saves live in.
-    for (const auto& [flag, path] : {std::pair{"--trace", &o.tracePath}, std::pair{"--screenshot", &o.screenshotPath},
-                                     std::pair{"--record", &o.recordPath}}) {
-        if (o.storeDir.empty() || path->empty() || *path == "-" || !Inside(*path, o.storeDir)) continue;
-        error = "bad " + std::string(flag) + " value '" + Shown(*path) + "': it is inside the --store folder";
-        return std::nullopt;
-    }
-    // A screenshot may show any moment of play, so it takes taps too; only a run traces.
-    const bool runs = o.mode == CliOptions::Mode::Headless || o.mode == CliOptions::Mode::Screenshot;
-    if (!o.taps.empty() && !runs) {
-        error = "--tap and --script go with --headless or --screenshot";
-        return std::nullopt;
-    }
-    if (!o.tracePath.empty() && o.mode != CliOptions::Mode::Headless) {
-        error = "--trace goes with --headless";
-        return std::nullopt;
-    }
-    if (!o.recordPath.empty() && !runs && o.mode != CliOptions::Mode::Play) {
-        error = "--record goes with --headless, --screenshot or the window";
-        return std::nullopt;
-    }
-    if (!o.replayPath.empty()) {
-        // The replay brings the run's seed, screen, ads and every input.
-        if (o.mode != CliOptions::Mode::Headless && o.mode != CliOptions::Mode::Play) {
-            error = "--replay goes with --headless or the window";
-            return std::nullopt;
-        }
-        if (!o.taps.empty() || o.bot || o.seedGiven || o.width > 0 || adsGiven || o.frames > 0 || !o.storeDir.empty()) {
-            error =
-                "--replay brings its own input, seed, size, ads, saves and frames: drop --tap, --script, --bot, "
-                "--seed, --size, --ads, --store and --frames";
-            return std::nullopt;
-        }
-        if (o.replayPath == o.recordPath) {
-            error = "--record would overwrite the replay being played";
-            return std::nullopt;
-        }
-    }
-    if (botSeedGiven && !o.bot) {
-        error = "--bot-seed goes with --bot";
+    if (std::string why = BrokenRule(p); !why.empty()) {
+        error = why;
         return std::nullopt;
     }
     // Headless runs replay scripts made before ads, and the bot does not close ad cards.
-    if (!adsGiven && (o.bot || o.mode == CliOptions::Mode::Headless)) o.ads = Engine::Ads::Fill::None;
-    // A tap after the last frame would be dropped without a word.
-    const long long lastFrame = o.frames > 0                             ? o.frames
-                                : o.mode == CliOptions::Mode::Screenshot ? kScreenshotDefaultFrames
-                                                                         : kHeadlessDefaultFrames;
-    for (const ScriptedTap& t : o.taps) {
-        if (t.frame > lastFrame) {
-            error = "a tap in frame " + std::to_string(t.frame) + " comes after the last frame (" +
-                    std::to_string(lastFrame) + ")";
-            return std::nullopt;
-        }
-    }
-    return o;
+    if (!p.adsGiven && (p.o.bot || p.o.mode == CliOptions::Mode::Headless)) p.o.ads = Engine::Ads::Fill::None;
+    return p.o;
 }
 
 unsigned long long WindowSeed(const CliOptions& o) {
@@ -362,43 +405,33 @@ unsigned long long WindowSeed(const CliOptions& o) {
 }
 
 std::string HelpText() {
+    // A flag's lines start in this column; a longer usage takes a line of its own.
+    constexpr std::size_t kColumn = 25;
+    auto lines = [&](bool modes) {
+        std::string out;
+        for (const Flag& f : kFlags) {
+            if (f.mode != modes) continue;
+            std::string line = std::string("  ") + f.usage;
+            if (line.size() < kColumn - 1)
+                line.resize(kColumn, ' ');
+            else
+                line += "\n" + std::string(kColumn, ' ');
+            for (const char* c = f.help; *c; ++c)
+                line += *c == '\n' ? "\n" + std::string(kColumn, ' ') : std::string(1, *c);
+            out += line + "\n";
+        }
+        return out;
+    };
     return "skerrit - hop up the staircase, keep ahead of the spikes\n"
            "\n"
            "usage: skerrit [mode] [flags]\n"
            "\n"
            "modes:\n"
-           "  (none)                 open the game window (left half: short hop, right half: long hop)\n"
-           "  --headless             run the game with no window, sound or drawing, at 1/60 s a frame\n"
-           "  --screenshot FILE.png  render frames offscreen and write the last one as a PNG\n"
-           "  --help                 show this text\n"
-           "  --version              print the version\n"
+           "  (none)                 open the game window (left half: short hop, right half: long hop)\n" +
+           lines(true) +
            "\n"
-           "flags:\n"
-           "  --seed S               random seed (default 1 headless and for screenshots; the\n"
-           "                         window picks a new one at each launch)\n"
-           "  --frames N             frames to run (headless default 600, screenshot default 90)\n"
-           "  --size WxH             screen size in pixels, 16 to 8192 a side (window default 540x960,\n"
-           "                         others 1080x1920)\n"
-           "  --store DIR            keep the save file in DIR (default: the user's data directory;\n"
-           "                         headless and screenshot runs keep saves in memory unless given)\n"
-           "  --tap F:left|F:right|F:X,Y\n"
-           "                         headless and screenshot: a finger down in frame F, lifted in F+1\n"
-           "  --script FILE          headless and screenshot: taps one per line ('F left', 'F right',\n"
-           "                         'F X Y'; # comments)\n"
-           "  --trace FILE           headless: write a JSON Lines trace of events, log lines and the\n"
-           "                         final state ('-' for standard output)\n"
-           "  --record FILE          write the run's replay to FILE, every scene appended as it ends\n"
-           "                         (headless, screenshot and the window)\n"
-           "  --replay FILE          play a replay: headless, as fast as it goes (with --trace as any\n"
-           "                         run); in the window, at the speed it was played, with saves in\n"
-           "                         memory\n"
-           "  --font FILE            a TrueType font to use instead of the system's DejaVu Sans\n"
-           "  --bot                  a bot plays: it hops, now and then lets the wall catch it, and\n"
-           "                         starts again after every game over; its saves stay in memory\n"
-           "                         unless --store is given\n"
-           "  --bot-seed S           the bot's rhythm (default 1)\n"
-           "  --ads fill|none|fail   house ads: loads fill, nothing is served, or every load fails\n"
-           "                         (default fill; none headless or with --bot)\n"
+           "flags:\n" +
+           lines(false) +
            "\n"
            "keys in the window:\n"
            "  Left or A              short hop (a tap on the left half)\n"
