@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/core/HeadlessHost.h"
-#include "app/sdl/DesktopApp.h"
+#include "app/sdl/ScreenshotRenderer.h"
 #include "app/sdl/TextPictures.h"
 #include "engine/core/Log.h"
 #include "engine/render/SoftwareCompositor.h"

@@ -13,7 +13,7 @@
 #include "engine/ui/UiTestScene.h"
 
 #if SKERRIT_HAVE_SDL
-#include "app/sdl/DesktopApp.h"
+#include "app/sdl/ScreenshotRenderer.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
 #endif

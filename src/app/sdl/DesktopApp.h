@@ -1,6 +1,5 @@
-// The desktop host: a window showing a world, and the same world rendered offscreen to a
-// PNG. It supplies time, input (mouse, fingers, keys), drawing and sound; the game lives in
-// the World.
+// The desktop host: a window showing a world. It supplies time, input (mouse, fingers, keys),
+// drawing and sound; the game lives in the World. Screenshots: ScreenshotRenderer.h.
 //
 // Keys: Left/A and Right/D hop as a finger on the left or right half would (pressing no
 // button); Enter presses the screen's first button; P or Escape pauses and resumes; F11
@@ -14,7 +13,6 @@
 #include "app/core/Replay.h"
 #include "app/core/World.h"
 #include "engine/render/Image.h"
-#include "engine/render/RenderList.h"
 
 namespace Corvala::Skerrit::App {
 
@@ -48,15 +46,6 @@ bool DisplayAvailable();
 // A playback that came out differently from its recording sets *playbackFailed.
 int RunDesktop(const DesktopOptions& options, World& world, const std::function<void(World&)>& load,
                bool* playbackFailed = nullptr);
-
-// Steps the world `frames` frames of 1/60 s with no window and writes the last frame as a
-// PNG. Needs no display. 0 on success, 1 on failure (one error line).
-int RenderScreenshot(const std::string& pngPath, int frames, World& world, const std::string& fontPath = "");
-
-// Draws one render list on the CPU into `out` (list.width x list.height).
-bool RenderToImage(const Engine::RenderList& list, Engine::Image& out, const std::string& fontPath = "");
-// The same list drawn by SDL's own software renderer: the pixels RenderToImage keeps to.
-bool RenderToImageWithSdl(const Engine::RenderList& list, Engine::Image& out, const std::string& fontPath = "");
 
 // One window showing a world. Frame() runs one frame (events, step, sound, drawing) and
 // says whether to go on, so a browser host can call it from its animation callback instead.

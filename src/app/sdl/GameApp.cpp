@@ -16,6 +16,7 @@
 #include "app/core/World.h"
 #include "app/sdl/DesktopApp.h"
 #include "app/sdl/LinkOpener.h"
+#include "app/sdl/ScreenshotRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/StorageBackend.h"
