@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -67,151 +70,176 @@ Color Dimmed(Color c, const UiNode& n) {
             Scalar::Lerp(c.b, n.dimColor.b, n.dim), c.a};
 }
 
+// Strings up to this long keep their characters in place, with no buffer of their own.
+const size_t kInPlace = std::string().capacity();
+
 }  // namespace
+
+// One laid-out object of a canvas: where its rectangle's points fall on the target.
+struct SceneRenderer::NodePlace {
+    const Canvas& canvas;
+    const UiNode& node;
+    int width, height;
+    Vec2 Corner(float x, float y) const { return canvas.ToScreen(node.toCanvas.Apply({x, y}), width, height); }
+};
 
 void SceneRenderer::Build(const Scene& scene, int width, int height, RenderList& out) {
     out.width = width;
     out.height = height;
+    KeepTextRoom(out);
+    out.items.clear();
+    const Rect2 target{{0, 0}, {float(std::max(1, width)), float(std::max(1, height))}};
+    // The steps of "What is drawn, in order" (docs/ENGINE.md), numbered as there.
+    const Camera* cam = Camera::Main(scene);
+    out.clear = ClearColor(cam);                         // 1
+    if (cam) AddWorldSprites(scene, *cam, target, out);  // 2
+    AddCanvases(scene, width, height, target, out);      // 3
+}
+
+void SceneRenderer::KeepTextRoom(RenderList& out) {
     // The strings of long texts keep their buffers for this frame's texts (the same ones,
     // mostly): a label longer than a string holds in place is not allocated every frame.
-    static const size_t kInPlace = std::string().capacity();
     for (DrawItem& d : out.items)
         if (d.text.capacity() > kInPlace) textRoom_.push_back(std::move(d.text));
-    out.items.clear();
-    const float W = float(std::max(1, width)), H = float(std::max(1, height));
-    const Rect2 target{{0, 0}, {W, H}};
+}
 
-    const Camera* cam = Camera::Main(scene);
-    out.clear = cam ? cam->clearColor : Color::Black();
-    if (cam) {
-        // The view for this target's aspect (the runtime's screen is the same size on every
-        // host; tests may render other sizes).
-        Vec3 cp = cam->transform()->position();
-        float hh = cam->halfHeight, hw = hh * W / H;
-        Rect2 view{{cp.x - hw, cp.y - hh}, {cp.x + hw, cp.y + hh}};
-        auto toScreen = [&](Vec3 p) {
-            return Vec2{(p.x - view.min.x) / (2 * hw) * W, (view.max.y - p.y) / (2 * hh) * H};
-        };
+Color SceneRenderer::ClearColor(const Camera* cam) { return cam ? cam->clearColor : Color::Black(); }
 
-        // Only enabled drawers on active objects are listed; siblings share their parent's
-        // placement, worked out once.
-        sprites_.clear();
-        const Transform* lastParent = nullptr;
-        WorldPlacement parentPlacement;
-        for (const SpriteDrawer* r : scene.Registered<SpriteDrawer>()) {
-            if (!r->sprite || !r->sprite->hasPicture() || r->color.a <= 0) continue;
-            const Transform* t = r->transform();
-            const Transform* p = t->parent();
-            WorldPlacement placement;
-            if (!p) {
-                placement = WorldPlacement::Of(*t);
-            } else {
-                if (p != lastParent) {
-                    parentPlacement = WorldPlacement::Of(*p);
-                    lastParent = p;
-                }
-                placement = parentPlacement.Child(*t);
+void SceneRenderer::AddWorldSprites(const Scene& scene, const Camera& cam, const Rect2& target, RenderList& out) {
+    // The view for this target's aspect (the runtime's screen is the same size on every
+    // host; tests may render other sizes).
+    const float W = target.max.x, H = target.max.y;
+    Vec3 cp = cam.transform()->position();
+    float hh = cam.halfHeight, hw = hh * W / H;
+    Rect2 view{{cp.x - hw, cp.y - hh}, {cp.x + hw, cp.y + hh}};
+    auto toScreen = [&](Vec3 p) { return Vec2{(p.x - view.min.x) / (2 * hw) * W, (view.max.y - p.y) / (2 * hh) * H}; };
+
+    // Only enabled drawers on active objects are listed; siblings share their parent's
+    // placement, worked out once.
+    sprites_.clear();
+    const Transform* lastParent = nullptr;
+    WorldPlacement parentPlacement;
+    for (const SpriteDrawer* r : scene.Registered<SpriteDrawer>()) {
+        if (!r->sprite || !r->sprite->hasPicture() || r->color.a <= 0) continue;
+        const Transform* t = r->transform();
+        const Transform* p = t->parent();
+        WorldPlacement placement;
+        if (!p) {
+            placement = WorldPlacement::Of(*t);
+        } else {
+            if (p != lastParent) {
+                parentPlacement = WorldPlacement::Of(*p);
+                lastParent = p;
             }
-            Vec3 c[4];
-            r->WorldCorners(placement, c);  // bottom-left, bottom-right, top-right, top-left
-            Rect2 b{{c[0].x, c[0].y}, {c[0].x, c[0].y}};
-            for (const Vec3& q : c) {
-                b.min = {std::min(b.min.x, q.x), std::min(b.min.y, q.y)};
-                b.max = {std::max(b.max.x, q.x), std::max(b.max.y, q.y)};
-            }
-            if (!view.Overlaps(b)) continue;
-            sprites_.push_back({r, r->drawOrder, {toScreen(c[3]), toScreen(c[2]), toScreen(c[1]), toScreen(c[0])}});
+            placement = parentPlacement.Child(*t);
         }
-        // Ties in drawOrder are rare, so the hierarchy is asked only for them.
-        std::sort(sprites_.begin(), sprites_.end(), [](const SpriteEntry& a, const SpriteEntry& b) {
-            return a.order != b.order ? a.order < b.order : DrawnBefore(a.renderer, b.renderer);
-        });
-        for (const SpriteEntry& e : sprites_) {
-            const SpriteDrawer* r = e.renderer;
-            AddQuad(out, target, r->sprite.get(), e.corners, 1, r->color);
+        Vec3 c[4];
+        r->WorldCorners(placement, c);  // bottom-left, bottom-right, top-right, top-left
+        Rect2 b{{c[0].x, c[0].y}, {c[0].x, c[0].y}};
+        for (const Vec3& q : c) {
+            b.min = {std::min(b.min.x, q.x), std::min(b.min.y, q.y)};
+            b.max = {std::max(b.max.x, q.x), std::max(b.max.y, q.y)};
         }
+        if (!view.Overlaps(b)) continue;
+        sprites_.push_back({r, r->drawOrder, {toScreen(c[3]), toScreen(c[2]), toScreen(c[1]), toScreen(c[0])}});
     }
+    // Ties in drawOrder are rare, so the hierarchy is asked only for them.
+    std::sort(sprites_.begin(), sprites_.end(), [](const SpriteEntry& a, const SpriteEntry& b) {
+        return a.order != b.order ? a.order < b.order : DrawnBefore(a.renderer, b.renderer);
+    });
+    for (const SpriteEntry& e : sprites_) {
+        const SpriteDrawer* r = e.renderer;
+        AddQuad(out, target, r->sprite.get(), e.corners, 1, r->color);
+    }
+}
 
+void SceneRenderer::AddCanvases(const Scene& scene, int width, int height, const Rect2& target, RenderList& out) {
     Canvas::Collect(scene, canvases_);
     for (const Canvas* canvas : canvases_) {
         canvas->Layout(width, height, nodes_);
-        float s = canvas->ScaleFactor(width, height);
+        const float s = canvas->ScaleFactor(width, height);
         for (const UiNode& n : nodes_) {
             if (n.alpha <= 0) continue;
-            auto corner = [&](float x, float y) { return canvas->ToScreen(n.toCanvas.Apply({x, y}), width, height); };
-            const Rect2& rc = n.rect;
-            if (auto* img = n.object->Get<UiImage>(); img && img->enabled()) {
-                float fill = Scalar::Clamp01(img->fill);
-                Color col = Dimmed(img->color, n);
-                col.a *= n.alpha;
-                if (fill > 0 && col.a > 0) {
-                    float x1 = rc.min.x + (rc.max.x - rc.min.x) * fill;
-                    const bool pictured = img->sprite && img->sprite->hasPicture();
-                    const Vec2 corners[4] = {corner(rc.min.x, rc.max.y), corner(x1, rc.max.y), corner(x1, rc.min.y),
-                                             corner(rc.min.x, rc.min.y)};
-                    AddQuad(out, target, pictured ? img->sprite.get() : nullptr, corners, fill, col);
-                }
-            }
-            if (auto* txt = n.object->Get<Text>(); txt && txt->enabled() && !txt->text.empty()) {
-                Color col = Dimmed(txt->color, n);
-                col.a *= n.alpha;
-                float yScale = std::sqrt(n.toCanvas.c * n.toCanvas.c + n.toCanvas.d * n.toCanvas.d);
-                float px = txt->fontSize * s * yScale;
-                if (col.a > 0 && px >= 1 && txt->fontSize * yScale >= txt->smallest) {
-                    // Texts are drawn upright: the box is the bounds of the turned rectangle.
-                    Vec2 p[4] = {corner(rc.min.x, rc.max.y), corner(rc.max.x, rc.max.y), corner(rc.max.x, rc.min.y),
-                                 corner(rc.min.x, rc.min.y)};
-                    Vec2 lo = p[0], hi = p[0];
-                    for (auto& q : p) {
-                        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
-                        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
-                    }
-                    // The rim: the text in its colour, shifted round eight ways, under the text.
-                    const float rim = txt->outlineWidth * s * yScale;
-                    Color rimColor = Dimmed(txt->outline, n);
-                    rimColor.a *= n.alpha;
-                    if (rim > 0 && rimColor.a > 0) {
-                        constexpr float kDiagonal = 0.7071f;
-                        static constexpr Vec2 kWays[8] = {{1, 0},
-                                                          {-1, 0},
-                                                          {0, 1},
-                                                          {0, -1},
-                                                          {kDiagonal, kDiagonal},
-                                                          {-kDiagonal, kDiagonal},
-                                                          {kDiagonal, -kDiagonal},
-                                                          {-kDiagonal, -kDiagonal}};
-                        for (const Vec2& way : kWays) {
-                            const Vec2 o = way * rim;
-                            DrawItem& r = out.items.emplace_back();
-                            r.kind = DrawItem::Kind::Text;
-                            r.corners[0] = lo + o;
-                            r.corners[1] = Vec2{hi.x, lo.y} + o;
-                            r.corners[2] = hi + o;
-                            r.corners[3] = Vec2{lo.x, hi.y} + o;
-                            r.text = txt->text;
-                            r.fontPx = px;
-                            r.align = txt->alignment;
-                            r.color = rimColor;
-                        }
-                    }
-                    DrawItem& d = out.items.emplace_back();
-                    d.kind = DrawItem::Kind::Text;
-                    d.corners[0] = lo;
-                    d.corners[1] = {hi.x, lo.y};
-                    d.corners[2] = hi;
-                    d.corners[3] = {lo.x, hi.y};
-                    if (txt->text.size() > kInPlace && !textRoom_.empty()) {
-                        d.text = std::move(textRoom_.back());
-                        textRoom_.pop_back();
-                    }
-                    d.text = txt->text;
-                    d.fontPx = px;
-                    d.align = txt->alignment;
-                    d.color = col;
-                }
-            }
+            const NodePlace place{*canvas, n, width, height};
+            if (auto* img = n.object->Get<UiImage>(); img && img->enabled()) AddImage(*img, place, target, out);
+            if (auto* txt = n.object->Get<Text>(); txt && txt->enabled() && !txt->text.empty())
+                AddText(*txt, place, s, out);
         }
     }
+}
+
+void SceneRenderer::AddImage(const UiImage& img, const NodePlace& place, const Rect2& target, RenderList& out) {
+    const UiNode& n = place.node;
+    const Rect2& rc = n.rect;
+    float fill = Scalar::Clamp01(img.fill);
+    Color col = Dimmed(img.color, n);
+    col.a *= n.alpha;
+    if (!(fill > 0 && col.a > 0)) return;
+    float x1 = rc.min.x + (rc.max.x - rc.min.x) * fill;
+    const bool pictured = img.sprite && img.sprite->hasPicture();
+    const Vec2 corners[4] = {place.Corner(rc.min.x, rc.max.y), place.Corner(x1, rc.max.y), place.Corner(x1, rc.min.y),
+                             place.Corner(rc.min.x, rc.min.y)};
+    AddQuad(out, target, pictured ? img.sprite.get() : nullptr, corners, fill, col);
+}
+
+void SceneRenderer::AddText(const Text& txt, const NodePlace& place, float scale, RenderList& out) {
+    const UiNode& n = place.node;
+    const Rect2& rc = n.rect;
+    Color col = Dimmed(txt.color, n);
+    col.a *= n.alpha;
+    float yScale = std::sqrt(n.toCanvas.c * n.toCanvas.c + n.toCanvas.d * n.toCanvas.d);
+    float px = txt.fontSize * scale * yScale;
+    if (!(col.a > 0 && px >= 1 && txt.fontSize * yScale >= txt.smallest)) return;
+    // Texts are drawn upright: the box is the bounds of the turned rectangle.
+    Vec2 p[4] = {place.Corner(rc.min.x, rc.max.y), place.Corner(rc.max.x, rc.max.y), place.Corner(rc.max.x, rc.min.y),
+                 place.Corner(rc.min.x, rc.min.y)};
+    Vec2 lo = p[0], hi = p[0];
+    for (auto& q : p) {
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+    }
+    // The rim: the text in its colour, shifted round eight ways, under the text.
+    const float rim = txt.outlineWidth * scale * yScale;
+    Color rimColor = Dimmed(txt.outline, n);
+    rimColor.a *= n.alpha;
+    if (rim > 0 && rimColor.a > 0) {
+        constexpr float kDiagonal = 0.7071f;
+        static constexpr Vec2 kWays[8] = {{1, 0},
+                                          {-1, 0},
+                                          {0, 1},
+                                          {0, -1},
+                                          {kDiagonal, kDiagonal},
+                                          {-kDiagonal, kDiagonal},
+                                          {kDiagonal, -kDiagonal},
+                                          {-kDiagonal, -kDiagonal}};
+        for (const Vec2& way : kWays) {
+            const Vec2 o = way * rim;
+            DrawItem& r = out.items.emplace_back();
+            r.kind = DrawItem::Kind::Text;
+            r.corners[0] = lo + o;
+            r.corners[1] = Vec2{hi.x, lo.y} + o;
+            r.corners[2] = hi + o;
+            r.corners[3] = Vec2{lo.x, hi.y} + o;
+            r.text = txt.text;
+            r.fontPx = px;
+            r.align = txt.alignment;
+            r.color = rimColor;
+        }
+    }
+    DrawItem& d = out.items.emplace_back();
+    d.kind = DrawItem::Kind::Text;
+    d.corners[0] = lo;
+    d.corners[1] = {hi.x, lo.y};
+    d.corners[2] = hi;
+    d.corners[3] = {lo.x, hi.y};
+    if (txt.text.size() > kInPlace && !textRoom_.empty()) {
+        d.text = std::move(textRoom_.back());
+        textRoom_.pop_back();
+    }
+    d.text = txt.text;
+    d.fontPx = px;
+    d.align = txt.alignment;
+    d.color = col;
 }
 
 }  // namespace Corvala::Engine

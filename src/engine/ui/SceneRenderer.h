@@ -1,5 +1,6 @@
-// Turns a scene into a render list: the main camera's clear colour, the world's sprites in
-// drawOrder (ties in hierarchy order), then every canvas's images and texts in draw order.
+// Turns a scene into a render list, one function per step of what is drawn: the main
+// camera's clear colour, the world's sprites in drawOrder (ties in hierarchy order), then
+// every canvas's images and texts in draw order.
 // Keeps its lists between frames, so steady frames do not allocate (a text longer than the
 // short-string buffer goes into a string taken back from the last list).
 // The list is fitted to the target: what lies outside it is left out, quads reaching far
@@ -15,8 +16,11 @@
 
 namespace Corvala::Engine {
 
+class Camera;
 class Scene;
 class SpriteDrawer;
+class Text;
+class UiImage;
 
 class SceneRenderer {
 public:
@@ -26,6 +30,16 @@ public:
     void Build(const Scene& scene, int width, int height, RenderList& out);
 
 private:
+    struct NodePlace;
+
+    void KeepTextRoom(RenderList& out);
+    static Color ClearColor(const Camera* cam);
+    void AddWorldSprites(const Scene& scene, const Camera& cam, const Rect2& target, RenderList& out);
+    // Per laid-out object, its UiImage then its Text.
+    void AddCanvases(const Scene& scene, int width, int height, const Rect2& target, RenderList& out);
+    static void AddImage(const UiImage& img, const NodePlace& place, const Rect2& target, RenderList& out);
+    void AddText(const Text& txt, const NodePlace& place, float scale, RenderList& out);
+
     struct SpriteEntry {
         const SpriteDrawer* renderer;
         int order;
