@@ -1,6 +1,8 @@
 // Worlds share nothing: one made after another starts clean, whatever the first left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -63,6 +65,49 @@ TEST(World, ASecondWorldSeesNoneOfTheFirstsTweensStoreRoutinesOrEvents) {
     second.Step(30);
     EXPECT_GT(second.world().Snapshot().game.points, 0) << "the second world plays";
     EXPECT_EQ(firstEvents.seen.size(), eventsOfFirst) << "the first world's observer heard the second";
+    Engine::Log::SetEcho(true);
+}
+
+// Alive at once and stepped in turn, two worlds keep their events, and the runs they start,
+// to themselves: a tap in one starts no run in the other.
+TEST(World, TwoWorldsAliveAtOnceHearOnlyTheirOwnEvents) {
+    Engine::Log::SetEcho(false);
+    Names heard[2];
+    auto first = std::make_unique<HeadlessHost>();
+    auto second = std::make_unique<HeadlessHost>();
+    HeadlessHost* hosts[] = {first.get(), second.get()};
+    for (int i = 0; i < 2; ++i) {
+        hosts[i]->runtime().SetEventObserver(&heard[i]);
+        hosts[i]->world().SetHoldWall(true);
+        hosts[i]->LoadGame();
+    }
+    auto stepBoth = [&](int frames) {
+        for (int f = 0; f < frames; ++f)
+            for (HeadlessHost* h : hosts) h->Step(1);
+    };
+    auto count = [](const Names& n, const std::string& name) { return std::count(n.seen.begin(), n.seen.end(), name); };
+    stepBoth(30);
+    for (const Names& n : heard) ASSERT_EQ(count(n, "OnAnimationTransitionOutStart"), 1) << "each opens its own wipe";
+
+    first->TapLeft();
+    stepBoth(30);
+    EXPECT_EQ(count(heard[0], "OnGameStart"), 1);
+    EXPECT_EQ(count(heard[1], "OnTouchScreen") + count(heard[1], "OnGameStart") + count(heard[1], "OnPlayerJump"), 0);
+    EXPECT_GT(first->world().Snapshot().game.points, 0);
+    EXPECT_EQ(second->world().Snapshot().game.points, 0) << "the second never started a run";
+
+    second->TapRight();
+    stepBoth(30);
+    EXPECT_EQ(count(heard[1], "OnGameStart"), 1);
+    EXPECT_EQ(count(heard[0], "OnGameStart"), 1) << "the first's run started once";
+    EXPECT_GT(second->world().Snapshot().game.points, 0);
+
+    // The one made first goes first; the other plays on.
+    first.reset();
+    const size_t before = heard[1].seen.size();
+    second->TapLeft();
+    for (int f = 0; f < 30; ++f) second->Step(1);
+    EXPECT_GT(heard[1].seen.size(), before);
     Engine::Log::SetEcho(true);
 }
 

@@ -90,6 +90,7 @@ bool World::fullScreenAd() {
 }
 
 void World::Draw(Engine::RenderList& out) {
+    Engine::Runtime::Scope in(*runtime_);
     renderer_->Build(scene(), runtime_->screenWidth(), runtime_->screenHeight(), out);
     out.width = windowW_;
     out.height = windowH_;
@@ -120,6 +121,7 @@ void World::Draw(Engine::RenderList& out) {
 void World::LoadGame() { Load(GamePort::BuildScene); }
 
 void World::Load(std::function<void(Engine::Scene&)> builder) {
+    Engine::Runtime::Scope in(*runtime_);
     // Counted on every build, the reloads the game asks for included.
     runtime_->SetSceneBuilder([this, build = std::move(builder)](Engine::Scene& scene) {
         ++sceneLoads_;
@@ -132,6 +134,7 @@ void World::Load(std::function<void(Engine::Scene&)> builder) {
 }
 
 void World::Frame(float realDt) {
+    Engine::Runtime::Scope in(*runtime_);
     if (runtime_->quitRequested()) return;
     if (recorder_) recorder_->BeforeFrame(*this);
     if (holdWall_) GamePort::HoldWall(scene(), true);
@@ -177,14 +180,17 @@ void World::NoteSounds() {
 }
 
 void World::FocusLost() {
+    Engine::Runtime::Scope in(*runtime_);
     if (recorder_) recorder_->Simple(ReplayEvent::FocusLost);
     GamePort::FocusLost(scene());
 }
 void World::FocusGained() {
+    Engine::Runtime::Scope in(*runtime_);
     if (recorder_) recorder_->Simple(ReplayEvent::FocusGained);
     GamePort::FocusGained(scene());
 }
 void World::Quit() {
+    Engine::Runtime::Scope in(*runtime_);
     if (runtime_->quitRequested()) return;
     if (recorder_) recorder_->Simple(ReplayEvent::Quit);
     runtime_->Quit();
@@ -197,11 +203,13 @@ Engine::Ads::Fill World::adFill() {
 }
 
 void World::SetAdFill(Engine::Ads::Fill fill) {
+    Engine::Runtime::Scope in(*runtime_);
     if (recorder_) recorder_->Filled(fill);
     if (Engine::Ads::HouseAds* house = runtime_->Find<Engine::Ads::AdService>()->house()) house->SetFill(fill);
 }
 
 WorldSnapshot World::Snapshot() {
+    Engine::Runtime::Scope in(*runtime_);
     WorldSnapshot s;
     s.frame = runtime_->time().frameCount;
     s.time = runtime_->time().gameTime;
@@ -294,6 +302,7 @@ struct UiWalk {
 }  // namespace
 
 std::vector<UiItem> World::UiItems(bool pictures) {
+    Engine::Runtime::Scope in(*runtime_);
     std::vector<UiItem> out;
     const int w = runtime_->screenWidth(), h = runtime_->screenHeight();
     for (Engine::Canvas* canvas : scene().FindAll<Engine::Canvas>(true)) {

@@ -1,7 +1,8 @@
 // The one composition of engine and game that every host runs: the runtime with its
 // services (tweens, physics, pointer dispatch, mixer, settings store) and the game's scene.
 // A host supplies only time (Frame's real frame time), input (the runtime's pointer
-// events), drawing (a render list of the scene) and sound output (the mixer's samples).
+// events), drawing (a render list of the scene) and sound output (the mixer's samples). Each
+// call that reaches the scene enters the world's runtime, so two worlds alive at once stay apart.
 #pragma once
 #include <functional>
 #include <memory>

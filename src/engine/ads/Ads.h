@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ads/AdEvent.h"
 #include "engine/ads/AdFill.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 
 namespace Corvala::Engine {
@@ -74,8 +74,8 @@ private:
 
 class Interstitial : public Object {
 public:
-    AdEvent<Interstitial> opened{"InterstitialOpened"};
-    AdEvent<Interstitial> closed{"InterstitialClosed"};
+    Event<Interstitial> opened{"InterstitialOpened"};
+    Event<Interstitial> closed{"InterstitialClosed"};
 
     const std::string& unitId() const { return unitId_; }
     // Ignored while a load is under way or an ad is ready, and once it has been shown: an
@@ -99,9 +99,9 @@ private:
 // The one rewarded-video service of a run.
 class RewardedVideo : public Object {
 public:
-    AdEvent<RewardedVideo, Reward> rewarded{"VideoRewarded"};  // only when the viewer has earned it
-    AdEvent<RewardedVideo> closed{"VideoClosed"};              // watched to the end or not
-    AdEvent<RewardedVideo, AdError> failedToLoad{"VideoFailedToLoad"};
+    Event<RewardedVideo, Reward> rewarded{"VideoRewarded"};  // only when the viewer has earned it
+    Event<RewardedVideo> closed{"VideoClosed"};              // watched to the end or not
+    Event<RewardedVideo, AdError> failedToLoad{"VideoFailedToLoad"};
 
     // Ignored while a load is under way or a video is ready; allowed while one is on screen.
     void Load(const AdRequest& request, const std::string& unitId);

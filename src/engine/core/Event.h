@@ -1,7 +1,11 @@
-// Class-wide events without allocation per raise.
+// Events without allocation per raise: class-wide ones, and those of one object.
 //
-// An event belongs to the class that declares it, and only that class raises or clears it:
-//     static inline Engine::Event<GameManager, int> OnSetPoint{"OnSetPoint"};
+// An event belongs to the class that declares it, and only that class raises it. A class-wide
+// event is a static member, marked so; it keeps one list in each runtime, so two runtimes alive
+// at once never hear each other's raises:
+//     static inline Engine::Event<GameManager, int> OnSetPoint{"OnSetPoint", Engine::kClassWide};
+// An event of one object (an interstitial's close) is a plain member, with its list in it:
+//     Engine::Event<Interstitial> closed{"InterstitialClosed"};
 // Anyone may subscribe. A registration is an instance pointer plus a member function fixed
 // at compile time:
 //     OnGameStart.Subscribe<&ColorManager::OnGameStart>(this);
@@ -9,23 +13,24 @@
 // making and dropping them to the engine.
 //
 // Subscribing appends; unsubscribing removes the latest equal registration (an absent one is
-// no error). A raise walks the list as it stood when it began, so a handler that unsubscribes
-// itself (or others) mid-raise changes only later raises: a change made while a raise holds
-// the list replaces it whole, any other change edits it in place, so pooled objects that
-// come and go between raises cost no allocation once the list has grown.
+// no error). A raise walks the list as it stood when it began, so a handler that subscribes
+// or unsubscribes (itself or others) mid-raise changes only later raises (EventList.h).
+// Numbers are passed by value, anything else (a reward, an error) by reference.
 #pragma once
+#include <cassert>
 #include <initializer_list>
-#include <memory>
 #include <span>
 #include <type_traits>
-#include <vector>
+
+#include "engine/core/EventList.h"
 
 namespace Corvala::Engine {
 
 class Component;
 
-// Sees every raise, before its handlers run (traces, replays). Arguments arrive as
-// numbers: integers and floats keep their kind.
+// Sees every raise that reaches a handler, before its handlers run (traces, replays).
+// Arguments arrive as numbers: integers and floats keep their kind; an event with arguments
+// of other kinds is reported by its name alone.
 struct EventArg {
     bool isInt;
     long long i;
@@ -36,8 +41,12 @@ public:
     virtual ~IEventObserver() = default;
     virtual void OnRaise(const char* eventName, std::initializer_list<EventArg> args) = 0;
 };
-// The running runtime's observer, or null.
+// The current runtime's observer, or null.
 IEventObserver* CurrentEventObserver();
+
+// Marks a static event as class-wide: its list lives in the current runtime.
+struct ClassWide {};
+inline constexpr ClassWide kClassWide{};
 
 // Declared only. Tests define it to raise an owner's events when the owner's own raisers
 // would drag in more of the game than the test is about.
@@ -55,6 +64,8 @@ template <class R, class C, class... A>
 struct MethodClass<R (C::*)(A...) noexcept> {
     using Type = C;
 };
+template <class A>
+using EventPass = std::conditional_t<std::is_scalar_v<A>, A, const A&>;
 }  // namespace Detail
 
 template <class Owner, class... Args>
@@ -62,84 +73,71 @@ class Event {
     static_assert(std::is_class_v<Owner>, "an event's first parameter is the class that raises it");
 
 public:
-    constexpr Event() = default;
-    explicit constexpr Event(const char* name) : name_(name) {}
+    explicit Event(const char* name) : name_(name) {}
+    Event(const char* name, ClassWide) : name_(name), slot_(Detail::NextClassWideSlot()) {}
+    // Not copied: a copy would hear through the original's registrations.
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
     const char* name() const { return name_; }
+    bool classWide() const { return slot_ >= 0; }
 
     // The registration is keyed on the class that declares Method, so a table entry and a
     // hand-written call for the same handler always match.
     template <auto Method, class T>
     void Subscribe(T* obj) {
-        Writable().push_back(Key<Method>(obj));
-        // The spare keeps as much room as the list, for the copy a change during a raise makes.
-        if (spare_.use_count() == 1 && spare_->capacity() < list_->capacity()) spare_->reserve(list_->capacity());
+        Detail::EventList* list = Writable();
+        assert(list && "a class-wide event is heard inside a runtime");
+        if (list) list->Add(Key<Method>(obj));
     }
 
     template <auto Method, class T>
     void Unsubscribe(T* obj) {
-        if (!list_) return;
-        const Reg key = Key<Method>(obj);
-        for (size_t i = list_->size(); i-- > 0;) {
-            if ((*list_)[i] == key) {
-                List& list = Writable();
-                list.erase(list.begin() + long(i));
-                return;
-            }
-        }
+        if (Detail::EventList* list = Writable()) list->Remove(Key<Method>(obj));
     }
 
-    bool HasSubscribers() const { return list_ && !list_->empty(); }
-    int Count() const { return list_ ? int(list_->size()) : 0; }
+    bool HasSubscribers() const { return Count() > 0; }
+    int Count() const {
+        const Detail::EventList* list = Readable();
+        return list ? list->Count() : 0;
+    }
+    template <auto Method, class T>
+    int CountOf(T* obj) const {
+        const Detail::EventList* list = Readable();
+        return list ? list->CountOf(Key<Method>(obj)) : 0;
+    }
 
 private:
     friend Owner;
     friend struct EventStandIn<Owner>;
+    using Thunk = void (*)(void*, Detail::EventPass<Args>...);
 
-    void Clear() { list_.reset(); }
-
-    void Raise(Args... args) const {
-        std::shared_ptr<const List> snapshot = list_;  // keeps the list as it is through the raise
+    void Raise(Detail::EventPass<Args>... args) const {
+        const Detail::EventList* list = Readable();
+        if (!list) return;
+        auto snapshot = list->Snapshot();  // keeps the list as it is through the raise
         if (!snapshot || snapshot->empty()) return;
-        if (IEventObserver* o = CurrentEventObserver()) o->OnRaise(name_, {ToArg(args)...});
-        for (const Reg& r : *snapshot) r.thunk(r.obj, args...);
-    }
-
-    struct Reg {
-        void* obj;
-        void (*thunk)(void*, Args...);
-        bool operator==(const Reg&) const = default;
-    };
-    using List = std::vector<Reg>;
-
-    // The list to change: this one while no raise holds it, else a copy that replaces it.
-    // The copy is made in the spare, the list a raise held last time, so that handlers that
-    // subscribe or leave during a raise (a run starting on a tap) allocate nothing.
-    List& Writable() {
-        if (!list_) {
-            list_ = std::make_shared<List>();
-            list_->reserve(kRoom);
-            spare_ = std::make_shared<List>();
-            spare_->reserve(kRoom);
-        } else if (list_.use_count() > 1) {
-            if (spare_.use_count() == 1)
-                spare_->assign(list_->begin(), list_->end());
+        if (IEventObserver* o = CurrentEventObserver()) {
+            if constexpr ((std::is_arithmetic_v<Args> && ...))
+                o->OnRaise(name_, {ToArg(args)...});
             else
-                spare_ = std::make_shared<List>(*list_);
-            std::swap(list_, spare_);
+                o->OnRaise(name_, {});
         }
-        return *list_;
+        for (const Detail::EventReg& r : *snapshot) reinterpret_cast<Thunk>(r.thunk)(r.obj, args...);
     }
-    static constexpr size_t kRoom = 8;
+
+    Detail::EventList* Writable() { return slot_ < 0 ? &own_ : Detail::ClassWideList(slot_); }
+    const Detail::EventList* Readable() const { return slot_ < 0 ? &own_ : Detail::ClassWideList(slot_); }
 
     template <auto Method, class T>
-    static Reg Key(T* obj) {
+    static Detail::EventReg Key(T* obj) {
         using C = typename Detail::MethodClass<decltype(Method)>::Type;
         C* target = obj;
-        return {static_cast<void*>(target), &Thunk<Method, C>};
+        return {static_cast<void*>(target), reinterpret_cast<void (*)()>(&Call<Method, C>)};
     }
 
     template <auto Method, class C>
-    static void Thunk(void* obj, Args... args) {
+    static void Call(void* obj, Detail::EventPass<Args>... args) {
         (static_cast<C*>(obj)->*Method)(args...);
     }
 
@@ -152,8 +150,8 @@ private:
     }
 
     const char* name_ = "";
-    std::shared_ptr<List> list_;
-    std::shared_ptr<List> spare_;  // not the list; held by a raise, or free for the next copy
+    int slot_ = -1;          // class-wide: the runtime's list of this number
+    Detail::EventList own_;  // of one object: the list
 };
 
 // One line of a component's handler table: an event and the member function that hears it.

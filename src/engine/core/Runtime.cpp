@@ -9,21 +9,47 @@
 namespace Corvala::Engine {
 
 namespace {
-Runtime* g_current = nullptr;
+Runtime* g_latest = nullptr;   // the latest made that still lives; each links the one before
+Runtime* g_entered = nullptr;  // the runtime a Scope has entered, if any
+Runtime* CurrentOrNull() { return g_entered ? g_entered : g_latest; }
 }  // namespace
 
-IEventObserver* CurrentEventObserver() { return g_current ? g_current->eventObserver() : nullptr; }
+IEventObserver* CurrentEventObserver() {
+    Runtime* rt = CurrentOrNull();
+    return rt ? rt->eventObserver() : nullptr;
+}
 
-CloneContext* CloneContext::Active() { return g_current ? g_current->cloning() : nullptr; }
+CloneContext* CloneContext::Active() {
+    Runtime* rt = CurrentOrNull();
+    return rt ? rt->cloning() : nullptr;
+}
+
+Detail::EventList* Detail::ClassWideList(int slot) {
+    Runtime* rt = CurrentOrNull();
+    return rt ? rt->classWideList(slot) : nullptr;
+}
+
+Detail::EventList* Runtime::classWideList(int slot) {
+    // Sized when made, for the events made before main; only one made later grows it.
+    if (size_t(slot) >= classWide_.size()) classWide_.resize(size_t(slot) + 1);
+    return &classWide_[size_t(slot)];
+}
+
+Runtime::Scope::Scope(Runtime& runtime) : outer_(g_entered) { g_entered = &runtime; }
+Runtime::Scope::~Scope() { g_entered = outer_; }
 
 int Runtime::NextServiceKey() {
     static int next = 0;
     return next++;
 }
 
-Runtime::Runtime(RuntimeConfig config) : config_(config), random_(config.seed), scene_(std::make_unique<Scene>()) {
-    previous_ = g_current;
-    g_current = this;
+Runtime::Runtime(RuntimeConfig config)
+    : config_(config),
+      random_(config.seed),
+      scene_(std::make_unique<Scene>()),
+      classWide_(size_t(Detail::ClassWideSlotCount())) {
+    previous_ = g_latest;
+    g_latest = this;
     scene_->onObjectDestroyed = [this](const void* obj) {
         for (IStage* s : stages_)
             if (s) s->OnObjectDestroyed(obj);
@@ -31,19 +57,34 @@ Runtime::Runtime(RuntimeConfig config) : config_(config), random_(config.seed), 
 }
 
 Runtime::~Runtime() {
-    scheduler_.Clear();
-    scene_->DestroyAll();
-    scene_.reset();
-    // Services go after the scene that talks to them, last installed first.
-    while (!owned_.empty()) owned_.pop_back();
-    if (g_current == this) g_current = previous_;
+    {
+        Scope in(*this);  // the components leaving take their handlers off this runtime's lists
+        scheduler_.Clear();
+        scene_->DestroyAll();
+        scene_.reset();
+        // Services go after the scene that talks to them, last installed first.
+        while (!owned_.empty()) owned_.pop_back();
+    }
+    // Out of the chain of live runtimes, wherever it is in it: runtimes alive at once may
+    // go in any order.
+    if (g_latest == this) {
+        g_latest = previous_;
+    } else {
+        for (Runtime* r = g_latest; r; r = r->previous_) {
+            if (r->previous_ == this) {
+                r->previous_ = previous_;
+                break;
+            }
+        }
+    }
 }
 
 Runtime& Runtime::Current() {
-    assert(g_current && "no runtime");
-    return *g_current;
+    Runtime* rt = CurrentOrNull();
+    assert(rt && "no runtime");
+    return *rt;
 }
-bool Runtime::HasCurrent() { return g_current != nullptr; }
+bool Runtime::HasCurrent() { return CurrentOrNull() != nullptr; }
 
 void Runtime::SetScreenSize(int w, int h) {
     config_.screenWidth = std::max(1, w);
@@ -51,6 +92,7 @@ void Runtime::SetScreenSize(int w, int h) {
 }
 
 void Runtime::BuildScene() {
+    Scope in(*this);
     scene_->BeginBuild();
     if (builder_) builder_(*scene_);
     scene_->EndBuild();
@@ -79,6 +121,7 @@ void Runtime::AdvanceClock(float realDt) {
 
 void Runtime::Step(float realDt) {
     if (quitRequested_) return;
+    Scope in(*this);
     if (reloadPending_) ReloadNow();
     AdvanceClock(realDt);
     input_.BeginFrame();
@@ -96,6 +139,7 @@ void Runtime::Step(float realDt) {
 
 void Runtime::Quit() {
     if (quitRequested_) return;
+    Scope in(*this);
     scene_->QuitAll();
     quitRequested_ = true;
 }

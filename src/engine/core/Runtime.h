@@ -1,8 +1,10 @@
 // One running game: the scene, the clock, input, random numbers, the scheduler of routines
 // and delayed calls, and the services the layers above plug in (tweens, physics, pointer
-// dispatch, sound, the settings store), all owned here. Nothing of it is global: the
-// engine's static facades (Time, Input, Random, App, ...) talk to Runtime::Current(), the
-// latest runtime made that still lives, so two runtimes one after the other never share state.
+// dispatch, sound, the settings store, the lists of the class-wide events), all owned here.
+// Nothing of it is global: the engine's static facades (Time, Input, Random, App, ...) talk to
+// Runtime::Current(), the runtime whose frame, build, quit or teardown is running, else the
+// latest made that still lives; so two runtimes, one after the other or alive at once, never
+// share state.
 //
 // Step() runs one frame, in the order of docs/ENGINE.md. It never blocks: the desktop loop
 // and the browser's animation frame both call it once per frame.
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/EventList.h"
 #include "engine/core/Input.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
@@ -59,6 +62,20 @@ public:
 
     static Runtime& Current();
     static bool HasCurrent();
+
+    // Makes a runtime the current one while it lives, and the one before current again after.
+    // A runtime's own Step, BuildScene, Quit and destructor do this; a host that keeps two
+    // alive at once does it around any other call that reaches into one of them.
+    class Scope {
+    public:
+        explicit Scope(Runtime& runtime);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Runtime* outer_;
+    };
 
     Scene& scene() { return *scene_; }
     TimeState& time() { return time_; }
@@ -107,6 +124,8 @@ public:
     // Sees every event raise (traces, replays); not owned.
     void SetEventObserver(IEventObserver* observer) { observer_ = observer; }
     IEventObserver* eventObserver() const { return observer_; }
+    // The lists of the class-wide events heard in this runtime, by the event's slot.
+    Detail::EventList* classWideList(int slot);
     // The clone in progress, whose copied references are to be redirected.
     CloneContext* cloning() const { return cloning_; }
     void SetCloning(CloneContext* ctx) { cloning_ = ctx; }
@@ -152,8 +171,9 @@ private:
     std::unique_ptr<Scene> scene_;
     std::function<void(Scene&)> builder_;
     IEventObserver* observer_ = nullptr;
+    std::vector<Detail::EventList> classWide_;
     CloneContext* cloning_ = nullptr;
-    Runtime* previous_ = nullptr;
+    Runtime* previous_ = nullptr;  // made before this one and still alive
     bool reloadPending_ = false;
     bool quitRequested_ = false;
     std::vector<std::string> linksOpened_;

@@ -23,12 +23,12 @@ public:
     using _SetPoint = Engine::Event<GameManager, int>;
     using _SetDiamond = Engine::Event<GameManager, int>;
     using _SetLife = Engine::Event<GameManager, int>;
-    static inline _GameStart OnGameStart{"OnGameStart"};
-    static inline _GameOverStart OnGameOverStarted{"OnGameOverStarted"};
-    static inline _GameOverEnd OnGameOverEnded{"OnGameOverEnded"};
-    static inline _SetPoint OnSetPoint{"OnSetPoint"};
-    static inline _SetDiamond OnSetDiamond{"OnSetDiamond"};
-    static inline _SetLife OnSetLife{"OnSetLife"};
+    static inline _GameStart OnGameStart{"OnGameStart", Engine::kClassWide};
+    static inline _GameOverStart OnGameOverStarted{"OnGameOverStarted", Engine::kClassWide};
+    static inline _GameOverEnd OnGameOverEnded{"OnGameOverEnded", Engine::kClassWide};
+    static inline _SetPoint OnSetPoint{"OnSetPoint", Engine::kClassWide};
+    static inline _SetDiamond OnSetDiamond{"OnSetDiamond", Engine::kClassWide};
+    static inline _SetLife OnSetLife{"OnSetLife", Engine::kClassWide};
 
     // Scene settings first.
     Engine::Ref<Engine::SceneObject> obstacleRectangleTemplate;

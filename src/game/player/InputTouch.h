@@ -12,9 +12,9 @@ public:
     using TouchLeft = Engine::Event<InputTouch>;
     using TouchRight = Engine::Event<InputTouch>;
     using TouchScreen = Engine::Event<InputTouch>;
-    static inline TouchLeft OnTouchLeft{"OnTouchLeft"};
-    static inline TouchRight OnTouchRight{"OnTouchRight"};
-    static inline TouchScreen OnTouchScreen{"OnTouchScreen"};
+    static inline TouchLeft OnTouchLeft{"OnTouchLeft", Engine::kClassWide};
+    static inline TouchRight OnTouchRight{"OnTouchRight", Engine::kClassWide};
+    static inline TouchScreen OnTouchScreen{"OnTouchScreen", Engine::kClassWide};
 
     void OnFrame() override;
 

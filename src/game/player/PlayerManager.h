@@ -15,9 +15,9 @@ public:
     using PlayerJumpStart = Engine::Event<PlayerManager>;
     using PlayerJump = Engine::Event<PlayerManager, float, float, float, float>;
     using PlayerJumpEnd = Engine::Event<PlayerManager>;
-    static inline PlayerJumpStart OnPlayerJumpStarted{"OnPlayerJumpStarted"};
-    static inline PlayerJumpEnd OnPlayerJumpEnded{"OnPlayerJumpEnded"};
-    static inline PlayerJump OnPlayerJump{"OnPlayerJump"};
+    static inline PlayerJumpStart OnPlayerJumpStarted{"OnPlayerJumpStarted", Engine::kClassWide};
+    static inline PlayerJumpEnd OnPlayerJumpEnded{"OnPlayerJumpEnded", Engine::kClassWide};
+    static inline PlayerJump OnPlayerJump{"OnPlayerJump", Engine::kClassWide};
 
     bool canJump = false;
     bool isGameOver = false;

@@ -22,10 +22,13 @@ public:
     using AnimationTransitionInEnd = Engine::Event<CanvasManager>;
     using AnimationTransitionOutStart = Engine::Event<CanvasManager>;
     using AnimationTransitionOutEnd = Engine::Event<CanvasManager>;
-    static inline AnimationTransitionInStart OnAnimationTransitionInStart{"OnAnimationTransitionInStart"};
-    static inline AnimationTransitionInEnd OnAnimationTransitionInEnd{"OnAnimationTransitionInEnd"};
-    static inline AnimationTransitionOutStart OnAnimationTransitionOutStart{"OnAnimationTransitionOutStart"};
-    static inline AnimationTransitionOutEnd OnAnimationTransitionOutEnd{"OnAnimationTransitionOutEnd"};
+    static inline AnimationTransitionInStart OnAnimationTransitionInStart{"OnAnimationTransitionInStart",
+                                                                          Engine::kClassWide};
+    static inline AnimationTransitionInEnd OnAnimationTransitionInEnd{"OnAnimationTransitionInEnd", Engine::kClassWide};
+    static inline AnimationTransitionOutStart OnAnimationTransitionOutStart{"OnAnimationTransitionOutStart",
+                                                                            Engine::kClassWide};
+    static inline AnimationTransitionOutEnd OnAnimationTransitionOutEnd{"OnAnimationTransitionOutEnd",
+                                                                        Engine::kClassWide};
 
     // The most recently created one; the ad rewards reach SetLife and SetDim through it.
     static inline Engine::Ref<CanvasManager> instance;

@@ -246,7 +246,7 @@ TEST(AdLayer, TheLayerAndItsBannerOutliveSceneLoads) {
 
 TEST(AdLayer, AHandlerThatLeavesMidRaiseStopsOnlyLaterRaises) {
     struct Owner {
-        AdEvent<Owner, int> changed{"Changed"};
+        Event<Owner, int> changed{"Changed"};
         void Fire(int v) { changed.Raise(v); }
     };
     struct Hearer {

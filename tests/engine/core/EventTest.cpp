@@ -1,13 +1,17 @@
-// Class-wide events: raise order, double subscription, unsubscribing during a raise, only the
-// owner raising, and handler tables following a component through its life cycle.
+// Events, class-wide and of one object: raise order, double subscription, unsubscribing
+// during a raise, only the owner raising, class-wide lists kept per runtime, and handler
+// tables following a component through its life cycle.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "support/EngineHarness.h"
 
@@ -20,27 +24,27 @@ std::vector<std::string> g_calls;
 using Calls = std::vector<std::string>;
 
 struct Bus {
-    static inline Event<Bus, int> event{"Test"};
+    static inline Event<Bus, int> event{"Test", kClassWide};
+    Event<Bus, int> own{"Own"};  // an event of one object
     static void Raise(int v) { event.Raise(v); }
-    static void Clear() { event.Clear(); }
+    static void Raise(const Event<Bus, int>& e, int v) { e.Raise(v); }
 };
 
-// Only the owner raises or clears; anyone may subscribe and ask.
+// Only the owner raises; anyone may subscribe and ask.
 template <class E>
 concept OutsiderRaises = requires(const E& e) {
     e.Raise(1);
-};
-template <class E>
-concept OutsiderClears = requires(E& e) {
-    e.Clear();
 };
 template <class E>
 concept OutsiderAsks = requires(const E& e) {
     e.HasSubscribers();
 };
 static_assert(!OutsiderRaises<Event<Bus, int>>);
-static_assert(!OutsiderClears<Event<Bus, int>>);
 static_assert(OutsiderAsks<Event<Bus, int>>);
+
+// The rules below hold for either kind of event: the one under test.
+Event<Bus, int>* g_event = nullptr;
+void RaiseIt(int v) { Bus::Raise(*g_event, v); }
 
 struct Handler {
     std::string name;
@@ -50,109 +54,170 @@ struct Handler {
     int raiseInside = 0;  // raises this once from inside the handler
     void On(int v) {
         g_calls.push_back(name + std::to_string(v));
-        if (int inner = std::exchange(raiseInside, 0)) Bus::Raise(inner);
-        if (removeSelf) Bus::event.Unsubscribe<&Handler::On>(this);
-        if (removeOther) Bus::event.Unsubscribe<&Handler::On>(removeOther);
-        if (addOther) Bus::event.Subscribe<&Handler::On>(addOther);
+        if (int inner = std::exchange(raiseInside, 0)) RaiseIt(inner);
+        if (removeSelf) g_event->Unsubscribe<&Handler::On>(this);
+        if (removeOther) g_event->Unsubscribe<&Handler::On>(removeOther);
+        if (addOther) g_event->Subscribe<&Handler::On>(addOther);
     }
     void Other(int) { g_calls.push_back(name + "!"); }
 };
 
-struct EventTest : ::testing::Test {
+enum class Kind { ClassWide, OfOneObject };
+const char* NameOf(Kind k) { return k == Kind::ClassWide ? "ClassWide" : "OfOneObject"; }
+void PrintTo(Kind k, std::ostream* os) { *os << NameOf(k); }
+
+struct EventRules : ::testing::TestWithParam<Kind> {
+    Runtime runtime;  // where the class-wide list lives
+    Bus bus;
     void SetUp() override {
         g_calls.clear();
-        Bus::Clear();
+        g_event = GetParam() == Kind::ClassWide ? &Bus::event : &bus.own;
     }
-    void TearDown() override { Bus::Clear(); }
+    Event<Bus, int>& event() { return *g_event; }
 };
 
-TEST_F(EventTest, RaiseCallsInOrderAndTwiceForADoubleSubscription) {
+INSTANTIATE_TEST_SUITE_P(Kinds, EventRules, ::testing::Values(Kind::ClassWide, Kind::OfOneObject),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+
+TEST_P(EventRules, RaiseCallsInOrderAndTwiceForADoubleSubscription) {
     Handler a{"a"}, b{"b"};
-    Bus::event.Subscribe<&Handler::On>(&a);
-    Bus::event.Subscribe<&Handler::On>(&b);
-    Bus::event.Subscribe<&Handler::On>(&a);
-    Bus::Raise(1);
+    event().Subscribe<&Handler::On>(&a);
+    event().Subscribe<&Handler::On>(&b);
+    event().Subscribe<&Handler::On>(&a);
+    EXPECT_EQ(event().CountOf<&Handler::On>(&a), 2);
+    RaiseIt(1);
     EXPECT_EQ(g_calls, (Calls{"a1", "b1", "a1"}));
     g_calls.clear();
-    Bus::event.Unsubscribe<&Handler::On>(&a);  // the latest one
-    Bus::Raise(2);
+    event().Unsubscribe<&Handler::On>(&a);  // the latest one
+    RaiseIt(2);
     EXPECT_EQ(g_calls, (Calls{"a2", "b2"}));
 }
 
-TEST_F(EventTest, UnsubscribeMatchesObjectAndOperation) {
+TEST_P(EventRules, UnsubscribeMatchesObjectAndOperation) {
     Handler a{"a"};
-    Bus::event.Subscribe<&Handler::On>(&a);
-    Bus::event.Unsubscribe<&Handler::Other>(&a);
+    event().Subscribe<&Handler::On>(&a);
+    event().Unsubscribe<&Handler::Other>(&a);
     Handler b{"b"};
-    Bus::event.Unsubscribe<&Handler::On>(&b);
-    Bus::Raise(3);
+    event().Unsubscribe<&Handler::On>(&b);
+    RaiseIt(3);
     EXPECT_EQ(g_calls, (Calls{"a3"}));
 }
 
-TEST_F(EventTest, ChangesDuringARaiseAffectOnlyLaterRaises) {
+TEST_P(EventRules, ChangesDuringARaiseAffectOnlyLaterRaises) {
     Handler c{"c"};
     Handler a{"a", true, nullptr};
     Handler b{"b", false, &c};
-    Bus::event.Subscribe<&Handler::On>(&a);
-    Bus::event.Subscribe<&Handler::On>(&b);
-    Bus::event.Subscribe<&Handler::On>(&c);
-    Bus::Raise(1);
+    event().Subscribe<&Handler::On>(&a);
+    event().Subscribe<&Handler::On>(&b);
+    event().Subscribe<&Handler::On>(&c);
+    RaiseIt(1);
     EXPECT_EQ(g_calls, (Calls{"a1", "b1", "c1"})) << "the raise keeps its own list";
     g_calls.clear();
-    Bus::Raise(2);
+    RaiseIt(2);
     EXPECT_EQ(g_calls, (Calls{"b2"}));
-    Bus::event.Unsubscribe<&Handler::On>(&b);
-    EXPECT_FALSE(Bus::event.HasSubscribers());
-    Bus::Raise(3);  // nothing to call, nothing fails
+    event().Unsubscribe<&Handler::On>(&b);
+    EXPECT_FALSE(event().HasSubscribers());
+    RaiseIt(3);  // nothing to call, nothing fails
 }
 
 // A change during a raise is made in the list an earlier raise held: raises in a row, and a
 // raise inside a raise, each still keep the list they began with.
-TEST_F(EventTest, ChangesDuringRaisesInARowAndInsideEachOtherLeaveEachRaiseItsList) {
+TEST_P(EventRules, ChangesDuringRaisesInARowAndInsideEachOtherLeaveEachRaiseItsList) {
     Handler b{"b"};
     Handler a{"a"}, n{"n"};
     a.addOther = &b;  // every raise adds one more b
     n.raiseInside = 9;
-    Bus::event.Subscribe<&Handler::On>(&a);
-    Bus::event.Subscribe<&Handler::On>(&n);
-    Bus::Raise(1);
+    event().Subscribe<&Handler::On>(&a);
+    event().Subscribe<&Handler::On>(&n);
+    RaiseIt(1);
     EXPECT_EQ(g_calls, (Calls{"a1", "n1", "a9", "n9", "b9"}));
     for (int i = 2; i <= 3; ++i) {
         g_calls.clear();
-        Bus::Raise(i);
+        RaiseIt(i);
         const std::string v = std::to_string(i);
         Calls expected = {"a" + v, "n" + v};
         expected.insert(expected.end(), size_t(i), "b" + v);
         EXPECT_EQ(g_calls, expected) << "raise " << i;
     }
-    EXPECT_EQ(Bus::event.Count(), 2 + 4);
+    EXPECT_EQ(event().Count(), 2 + 4);
 }
 
 // Changes outside a raise edit the list in place; one made inside must still leave the
 // running raise its own list, also after earlier in-place edits.
-TEST_F(EventTest, ASubscriptionDuringARaiseWaitsForTheNextOne) {
+TEST_P(EventRules, ASubscriptionDuringARaiseWaitsForTheNextOne) {
     Handler b{"b"}, c{"c"};
     Handler a{"a", true, nullptr};
     a.addOther = &c;
-    Bus::event.Subscribe<&Handler::On>(&a);
-    Bus::event.Subscribe<&Handler::On>(&b);
-    Bus::Raise(1);
+    event().Subscribe<&Handler::On>(&a);
+    event().Subscribe<&Handler::On>(&b);
+    RaiseIt(1);
     EXPECT_EQ(g_calls, (Calls{"a1", "b1"}));
     g_calls.clear();
-    Bus::Raise(2);
+    RaiseIt(2);
     EXPECT_EQ(g_calls, (Calls{"b2", "c2"}));
 
-    Bus::event.Unsubscribe<&Handler::On>(&b);
-    Bus::event.Unsubscribe<&Handler::On>(&c);
-    EXPECT_FALSE(Bus::event.HasSubscribers());
+    event().Unsubscribe<&Handler::On>(&b);
+    event().Unsubscribe<&Handler::On>(&c);
+    EXPECT_FALSE(event().HasSubscribers());
     g_calls.clear();
-    Bus::Raise(3);
+    RaiseIt(3);
     EXPECT_TRUE(g_calls.empty());
-    Bus::event.Subscribe<&Handler::On>(&a);
-    Bus::event.Subscribe<&Handler::On>(&b);
-    Bus::Raise(4);
+    event().Subscribe<&Handler::On>(&a);
+    event().Subscribe<&Handler::On>(&b);
+    RaiseIt(4);
     EXPECT_EQ(g_calls, (Calls{"a4", "b4"}));
-    EXPECT_EQ(Bus::event.Count(), 2) << "a went, c came";
+    EXPECT_EQ(event().Count(), 2) << "a went, c came";
+}
+
+// ---- Class-wide lists, per runtime ----
+
+// Hears the class-wide bus while enabled, and notes which runtime was current when it heard.
+class Ear : public Component {
+public:
+    std::vector<Runtime*>* heard = nullptr;
+    HandlerTable Handlers() const override {
+        static constexpr HandlerEntry table[] = {On<&Bus::event, &Ear::Hear>()};
+        return table;
+    }
+    void Hear(int) { heard->push_back(&Runtime::Current()); }
+};
+
+// Raises the bus in every frame.
+class Drum : public Component {
+public:
+    void OnFrame() override { Bus::Raise(1); }
+};
+
+TEST(ClassWideEvents, TwoRuntimesAliveAtOnceHearOnlyTheirOwnRaises) {
+    std::vector<Runtime*> heardInFirst, heardInSecond;
+    Runtime outer;  // made before both, and outlives them
+    auto first = std::make_unique<EngineHarness>();
+    first->Load([&](Scene& s) {
+        s.CreateObject("ear")->Add<Ear>()->heard = &heardInFirst;
+        s.CreateObject("drum")->Add<Drum>();
+    });
+    auto second = std::make_unique<EngineHarness>();  // the latest made, from here on
+    second->Load([&](Scene& s) { s.CreateObject("ear")->Add<Ear>()->heard = &heardInSecond; });
+    {
+        Runtime::Scope in(first->runtime());
+        EXPECT_EQ(Bus::event.Count(), 1);
+    }
+    EXPECT_EQ(Bus::event.Count(), 1) << "the second runtime's own list";
+
+    first->Step(2);
+    second->Step(3);
+    EXPECT_EQ(heardInFirst, (std::vector<Runtime*>(2, &first->runtime())))
+        << "raised and heard in the runtime whose frame ran";
+    EXPECT_TRUE(heardInSecond.empty());
+
+    // Either may go first; the other goes on, and so does the one made before both.
+    Runtime* stays = &second->runtime();
+    first.reset();
+    EXPECT_EQ(&Runtime::Current(), stays);
+    second->Step(1);
+    EXPECT_TRUE(heardInSecond.empty());
+    second.reset();
+    EXPECT_EQ(&Runtime::Current(), &outer);
 }
 
 // ---- Handler tables ----
@@ -194,7 +259,9 @@ public:
     void Hear(int) { g_calls.push_back("echo"); }
 };
 
-using HandlerTableTest = EventTest;
+struct HandlerTableTest : ::testing::Test {
+    void SetUp() override { g_calls.clear(); }
+};
 
 Calls RaiseAndTake() {
     g_calls.clear();
@@ -268,7 +335,6 @@ TEST_F(HandlerTableTest, EveryWayOffDisconnectsAndEveryWayBackReconnectsOnce) {
             EXPECT_EQ(RaiseAndTake(), (Calls{"b.First", "b.Second", "a.First", "a.Second"}));
         }
     }
-    EXPECT_FALSE(Bus::event.HasSubscribers()) << "each world took its handlers with it";
 }
 
 TEST_F(HandlerTableTest, SelfRemovingHandlerLeavesOthersAloneThroughDisableAndBack) {
