@@ -8,13 +8,8 @@
 set -euo pipefail
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${SKERRIT_OWN_DISPLAY:-}" ]; then
-  if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
-    echo "no Xvfb or no xdotool: skipped"
-    exit 77
-  fi
-  SKERRIT_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$BIN"
-fi
+# shellcheck source=own_display.sh
+source "$HERE/own_display.sh"
 T=$(mktemp -d)
 PID=
 cleanup() {
