@@ -14,6 +14,7 @@
 
 #include "app/core/AppIdentity.h"
 #include "app/core/HostControls.h"
+#include "app/sdl/DrawingChoice.h"
 #include "app/sdl/FramePacer.h"
 #include "app/sdl/SdlAudioOutput.h"
 #include "app/sdl/SdlRenderBackend.h"
@@ -136,6 +137,10 @@ struct DesktopApp::Impl {
     // A CPU-drawn OpenGL whose driver says it waits for the display: its presents are watched,
     // and it is given up for the surface if none waits.
     bool watchGl = false;
+    // What this launch learned of the machine, written beside the saves after the first frame:
+    // -1 nothing (a named driver, or no renderer tried), 0 a GPU draws, 1 only a CPU.
+    int learnedCpuOnly = -1;
+    std::vector<std::string> renderNodes;
     bool audioTried = false;  // sound opens after the first frame is shown
     Engine::SoftwareCompositor compositor;
     std::unique_ptr<TextPictures> texts;
@@ -175,6 +180,17 @@ struct DesktopApp::Impl {
         // A window surface is then plain X11 shared memory, not a texture that SDL would draw
         // through a GL driver (on a machine without a GPU, a CPU rasteriser on every core).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        const bool driverNamed = named && *named;
+        renderNodes = RenderNodes("/dev/dri");
+        if (ChooseDrawing(renderNodes, ReadDrawingNote(options.drawingNote), driverNamed) == Drawing::Surface) {
+            Engine::SoftwareCompositor::Order order;
+            if (SurfaceOrder(SDL_GetWindowSurface(window), order)) {
+                surfaceMode = true;
+                return {};
+            }
+        }
+        if (!driverNamed) learnedCpuOnly = 0;
         Uint32 flags = SDL_RENDERER_ACCELERATED | (wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         sdlRenderer = SDL_CreateRenderer(window, -1, flags);
         if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, 0);  // any renderer will do
@@ -185,6 +201,7 @@ struct DesktopApp::Impl {
             // No GPU: the window's surface is ours, when its pixels are a layout we draw.
             SDL_DestroyRenderer(sdlRenderer);
             sdlRenderer = nullptr;
+            if (!driverNamed) learnedCpuOnly = 1;
             Engine::SoftwareCompositor::Order order;
             if (SurfaceOrder(SDL_GetWindowSurface(window), order)) {
                 surfaceMode = true;
@@ -198,12 +215,14 @@ struct DesktopApp::Impl {
         // its presents cannot wait for the display (SDL only sleeps in them): nothing is lost
         // by drawing with the compositor. A driver that says it waits is watched first.
         const std::string name = info.name ? info.name : "";
-        const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-        if ((named && *named) || name.rfind("opengl", 0) != 0 || !IsSoftwareRasteriser(GlRendererName())) return {};
-        if (wantVsync && SDL_GL_GetSwapInterval() > 0)
+        if (driverNamed || name.rfind("opengl", 0) != 0 || !IsSoftwareRasteriser(GlRendererName())) return {};
+        if (wantVsync && SDL_GL_GetSwapInterval() > 0) {
             watchGl = true;
-        else
+            learnedCpuOnly = -1;  // known after the watch
+        } else {
             UseSurface();
+            learnedCpuOnly = 1;
+        }
         return {};
     }
 
@@ -229,10 +248,15 @@ struct DesktopApp::Impl {
             audioTried = true;
             audio.Open();
         }
+        if (learnedCpuOnly >= 0) {
+            WriteDrawingNote(options.drawingNote, DrawingNote(renderNodes, learnedCpuOnly == 1));
+            learnedCpuOnly = -1;
+        }
         constexpr int kWatchedPresents = 30;
         if (watchGl && pacer.presentsWatched() >= kWatchedPresents) {
             watchGl = false;
             if (!pacer.displayWaited()) UseSurface();
+            learnedCpuOnly = pacer.displayWaited() ? 0 : 1;
             if (surfaceMode && !texts) texts = std::make_unique<TextPictures>(options.fontPath);
             if (backend) backend->SetPixelsMayGo(true);
         }

@@ -25,6 +25,9 @@ struct DesktopOptions {
     std::string title = "Skerrit";
     const Engine::Image* icon = nullptr;  // the window's icon, when given
     bool vsync = true;
+    // A file beside the saves that remembers a launch's finding that only a CPU draws here,
+    // so that the next one makes no renderer to learn it again; empty: none.
+    std::string drawingNote;
     // Plays this replay at the speed it was recorded instead of taking the player's input
     // (quit, pause and full screen still work); the world must be made and begun for it.
     ReplayPlayer* playback = nullptr;

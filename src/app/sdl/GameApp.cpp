@@ -118,6 +118,8 @@ int RunGameApp(const CliOptions& o) {
     if (o.width > 0) d.width = o.width;
     if (o.height > 0) d.height = o.height;
     d.fontPath = o.fontPath;
+    if (const auto saves = o.storeDir.empty() ? Engine::DefaultDataDirectory(kAppName) : std::optional(o.storeDir))
+        d.drawingNote = (std::filesystem::path(*saves) / "window-drawing").string();
     Engine::Image icon = GamePort::Icon(64);
     d.icon = &icon;
     if (!o.replayPath.empty()) return PlayBack(o, d);
