@@ -14,6 +14,7 @@
   const VERSION = '@VERSION@';     // the build's, as the offline copy has it (sw.js)
   const WASM_BYTES = @WASM_BYTES@;  // the wasm's size as it unpacks, for the loading line
 
+  const MOST_PIXEL_RATIO = 2;  // canvas pixels a CSS pixel, at most
   const SIDEWAYS = '(orientation: landscape) and (pointer: coarse) and (max-height: 600px)';  // as index.html's style
 
   const canvas = document.getElementById('game');
@@ -563,7 +564,9 @@
     // own colours. This only matches the canvas's pixels to its box.
     const box = canvas.getBoundingClientRect();
     const cssH = Math.max(1, box.height), cssW = Math.max(1, box.width);
-    const dpr = window.devicePixelRatio || 1;
+    // At most two canvas pixels a CSS pixel: a 3x phone's third is barely seen (screenshots
+    // side by side) but more than doubles the pixels drawn and handed to the compositor.
+    const dpr = Math.min(MOST_PIXEL_RATIO, window.devicePixelRatio || 1);
     const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
     if (w !== run.width || h !== run.height) {
       run.width = w;

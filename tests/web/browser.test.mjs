@@ -158,7 +158,7 @@ describe('the game in a phone browser', () => {
     await open();
     const st = await stats();
     metrics.firstFrameMsColdLoad = st.firstFrameMs;
-    assert.deepEqual(st.canvas, [PHONE.width * 3, PHONE.height * 3], 'the canvas is CSS pixels × devicePixelRatio');
+    assert.deepEqual(st.canvas, [PHONE.width * 2, PHONE.height * 2], 'the canvas is CSS pixels × devicePixelRatio, at most 2');
     assert.equal(await page.evaluate(() => document.getElementById('loading').hidden), true);
     const s = await snap();
     assert.deepEqual(s.player, [0, 0.5]);
@@ -510,7 +510,7 @@ describe('the game in a phone browser', () => {
     const own = [];
     slow.on('pageerror', (e) => own.push('uncaught: ' + e.message));
     const cdp = await context.newCDPSession(slow);
-    // At one device pixel a CSS pixel: drawn in software, the phone's three would make this a
+    // At one device pixel a CSS pixel: drawn in software, the phone's two would make this a
     // test of the machine's compositor rather than of the page's sound.
     await cdp.send('Emulation.setDeviceMetricsOverride', {width: 360, height: 640, deviceScaleFactor: 1, mobile: true});
     await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});

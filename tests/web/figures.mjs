@@ -3,7 +3,9 @@
 //   node tests/web/figures.mjs [SITE] [--rates 1,4] [--runs N] [--no-play] [--trace]
 // For each CPU throttling rate, in a fresh profile: the first frame of a first visit (cold) and
 // of a return from the offline copy (warm), a scripted play of ten seconds (a tap a second),
-// the worst frame's work in it and the longest task after the first paint. --trace also names
+// the worst frame's work in it, the longest task after the first paint, and how busy the main
+// thread is in the play's last eight seconds (its tasks' share of the time, from a trace, with
+// the frames a second shown and drawn, and what took most of it). --trace also names
 // what ran in each task over 50 ms; --runs N repeats it all N times (rates taking turns) and
 // gives the medians too; --no-play measures the first frames alone. Build first (bash scripts/web.sh --build-only).
 import fs from 'node:fs';
@@ -68,6 +70,26 @@ function longTasksOf(events) {
   return {tasks, longestScriptMs: +longestScriptMs.toFixed(1), longestScript};
 }
 
+// From a trace of the play: the share of the time between the two "skerrit play" stamps that
+// the page's main thread spent in tasks, the animation frames in it, and the three kinds of
+// work that took most of that time.
+const STAMP = 'skerrit play';
+function busyOf(events) {
+  const stamps = events.filter((e) => e.name === 'TimeStamp' && e.args?.data?.message === STAMP);
+  if (stamps.length < 2) return null;
+  const {pid, tid} = stamps[0], from = stamps[0].ts, to = stamps[stamps.length - 1].ts;
+  const mine = events.filter((e) => e.pid === pid && e.tid === tid && e.ph === 'X' && e.ts + e.dur > from && e.ts < to);
+  const clipped = (e) => Math.min(to, e.ts + e.dur) - Math.max(from, e.ts);
+  const busy = mine.filter((e) => e.name === 'RunTask').reduce((sum, e) => sum + clipped(e), 0);
+  const frames = mine.filter((e) => e.name === 'FireAnimationFrame').length;
+  const by = {};
+  for (const e of mine) if (['Commit', 'FireAnimationFrame', 'FunctionCall', 'EventDispatch', 'TimerFire', 'Paint', 'MinorGC'].includes(e.name)) by[e.name] = (by[e.name] || 0) + clipped(e);
+  const seconds = (to - from) / 1e6;
+  return {busyPct: +(100 * busy / (to - from)).toFixed(1), fps: +(frames / seconds).toFixed(1),
+          busiest: Object.entries(by).sort((a, b) => b[1] - a[1]).slice(0, 3)
+            .map(([k, v]) => k + ' ' + (100 * v / (to - from)).toFixed(0) + '%').join(', ')};
+}
+
 async function load(page, url, cdp, traced) {
   const events = [];
   if (traced) {
@@ -85,11 +107,28 @@ async function load(page, url, cdp, traced) {
     return {x: r.left, y: r.top, w: r.width, h: r.height};
   });
   await sleep(1500);
-  for (let i = 0; i < 8; ++i) {
+  // The play's own trace, for the main thread's share (within the whole one with --trace).
+  const played = [];
+  const collect = (e) => played.push(...e.value);
+  if (!traced) {
+    cdp.on('Tracing.dataCollected', collect);
+    await cdp.send('Tracing.start', {categories: 'devtools.timeline,disabled-by-default-devtools.timeline',
+                                     transferMode: 'ReportEvents'});
+  }
+  const stamp = () => page.evaluate((s) => console.timeStamp(s), STAMP);
+  for (let i = 0; i < 10; ++i) {
     await page.touchscreen.tap(box.x + box.w * (i % 2 ? 0.25 : 0.75), box.y + box.h / 2);
+    if (i === 2) await stamp();  // past the first hops, the camera's first glide and the sound's start
     await sleep(1000);
   }
+  await stamp();
   const st = await page.evaluate(() => window.skerrit.stats());
+  if (!traced) {
+    const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+    await cdp.send('Tracing.end');
+    await done;
+    cdp.removeListener('Tracing.dataCollected', collect);
+  }
   const tasks = await page.evaluate(() => {
     const paint = performance.getEntriesByName('first-contentful-paint')[0];
     const from = paint ? paint.startTime : 0;
@@ -103,12 +142,15 @@ async function load(page, url, cdp, traced) {
     cdp.removeAllListeners('Tracing.dataCollected');
     traceTasks = longTasksOf(events);
   }
+  const steady = busyOf(traced ? events : played);
   return {
     firstFrameMs: Math.round(first),
     fcpMs: Math.round(tasks.fcp),
     worstFrameMs: +Math.max(...st.frameWorkMs.slice(0, 600)).toFixed(1),
     longestTaskAfterPaintMs: Math.round(Math.max(0, ...tasks.long.map(([, d]) => d))),
     longTasks: tasks.long.map(([at, d]) => Math.round(d) + '@' + Math.round(at)).join(' '),
+    steadyBusyPct: steady?.busyPct, steadyFps: steady?.fps,
+    steadyBusiest: steady?.busiest,
     underruns: st.underruns,
     sound: st.sound,
     ...(traceTasks ? {longestScriptAfterPaintMs: traceTasks.longestScriptMs, longestScript: traceTasks.longestScript,
@@ -144,7 +186,8 @@ try {
 const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
 for (const [rate, runs] of Object.entries(results)) {
   const of = (visit, key) => median(runs.map((r) => r[visit][key]).filter((v) => typeof v === 'number'));
-  const keys = ['firstFrameMs', 'worstFrameMs', 'longestTaskAfterPaintMs', 'longestScriptAfterPaintMs'];
+  const keys = ['firstFrameMs', 'worstFrameMs', 'longestTaskAfterPaintMs', 'longestScriptAfterPaintMs', 'steadyBusyPct',
+                'steadyFps'];
   console.log('median of ' + runs.length + ' at ' + rate + ': ' + ['cold', 'warm'].map((v) => v + ' ' +
               keys.map((k) => k + ' ' + of(v, k)).join(', ')).join('; '));
 }
