@@ -639,8 +639,8 @@
       root.requestFullscreen({navigationUI: 'hide'}).catch(() => {});
   }
 
-  // ---- Keys, as in the window: the arrows and A/D hop, Enter presses the screen's first
-  // button, P and Escape pause ----
+  // ---- Keys, as in the window: Left/Right and A/D hop, Up/Down and Tab move the focus,
+  // Enter and Space press the focused button, P pauses, Escape closes or pauses ----
 
   const KEYS = @HOST_KEYS@;
 
@@ -650,7 +650,7 @@
   }
 
   function key(run, down, e) {
-    const k = KEYS[e.code];
+    const k = KEYS[(e.shiftKey && e.code === 'Tab' ? 'Shift+' : '') + e.code];
     if (!k || e.ctrlKey || e.metaKey || e.altKey) return;
     e.preventDefault();
     updates.release();

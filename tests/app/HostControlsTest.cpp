@@ -1,5 +1,5 @@
 // The player's hands as the window and the page have them: hop keys hop and never press a
-// button lying at the middle of their half; Enter presses the screen's first button.
+// button lying at the middle of their half; the focus walks a screen's buttons, Enter presses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,4 +124,94 @@ TEST(HostControls, NoPauseOverTheAdCard) {
     EXPECT_TRUE(h.Shown("ButtonGameOverRestart"));
     h.Press(HostKey::P);
     EXPECT_TRUE(h.controls.showsPauseLine());
+}
+
+// The focus walks each screen's buttons in reading order from the screen's first, both ways
+// round, and Enter, Space or the pad's A presses the one it is on.
+TEST(HostControls, FocusWalksEachScreenInReadingOrderAndPresses) {
+    Hands h(Fill::None, 150, 1);
+    h.host.store().WriteInt(Keys::NumOfLevelPlayed, 30);  // the prompt is due
+    h.DieAndWaitForButtons();
+    h.host.Step(60);  // the prompt has faded in
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const UiItem& b : h.host.world().PressableButtons().buttons) out.push_back(b.name);
+        return out;
+    };
+    auto focused = [&] { return h.controls.Focused() ? h.controls.Focused()->name : std::string("-"); };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(), (V{"ButtonRateYes", "ButtonRateLater", "ButtonRateNever"}));
+    EXPECT_EQ(focused(), "ButtonRateLater");
+    h.Press(HostKey::Down);
+    EXPECT_EQ(focused(), "ButtonRateNever");
+    h.Press(HostKey::Tab);  // round to the top
+    EXPECT_EQ(focused(), "ButtonRateYes");
+    h.Press(HostKey::BackTab);
+    h.Press(HostKey::Up);
+    EXPECT_EQ(focused(), "ButtonRateLater");
+    h.Press(HostKey::Space);  // later: the count starts again
+    h.host.Step(90);
+    EXPECT_EQ(h.host.store().ReadInt(Keys::NumOfLevelPlayed, 99), 0);
+
+    EXPECT_EQ(names(), (V{"ButtonContinueWithLife", "ButtonGet3Life", "ButtonContinueWithDiamond",
+                          "ButtonGet300Diamonds", "ButtonGameOverRestart", "ButtonMask"}));
+    EXPECT_EQ(focused(), "ButtonGameOverRestart");
+    h.controls.Pad(PadButton::Down, true);
+    h.controls.Pad(PadButton::Down, false);
+    EXPECT_EQ(focused(), "ButtonMask");
+    h.controls.Pad(PadButton::A, true);
+    h.host.Step(1);
+    h.controls.Pad(PadButton::A, false);
+    h.host.Step(90);
+    EXPECT_EQ(names(),
+              (V{"ButtonNext", "ButtonPrevious", "ButtonSelect", "ButtonSelect", "ButtonSelect", "ButtonCloseMask"}));
+    EXPECT_EQ(focused(), "ButtonCloseMask") << "a new screen starts on its first";
+    h.Press(HostKey::Escape);  // the shop's close, not a pause
+    h.host.Step(90);
+    EXPECT_FALSE(h.controls.held());
+    EXPECT_EQ(focused(), "ButtonGameOverRestart");
+    h.Press(HostKey::Escape);  // no close here: a pause
+    EXPECT_TRUE(h.controls.held());
+    h.Press(HostKey::Escape);
+    // Left and Right neither move the focus nor press.
+    h.Press(HostKey::Left);
+    h.Press(HostKey::Right);
+    h.host.Step(30);
+    EXPECT_EQ(focused(), "ButtonGameOverRestart");
+    h.Press(HostKey::Up);
+    h.Press(HostKey::Up);
+    EXPECT_EQ(focused(), "ButtonContinueWithDiamond");
+    h.Press(HostKey::Enter);
+    h.host.Step(120);
+    EXPECT_FALSE(h.Game().gameOver) << "the continue for 100 diamonds";
+    EXPECT_FALSE(h.controls.Focused()) << "no focus while the run goes on";
+}
+
+// The pad: the D-pad hops in a run (the first press starts it), a shoulder too; the pad going
+// away mid-run pauses it; Start pauses and resumes.
+TEST(HostControls, PadHopsInTheRunAndItsLossPauses) {
+    Hands h;
+    auto tap = [&](PadButton b) {
+        h.controls.Pad(b, true);
+        h.host.Step(1);
+        h.controls.Pad(b, false);
+        h.host.Step(30);
+    };
+    tap(PadButton::Left);
+    EXPECT_EQ(h.Game().points, 1);
+    tap(PadButton::RightShoulder);
+    EXPECT_EQ(h.Game().points, 3);
+    h.controls.Pad(PadButton::X, true);  // held as the pad goes
+    h.host.Step(30);
+    h.controls.PadGone();  // what it held lifts
+    EXPECT_TRUE(h.controls.held());
+    tap(PadButton::B);
+    EXPECT_EQ(h.Game().points, 4) << "paused: no hop";
+    tap(PadButton::Start);
+    EXPECT_FALSE(h.controls.paused());
+    tap(PadButton::Start);
+    EXPECT_TRUE(h.controls.held());
+    tap(PadButton::Start);
+    tap(PadButton::X);  // a hop again: onto the next step, or into the gap there
+    EXPECT_TRUE(h.Game().points == 5 || h.Game().gameOver);
 }

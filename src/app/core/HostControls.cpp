@@ -1,6 +1,7 @@
 #include "app/core/HostControls.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Corvala::Skerrit::App {
 
@@ -47,42 +48,182 @@ void HostControls::PointerUp(int64_t hostId, Engine::Vec2 p) {
 void HostControls::PointerCancel(int64_t hostId) { PointerUp(hostId, kNowhere); }
 
 void HostControls::Key(HostKey key, bool down, bool repeat) {
-    if (down && repeat) return;
-    if (key == HostKey::P || key == HostKey::Escape) {
-        // An ad card already holds the game: no pause over it.
-        if (down && !away_ && !world_.fullScreenAd()) TogglePause();
-        return;
-    }
-    if (key == HostKey::Enter) {
-        if (!down) {
-            if (enterDown_) world_.PointerUp(kButtonKeyPointer, enterAt_);
-            enterDown_ = false;
+    const bool moves = key == HostKey::Up || key == HostKey::Down || key == HostKey::Tab || key == HostKey::BackTab;
+    if (down && repeat && !moves) return;
+    switch (key) {
+        case HostKey::P:
+            // An ad card already holds the game: no pause over it.
+            if (down && !away_ && !world_.fullScreenAd()) TogglePause();
+            return;
+        case HostKey::Escape: {
+            // The shop's way out (the prompt has no close of its own); elsewhere, a pause.
+            if (!down) {
+                Press(std::nullopt, int(key), false);
+                return;
+            }
+            if (away_ || world_.fullScreenAd()) return;
+            if (!held_) {
+                const World::ButtonScreen screen = world_.PressableButtons();
+                if (!screen.buttons.empty()) {
+                    const UiItem& first = screen.buttons[screen.first];
+                    if (first.name == "ButtonCloseMask") {
+                        Press(first, int(key), true);
+                        return;
+                    }
+                }
+            }
+            TogglePause();
             return;
         }
-        if (away_ || enterDown_) return;
-        if (held_) {
-            SetHeld(false);  // as a tap: it only resumes, unless a card hides the line
-            if (!world_.fullScreenAd()) return;
-        }
-        if (auto p = world_.MainButtonPoint()) {
-            enterAt_ = *p;
-            enterDown_ = true;
-            world_.PointerDown(kButtonKeyPointer, *p);
-        }
-        return;
+        case HostKey::Enter:
+        case HostKey::Space: Press(down ? Focused() : std::nullopt, int(key), down); return;
+        case HostKey::Up:
+        case HostKey::BackTab:
+            if (down) MoveFocus(-1);
+            return;
+        case HostKey::Down:
+        case HostKey::Tab:
+            if (down) MoveFocus(1);
+            return;
+        case HostKey::Left:
+        case HostKey::A: Hop(0, FromKeys, down); return;
+        case HostKey::Right:
+        case HostKey::D: Hop(1, FromKeys, down); return;
+        case HostKey::Other: return;
     }
-    const int side = (key == HostKey::Left || key == HostKey::A)    ? 0
-                     : (key == HostKey::Right || key == HostKey::D) ? 1
-                                                                    : -1;
-    if (side < 0 || keyDown_[side] == down || (down && paused())) return;
-    keyDown_[side] = down;
-    // A key is a finger in the middle of its half of the game, for the game alone: a button
-    // lying there is not pressed.
+}
+
+void HostControls::Pad(PadButton button, bool down) {
+    const int by = 100 + int(button);
+    switch (button) {
+        case PadButton::Start:
+            if (down && !away_ && !world_.fullScreenAd()) TogglePause();
+            return;
+        case PadButton::A: Press(down ? Focused() : std::nullopt, by, down); return;
+        case PadButton::Up:
+        case PadButton::Down:
+            if (down) MoveFocus(button == PadButton::Up ? -1 : 1);
+            return;
+        case PadButton::Left:
+        case PadButton::Right: {
+            const int side = button == PadButton::Right ? 1 : 0;
+            // On a screen of buttons the D-pad only moves the focus; what it held before
+            // (a hop begun in the run) still lifts.
+            if (down && !paused() && !world_.PressableButtons().buttons.empty()) {
+                MoveFocus(side ? 1 : -1);
+                return;
+            }
+            Hop(side, FromPad, down);
+            return;
+        }
+        case PadButton::LeftShoulder:
+        case PadButton::X: Hop(0, FromPad, down); return;
+        case PadButton::RightShoulder:
+        case PadButton::B: Hop(1, FromPad, down); return;
+        case PadButton::Y:
+        case PadButton::Other: return;
+    }
+}
+
+void HostControls::PadGone() {
+    for (int side = 0; side < 2; ++side)
+        if (hopHeld_[side] & FromPad) Hop(side, FromPad, false);
+    if (pressBy_ >= 100) Press(std::nullopt, pressBy_, false);
+    // Mid-run, the player has lost their hands; on a screen of buttons nothing runs away.
+    if (!paused() && !world_.fullScreenAd() && world_.PressableButtons().buttons.empty()) SetHeld(true);
+}
+
+void HostControls::Hop(int side, unsigned source, bool down) {
+    const unsigned before = hopHeld_[side];
+    if (down) {
+        if (paused() || (before & source)) return;
+        hopHeld_[side] |= source;
+    } else {
+        hopHeld_[side] &= ~source;
+    }
+    if (bool(before) == bool(hopHeld_[side])) return;
+    // A finger in the middle of its half of the game, for the game alone: a button lying
+    // there is not pressed.
     const Engine::Vec2 p = world_.HalfPoint(side == 1);
     if (down)
         world_.PointerDown(kKeyPointer + side, p);
     else
         world_.PointerUp(kKeyPointer + side, p);
+}
+
+void HostControls::Press(const std::optional<UiItem>& item, int by, bool down) {
+    if (!down) {
+        if (pressBy_ == by) world_.PointerUp(kButtonKeyPointer, pressAt_);
+        if (pressBy_ == by) pressBy_ = 0;
+        return;
+    }
+    if (away_ || pressBy_) return;
+    if (held_) {
+        SetHeld(false);  // as a tap: it only resumes, unless a card hides the line
+        if (!world_.fullScreenAd()) return;
+    }
+    if (!item) return;
+    pressAt_ = item->rect.center();
+    pressBy_ = by;
+    world_.PointerDown(kButtonKeyPointer, pressAt_);
+}
+
+size_t HostControls::FocusIn(const World::ButtonScreen& screen) {
+    // The focus stays while its screen shows: a screen shown again starts on its first.
+    if (screen.layer != focusLayer_) {
+        focusLayer_ = screen.layer;
+        focusName_.clear();
+    }
+    int nth = 0;
+    for (size_t i = 0; i < screen.buttons.size(); ++i)
+        if (screen.buttons[i].name == focusName_ && nth++ == focusNth_) return i;
+    return screen.first;
+}
+
+std::optional<UiItem> HostControls::Focused() {
+    const World::ButtonScreen screen = world_.PressableButtons();
+    const size_t at = FocusIn(screen);
+    if (screen.buttons.empty()) return std::nullopt;
+    return screen.buttons[at];
+}
+
+void HostControls::MoveFocus(int step) {
+    if (paused()) return;
+    const World::ButtonScreen screen = world_.PressableButtons();
+    const size_t from = FocusIn(screen), n = screen.buttons.size();
+    if (n == 0) return;
+    const size_t at = size_t((int(from) + step + int(n)) % int(n));
+    focusName_ = screen.buttons[at].name;
+    focusNth_ = 0;
+    for (size_t i = 0; i < at; ++i)
+        if (screen.buttons[i].name == focusName_) ++focusNth_;
+}
+
+void HostControls::AddFocusRing(Engine::RenderList& list) {
+    const std::optional<UiItem> item = Focused();
+    if (!item) return;
+    // A light line with a dark one outside it: seen on the light buttons and the dark veil.
+    const float t = std::max(2.f, std::round(float(list.height) * 0.004f));
+    const Engine::Rect2 r = item->rect;
+    auto frame = [&](float out, float width, Engine::Color color) {
+        const float x0 = r.min.x - out, y0 = r.min.y - out, x1 = r.max.x + out, y1 = r.max.y + out;
+        const float sides[4][4] = {{x0, y0, x1, y0 + width},
+                                   {x0, y1 - width, x1, y1},
+                                   {x0, y0 + width, x0 + width, y1 - width},
+                                   {x1 - width, y0 + width, x1, y1 - width}};
+        for (const auto& s : sides) {
+            Engine::DrawItem d;
+            d.kind = Engine::DrawItem::Kind::Rect;
+            d.corners[0] = {s[0], s[1]};
+            d.corners[1] = {s[2], s[1]};
+            d.corners[2] = {s[2], s[3]};
+            d.corners[3] = {s[0], s[3]};
+            d.color = color;
+            list.items.push_back(d);
+        }
+    };
+    frame(3 * t, 2 * t, {0.08f, 0.08f, 0.12f, 0.85f});
+    frame(2 * t, t, {1, 1, 1, 1});
 }
 
 void HostControls::LiftAll() {
@@ -92,13 +233,13 @@ void HostControls::LiftAll() {
             used_[i] = false;
         }
     for (int side = 0; side < 2; ++side)
-        if (keyDown_[side]) {
+        if (hopHeld_[side]) {
             world_.PointerUp(kKeyPointer + side, kNowhere);
-            keyDown_[side] = false;
+            hopHeld_[side] = 0;
         }
-    if (enterDown_) {
+    if (pressBy_) {
         world_.PointerUp(kButtonKeyPointer, kNowhere);
-        enterDown_ = false;
+        pressBy_ = 0;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "app/core/AppIdentity.h"
 #include "app/core/Replay.h"
@@ -69,19 +70,48 @@ Engine::Vec2 World::HalfPoint(bool right) const {
     return {column_.min.x + w * (right ? 0.75f : 0.25f), float(windowH_) * 0.5f};
 }
 
-std::optional<Engine::Vec2> World::MainButtonPoint() {
-    // A card takes every press, so while one shows only its close counts.
+World::ButtonScreen World::PressableButtons() {
+    // A card takes every press, so while one shows only its own buttons count. Otherwise the
+    // prompt lies over the shop, and the shop over the game over.
     static const char* const kCard[] = {"AdClose"};
     static const char* const kScreens[] = {"ButtonRateLater", "ButtonCloseMask", "ButtonGameOverRestart"};
     const std::vector<UiItem> items = UiItems();
-    auto find = [&](const auto& names) -> std::optional<Engine::Vec2> {
-        for (const char* name : names)
-            for (const UiItem& item : items)
-                if (item.name == name && item.active && item.clickable && item.opacity > 0.99f)
-                    return (item.rect.min + item.rect.max) * 0.5f;
-        return std::nullopt;
+    const Engine::Rect2 view{{column_.min.x, 0}, {column_.max.x, float(windowH_)}};
+    auto pressable = [&](const UiItem& item) {
+        const Engine::Vec2 size = item.rect.size(), c = item.rect.center();
+        return item.active && item.clickable && item.opacity > 0.99f && size.x >= 1 && size.y >= 1 &&
+               c.x >= view.min.x && c.x <= view.max.x && c.y >= view.min.y && c.y <= view.max.y;
     };
-    return fullScreenAd() ? find(kCard) : find(kScreens);
+    ButtonScreen out;
+    const UiItem* main = nullptr;
+    for (const char* name :
+         fullScreenAd() ? std::span<const char* const>(kCard) : std::span<const char* const>(kScreens)) {
+        for (const UiItem& item : items)
+            if (item.name == name && pressable(item)) {
+                main = &item;
+                break;
+            }
+        if (main) break;
+    }
+    if (!main) return out;
+    out.layer = main->layer;
+    for (const UiItem& item : items)
+        if (item.layer == out.layer && pressable(item)) out.buttons.push_back(item);
+    // Rows: a button whose middle lies within the height of a row's first button joins it.
+    std::vector<UiItem>& b = out.buttons;
+    std::stable_sort(b.begin(), b.end(),
+                     [](const UiItem& l, const UiItem& r) { return l.rect.center().y < r.rect.center().y; });
+    for (size_t row = 0; row < b.size();) {
+        size_t end = row + 1;
+        while (end < b.size() && b[end].rect.center().y <= b[row].rect.max.y) ++end;
+        std::stable_sort(b.begin() + long(row), b.begin() + long(end),
+                         [](const UiItem& l, const UiItem& r) { return l.rect.center().x < r.rect.center().x; });
+        row = end;
+    }
+    for (size_t i = 0; i < b.size(); ++i)
+        if (b[i].name == main->name && b[i].rect.min.x == main->rect.min.x && b[i].rect.min.y == main->rect.min.y)
+            out.first = i;
+    return out;
 }
 
 bool World::fullScreenAd() {

@@ -99,10 +99,17 @@ public:
     // The middle of the column's left or right half, in window pixels: where a key or a
     // scripted tap of that side presses.
     Engine::Vec2 HalfPoint(bool right) const;
-    // The middle of the button that the screen offers first now, in window pixels: the ad
-    // card's close, the rate prompt's "later", the shop's close, the game over's restart.
-    // Nothing while none of them can be pressed (or a card shows without its close).
-    std::optional<Engine::Vec2> MainButtonPoint();
+    // The buttons a press would reach now on the screen that shows on top (the ad card, the
+    // rate prompt, the shop, the game over), in reading order: rows from the top, each from
+    // the left. `first` is the one the screen offers first: the card's close, the prompt's
+    // "later", the shop's close, the game over's restart. Empty during a run, and while a card
+    // shows without its close.
+    struct ButtonScreen {
+        std::string layer;  // the screen's canvas child
+        std::vector<UiItem> buttons;
+        size_t first = 0;
+    };
+    ButtonScreen PressableButtons();
     // An interstitial or a video card is up.
     bool fullScreenAd();
     // The frame to show, in window pixels: the scene drawn into the column, then the bands.

@@ -373,22 +373,28 @@ struct DesktopApp::Impl {
 
     void HandleKey(const SDL_KeyboardEvent& k, bool down) {
         SDL_Keycode key = k.keysym.sym;
-        if (down && k.repeat) return;
-        if (down && key == SDLK_n) {
+        const bool first = down && !k.repeat;
+        if (first && key == SDLK_n) {
             // The house ads' failure, switched while the game runs: retries then succeed.
             const bool failing = world->adFill() == Engine::Ads::Fill::Fail;
             world->SetAdFill(failing ? Engine::Ads::Fill::Fill : Engine::Ads::Fill::Fail);
             Engine::Log::Info(failing ? "ads: loads fill again" : "ads: every load fails");
             return;
         }
-        if (down && key == SDLK_F11) {
+        if (first && key == SDLK_F11) {
             ToggleFullScreen();
             return;
         }
-        controls->Key(KeyOf(key), down);
+        HostKey hostKey = KeyOf(key);
+        if (hostKey == HostKey::Tab && (k.keysym.mod & KMOD_SHIFT)) hostKey = HostKey::BackTab;
+        controls->Key(hostKey, down, k.repeat != 0);
     }
     static HostKey KeyOf(SDL_Keycode key) {
         switch (key) {
+            case SDLK_UP: return HostKey::Up;
+            case SDLK_DOWN: return HostKey::Down;
+            case SDLK_TAB: return HostKey::Tab;
+            case SDLK_SPACE: return HostKey::Space;
             case SDLK_LEFT: return HostKey::Left;
             case SDLK_RIGHT: return HostKey::Right;
             case SDLK_a: return HostKey::A;
@@ -497,6 +503,7 @@ bool DesktopApp::Frame() {
         m.OutputSize(w, h);
         FitListInto(m.list, w, h);
     }
+    if (!playback) m.controls->AddFocusRing(m.list);
     if (m.controls->showsPauseLine() || m.playbackPaused) HostControls::AddLine(m.list, "paused");
     if (playback && m.playbackFailed)
         HostControls::AddLine(m.list, "the replay came out differently");

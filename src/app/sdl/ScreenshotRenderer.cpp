@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "app/core/HostControls.h"
 #include "app/core/PngFile.h"
 #include "app/sdl/SdlRenderBackend.h"
 #include "app/sdl/TextPictures.h"
@@ -94,6 +95,7 @@ int RenderScreenshot(const std::string& pngPath, int frames, World& world, const
     }
     Engine::RenderList list;
     world.Draw(list);
+    HostControls(world).AddFocusRing(list);  // as the window shows it, on the screen's first button
     const int w = std::max(1, list.width), h = std::max(1, list.height);
     ShotPixels pixels(size_t(w) * size_t(h) * 4);
     if (!pixels.data()) {

@@ -23,7 +23,7 @@ int main() {
                 int(WebHost::PointerKind::Move), int(WebHost::PointerKind::Up), int(WebHost::PointerKind::Cancel));
     std::string keys;
     for (const auto& k : WebHost::kBrowserKeys)
-        keys += (keys.empty() ? "{" : ", ") + std::string(k.code) + ": " + std::to_string(int(k.key));
+        keys += (keys.empty() ? "{" : ", ") + ("'" + std::string(k.code) + "': ") + std::to_string(int(k.key));
     std::printf("HOST_KEYS=%s}\n", keys.c_str());
     std::printf("SAMPLE_RATE=%d\n", AudioMixer::kOutputRate);
     const std::vector<uint8_t> header = Corvala::Skerrit::App::ReplayFileHeader();

@@ -39,6 +39,7 @@ void WebHost::Frame(double nowMs, int audioQueued) {
     }
 
     world_.Draw(list_);
+    if (!player_) controls_.AddFocusRing(list_);
     if (controls_.showsPauseLine()) HostControls::AddLine(list_, "paused");
     // As the window says it: a replay's end, or where it stopped.
     if (player_ && playbackState_ == "ended")

@@ -31,7 +31,10 @@ public:
     static constexpr BrowserKey kBrowserKeys[] = {{"ArrowLeft", HostKey::Left}, {"ArrowRight", HostKey::Right},
                                                   {"KeyA", HostKey::A},         {"KeyD", HostKey::D},
                                                   {"KeyP", HostKey::P},         {"Escape", HostKey::Escape},
-                                                  {"Enter", HostKey::Enter},    {"NumpadEnter", HostKey::Enter}};
+                                                  {"Enter", HostKey::Enter},    {"NumpadEnter", HostKey::Enter},
+                                                  {"ArrowUp", HostKey::Up},     {"ArrowDown", HostKey::Down},
+                                                  {"Tab", HostKey::Tab},        {"Shift+Tab", HostKey::BackTab},
+                                                  {"Space", HostKey::Space}};
 
     explicit WebHost(WorldOptions options);
     WebHost(const WebHost&) = delete;

@@ -201,10 +201,9 @@ EMSCRIPTEN_KEEPALIVE void sk_pointer(int kind, int id, float x, float y) {
 EMSCRIPTEN_KEEPALIVE void sk_resize(int width, int height) {
     if (host) host->Resize(width, height);
 }
-// `key`: 1 left, 2 right, 3 A, 4 D, 5 P, 6 Escape (what each does is the game's, shared with
-// the window).
+// `key`: a HostKey's number (what each does is the game's, shared with the window).
 EMSCRIPTEN_KEEPALIVE void sk_key(int key, int down, int repeat) {
-    if (host && key >= 1 && key <= int(HostKey::Enter)) host->Key(HostKey(key), down != 0, repeat != 0);
+    if (host && key >= 1 && key <= int(HostKey::Space)) host->Key(HostKey(key), down != 0, repeat != 0);
 }
 EMSCRIPTEN_KEEPALIVE void sk_drawing_lost(int lost) {
     if (host) host->SetDrawingLost(lost != 0);
