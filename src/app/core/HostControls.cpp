@@ -199,6 +199,15 @@ void HostControls::MoveFocus(int step) {
         if (screen.buttons[i].name == focusName_) ++focusNth_;
 }
 
+HostControls::Rumble HostControls::TakeRumble() {
+    Rumble r;
+    world_.SoundsHeardSince(soundsSeen_, [&r](const SoundStart& s) {
+        if (s.clip == "gameover") r = {0.6f, 250};
+        if (s.clip == "coin" && r.ms == 0) r = {0.3f, 60};
+    });
+    return r;
+}
+
 void HostControls::AddFocusRing(Engine::RenderList& list) {
     const std::optional<UiItem> item = Focused();
     if (!item) return;

@@ -92,6 +92,15 @@ public:
     bool showsPauseLine() { return held_ && !world_.fullScreenAd(); }
     void TogglePause() { SetHeld(!held_); }
 
+    // How the pad should shake for the sounds heard since the last call: lightly for a
+    // diamond, a little more for the death's jingle; nothing for a hop. Both hosts ask once a
+    // frame, after the world's frame.
+    struct Rumble {
+        float strength = 0;  // 0 to 1
+        int ms = 0;          // 0: none
+    };
+    Rumble TakeRumble();
+
     // The button that has the focus now, as laid out now: the screen's first until a key or
     // the pad moves it. None during a run.
     std::optional<UiItem> Focused();
@@ -125,6 +134,7 @@ private:
     int focusNth_ = 0;
     unsigned away_ = 0;
     bool held_ = false;
+    size_t soundsSeen_ = 0;
 };
 
 }  // namespace Corvala::Skerrit::App

@@ -4,6 +4,7 @@
 // events), drawing (a render list of the scene) and sound output (the mixer's samples). Each
 // call that reaches the scene enters the world's runtime, so two worlds alive at once stay apart.
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -145,6 +146,15 @@ public:
     bool quitRequested() const { return runtime_->quitRequested(); }
 
     WorldSnapshot Snapshot();
+    // Calls `f` with each sound heard after the first `seen` (a count the caller keeps, from
+    // 0), oldest first, as many as the ring still holds, and moves `seen` on. It takes nothing
+    // from what the next snapshot lists.
+    template <class F>
+    void SoundsHeardSince(size_t& seen, F&& f) const {
+        for (size_t i = std::max(seen, soundsHeard_ - std::min(soundsHeard_, sounds_.size())); i < soundsHeard_; ++i)
+            f(sounds_[i % sounds_.size()]);
+        seen = soundsHeard_;
+    }
     // Every canvas's buttons and labels, active or not; with `pictures` also its pictures.
     std::vector<UiItem> UiItems(bool pictures = false);
 

@@ -17,6 +17,7 @@
 #include "app/sdl/DrawingChoice.h"
 #include "app/sdl/FramePacer.h"
 #include "app/sdl/SdlAudioOutput.h"
+#include "app/sdl/SdlGamepads.h"
 #include "app/sdl/SdlRenderBackend.h"
 #include "app/sdl/SoftwareGl.h"
 #include "app/sdl/TextPictures.h"
@@ -150,6 +151,7 @@ struct DesktopApp::Impl {
     SdlAudioOutput audio;
     uint64_t lastCounter = 0;
     std::unique_ptr<HostControls> controls;  // fingers, keys and the pause, as the page has them
+    std::unique_ptr<SdlGamepads> pads;
     bool mouseDown = false;
     bool playbackPaused = false;  // P or Escape while a replay plays: its frames wait
     bool playbackFailed = false;
@@ -322,6 +324,7 @@ struct DesktopApp::Impl {
 
     void Handle(const SDL_Event& e) {
         HostControls& in = *controls;
+        if (pads && pads->Handle(e, in)) return;
         int dw = 1, dh = 1;
         switch (e.type) {
             case SDL_QUIT: world->Quit(); break;
@@ -415,6 +418,7 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::functio
     m.world = &world;
     m.controls = std::make_unique<HostControls>(world);
     if (!m.video.ok) return;
+    if (!o.playback) m.pads = std::make_unique<SdlGamepads>();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     WindowSize size{std::max(1, o.width), std::max(1, o.height)};
     if (SDL_Rect room{}; SDL_GetDisplayUsableBounds(0, &room) == 0)
@@ -495,6 +499,8 @@ bool DesktopApp::Frame() {
         world.Frame(dt);  // the runtime caps a stall
         m.audio.Pump(world.mixer(), std::min(dt, rt.config().maxFrameTime));
         if (rt.quitRequested()) return false;
+        const HostControls::Rumble rumble = m.controls->TakeRumble();
+        if (m.pads) m.pads->Rumble(rumble);
     }
 
     world.Draw(m.list);

@@ -1,9 +1,9 @@
 // The desktop host: a window showing a world. It supplies time, input (mouse, fingers, keys),
 // drawing and sound; the game lives in the World. Screenshots: ScreenshotRenderer.h.
 //
-// Keys: Left/A and Right/D hop as a finger on the left or right half would (pressing no
-// button); Enter presses the screen's first button; P or Escape pauses and resumes; F11
-// toggles full screen.
+// Keys and gamepads as HostControls has them (Left/A and Right/D hop, pressing no button; the
+// focus moves with Up/Down or Tab and Enter presses it; P pauses); F11 toggles full screen.
+// Gamepads: SdlGamepads.h.
 #pragma once
 #include <cstdint>
 #include <functional>
