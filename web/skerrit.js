@@ -342,6 +342,14 @@
     }
   }
 
+  // ---- Haptics: a phone's buzz at the sounds' moments (a diamond, the death), where the
+  // browser has one and the page shows ----
+
+  function buzz(ms) {
+    if (typeof navigator.vibrate !== 'function' || document.visibilityState === 'hidden') return;
+    try { navigator.vibrate(ms); } catch (e) { /* refused before the first tap: nothing lost */ }
+  }
+
   // ---- Links: only http and https, in a new tab ----
 
   function openLink(url) {
@@ -725,6 +733,8 @@
       const p = core._sk_audio() >> 1;
       sound.play(core.HEAP16.subarray(p, p + audioFrames * 2), audioFrames);
     }
+    const pulse = core._sk_pulse_ms();
+    if (pulse > 0) buzz(pulse);
     const p = core._sk_rows() >> 2, colour = core._sk_clear_rgb();
     run.painter.draw(core.HEAPF32.subarray(p, p + count * STRIDE), count, run.textAt, colour);
     if (colour !== run.shownColour) {

@@ -80,6 +80,15 @@ function watchTextureFills() {
   };
 }
 
+// In the page: every call of navigator.vibrate, counted (a phone's buzz).
+function countBuzzes() {
+  window.skerritBuzzes = [];
+  Object.defineProperty(Navigator.prototype, 'vibrate', {
+    configurable: true,
+    value: (pattern) => { window.skerritBuzzes.push(pattern); return true; },
+  });
+}
+
 describe('the game in a phone browser', () => {
   let server, base, context, page, profile, site, log;
   const errors = [];  // console errors and uncaught page errors, in order
@@ -95,6 +104,7 @@ describe('the game in a phone browser', () => {
     ({server, base} = await serve(site, log, ['--max-age', '600']));
     context = await launchPhone(profile);
     await context.addInitScript(watchTextureFills);
+    await context.addInitScript(countBuzzes);
     page = context.pages()[0] || await context.newPage();
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
     page.on('pageerror', (e) => errors.push('uncaught: ' + e.message));
@@ -456,6 +466,26 @@ describe('the game in a phone browser', () => {
     await page.keyboard.press(stepAt(s, 6) ? 'KeyD' : 'KeyA');
     await until('a landing after A or D', (n) => n.points > s.points);
     assert.equal(await page.evaluate(() => !!document.fullscreenElement), false, 'keys ask for no full screen');
+    assert.deepEqual(errors, []);
+  });
+
+  it('buzzes for each diamond and once, longer, for the death, never for a hop', async () => {
+    await open();
+    let s = await snap();
+    const diamonds = s.diamonds;
+    for (let i = 0; i < 20; ++i) {
+      if (!stepAt(s, 3)) { await tap('left'); break; }
+      if (!stepAt(s, 6)) { await tap('right'); break; }
+      s = await hopSafely();
+      assert.deepEqual(await page.evaluate(() => window.skerritBuzzes.filter((b) => b !== 30)), [],
+                       'no buzz but a diamond\'s before the death');
+    }
+    await page.waitForFunction(() => window.skerritBuzzes.includes(250), null, {timeout: 8000});
+    await sleep(1500);  // the game-over screen comes in: nothing more
+    const buzzes = await page.evaluate(() => window.skerritBuzzes);
+    assert.equal(buzzes.filter((b) => b === 250).length, 1, 'one long buzz for the death');
+    assert.equal(buzzes.filter((b) => b === 30).length, (await snap()).diamonds - diamonds, 'a short one per diamond');
+    assert.equal(buzzes.length, buzzes.filter((b) => b === 30 || b === 250).length);
     assert.deepEqual(errors, []);
   });
 

@@ -25,6 +25,12 @@ void WebHost::Frame(double nowMs, int audioQueued) {
         StepPlayback(dt);
     else
         world_.Frame(dt);  // the runtime caps a stall, as on the desktop
+    pulseMs_ = 0;
+    world_.SoundsHeardSince(soundsFelt_, [this](const SoundStart& s) {
+        if (player_) return;
+        if (s.clip == "coin") pulseMs_ = std::max(pulseMs_, kDiamondPulseMs);
+        if (s.clip == "gameover") pulseMs_ = std::max(pulseMs_, kDeathPulseMs);
+    });
 
     Engine::AudioMixer& mixer = world_.mixer();
     audio_.clear();

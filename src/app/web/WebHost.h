@@ -63,6 +63,12 @@ public:
     WebDrawEncoder& draw() { return draw_; }
     Engine::Color clearColor() const { return list_.clear; }
     const std::vector<int16_t>& audio() const { return audio_; }  // stereo, interleaved
+    // The buzz this frame asks of a phone, in milliseconds (0: none), from the sounds it
+    // started: a short one for a diamond, a longer one for the game-over jingle, none for a
+    // hop. None while a replay plays: the run in the hand is not the player's.
+    int pulseMs() const { return pulseMs_; }
+    static constexpr int kDiamondPulseMs = 30;
+    static constexpr int kDeathPulseMs = 250;
 
     // Pointer events in canvas pixels; browser pointer ids become the engine's small ids.
     void Pointer(PointerKind kind, int browserId, float x, float y);
@@ -115,6 +121,8 @@ private:
     std::unique_ptr<ReplayPlayer> player_;
     float playbackSpeed_ = 1;
     std::string playbackState_;
+    size_t soundsFelt_ = 0;  // the world's sounds read for pulses so far
+    int pulseMs_ = 0;
 };
 
 }  // namespace Corvala::Skerrit::App

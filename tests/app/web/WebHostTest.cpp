@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "app/web/WebHost.h"
@@ -312,4 +313,48 @@ TEST(WebHost, APlaybackPlaysALongRecordedStep) {
     double now = 0;
     for (int i = 0; i < 600 && web.playbackState() == "playing"; ++i) web.Frame(now += kFrameMs, -1);
     EXPECT_EQ(web.playbackState(), "ended");
+}
+
+// The page's buzz follows the sounds: none for a hop, a short one for each diamond taken, one
+// long one for the death.
+TEST(WebHost, PulsesForDiamondsAndTheDeathButNotForHops) {
+    Host h;
+    h.host->HoldWall(true);
+    h.Frames(30);
+    const float y = float(h.rt().screenHeight()) / 2, w = float(h.rt().screenWidth());
+    int shortPulses = 0, longPulses = 0, other = 0, finger = 0;
+    auto count = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            h.Frames(1);
+            const int p = h.host->pulseMs();
+            shortPulses += p == WebHost::kDiamondPulseMs;
+            longPulses += p == WebHost::kDeathPulseMs;
+            other += p != 0 && p != WebHost::kDiamondPulseMs && p != WebHost::kDeathPulseMs;
+        }
+    };
+    auto hop = [&](bool right) {
+        ++finger;
+        h.host->Pointer(Kind::Down, finger, right ? w * 0.75f : w * 0.25f, y);
+        h.host->Pointer(Kind::Up, finger, right ? w * 0.75f : w * 0.25f, y);
+        count(30);
+    };
+    auto stepAt = [](const Skerrit::GameSnapshot& s, float dx) {
+        return std::any_of(s.platforms.begin(), s.platforms.end(),
+                           [&](const auto& p) { return std::fabs(p.position.x - (s.player->x + dx)) < 0.3f; });
+    };
+    const int diamondsBefore = h.host->world().Snapshot().game.diamonds;
+    for (int i = 0; i < 12; ++i) {
+        const auto s = h.host->world().Snapshot().game;
+        hop(!stepAt(s, 3));
+        ASSERT_FALSE(h.host->world().Snapshot().game.gameOver);
+    }
+    EXPECT_EQ(longPulses, 0);
+    const auto s = h.host->world().Snapshot().game;
+    ASSERT_TRUE(!stepAt(s, 3) || !stepAt(s, 6)) << "a gap within reach";
+    hop(stepAt(s, 3));  // into the gap
+    count(120);
+    EXPECT_TRUE(h.host->world().Snapshot().game.gameOver);
+    EXPECT_EQ(longPulses, 1);
+    EXPECT_EQ(shortPulses, h.host->world().Snapshot().game.diamonds - diamondsBefore);
+    EXPECT_EQ(other, 0);
 }

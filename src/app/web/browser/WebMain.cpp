@@ -192,6 +192,8 @@ EMSCRIPTEN_KEEPALIVE uint32_t sk_clear_rgb() {
     Engine::Color c = host->clearColor();
     return ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
 }
+// The buzz the last frame asks for, in milliseconds; 0 for none.
+EMSCRIPTEN_KEEPALIVE int sk_pulse_ms() { return host ? host->pulseMs() : 0; }
 EMSCRIPTEN_KEEPALIVE const int16_t* sk_audio() { return host ? host->audio().data() : nullptr; }
 EMSCRIPTEN_KEEPALIVE int sk_audio_frames() { return host ? int(host->audio().size() / 2) : 0; }
 
