@@ -3,12 +3,7 @@
 # the copyright file; and the Debian package made of it all (scripts/package.sh).
 include(GNUInstallDirs)
 
-# One name for the desktop, read from the code so the window's class cannot drift from it.
-file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/core/AppIdentity.h id_line REGEX "kAppId\\[\\] = \"")
-string(REGEX REPLACE ".*kAppId\\[\\] = \"([^\"]+)\".*" "\\1" SKERRIT_APP_ID "${id_line}")
-if(NOT SKERRIT_APP_ID MATCHES "^[a-z]+\\.[a-z0-9]+\\.[A-Za-z0-9]+$")
-  message(FATAL_ERROR "cannot read the app id from AppIdentity.h (got '${SKERRIT_APP_ID}')")
-endif()
+# SKERRIT_APP_ID, the desktop's one name for the game, is read from the code by the root file.
 set(SKERRIT_RELEASE_DATE 2026-12-25)
 set(SKERRIT_RELEASE_DATE_RFC2822 "Fri, 25 Dec 2026 12:00:00 +0000")
 set(SKERRIT_HOMEPAGE "https://corvala.example/skerrit" CACHE STRING "The game's home page")

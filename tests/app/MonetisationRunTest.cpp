@@ -15,6 +15,9 @@
 #include "app/core/Cli.h"
 #include "app/core/HeadlessHost.h"
 #include "app/core/HeadlessRun.h"
+#include "app/core/ReplayFormat.h"
+#include "app/core/ReplayPlayer.h"
+#include "app/core/ReplayRecorder.h"
 #include "app/core/Trace.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
@@ -37,7 +40,7 @@ struct Player {
     HeadlessHost host;
     std::vector<std::string> script;
 
-    Player() {
+    explicit Player(WorldOptions o = {}) : host(std::move(o)) {
         Corvala::Engine::Log::SetEcho(false);
         host.LoadGame();
         host.Step(5);
@@ -234,4 +237,39 @@ TEST(HouseAdWords, TellTheHudsBestAndTheMasksStillLockedAfterAPurchase) {
     host.Step(3);
     EXPECT_EQ(text("AdLine"), "7 masks to unlock in the shop");
     Corvala::Engine::Log::SetEcho(true);
+}
+
+// The desktop's store page is its software centre's entry; where the desktop has nothing to
+// open it with, the prompt never shows but the runs are still counted, and a replay of such a
+// run plays without the prompt too.
+TEST(RatePromptRun, WithoutAStorePageTheDuePromptNeverShowsAndTheCountIsKept) {
+    EXPECT_EQ(std::string(Corvala::Skerrit::StorePage()), "appstream:com.corvala.Skerrit");
+    std::vector<uint8_t> file = ReplayFileHeader();
+    {
+        WorldOptions o;
+        o.storeOpens = false;
+        Player p(std::move(o));
+        p.host.store().WriteInt("NUMOFLEVELPLAYED", 30);  // due
+        ReplayRecorder recorder(p.host.world());
+        recorder.sceneEnded = [&file](const std::vector<uint8_t>& b) { file.insert(file.end(), b.begin(), b.end()); };
+        p.host.world().RequestReload();  // the recorded scene starts from the store above
+        p.host.Step(5);
+        p.DieAtOnce();
+        ASSERT_TRUE(p.StepUntil([&] { return p.Pressable("ButtonGameOverRestart"); }, 400));
+        EXPECT_FALSE(p.Item("ButtonRateYes")->active);
+        EXPECT_EQ(p.Stored("NUMOFLEVELPLAYED"), 30);
+        p.Press("ButtonGameOverRestart");  // what the prompt's dim would have taken
+        ASSERT_TRUE(p.StepUntil([&] { return p.host.world().sceneLoads() == 3; }, 200));
+        EXPECT_TRUE(p.host.links().empty());
+    }
+    std::string error;
+    auto replay = ParseReplay(file, error);
+    ASSERT_TRUE(replay) << error;
+    ASSERT_GE(replay->scenes.size(), 1u);
+    EXPECT_FALSE(replay->scenes.front().start.storeOpens);
+    World world(ReplayPlayer::OptionsFor(*replay));
+    ReplayPlayer player(world, *replay);
+    player.Begin();
+    while (!player.Done()) ASSERT_TRUE(player.Step(error)) << error;
+    EXPECT_GE(world.sceneLoads(), 2) << "the restart under no prompt played back";
 }

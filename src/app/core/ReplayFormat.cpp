@@ -201,6 +201,7 @@ struct Reader {
         s.seed = seed;
         s.frame = (long long)frame;
         s.holdWall = flags & 1;
+        s.storeOpens = !(flags & 2);
         if (!Count(n, 3)) return false;
         if (n > kMaxSceneStoreEntries) return Bad("more saved entries than the game keeps");
         storeEntries += (long long)n;

@@ -54,6 +54,7 @@ struct ReplaySceneStart {
     int width = 0, height = 0;
     Engine::Ads::Fill fill = Engine::Ads::Fill::None;
     bool holdWall = false;
+    bool storeOpens = true;  // the rate prompt has a store page to open
     std::vector<std::pair<std::string, std::variant<int, std::string>>> store;
     std::vector<Engine::PointerEvent> queued;  // pointer events waiting for the first frame
     std::vector<Engine::Touch> touches;        // fingers held across the load

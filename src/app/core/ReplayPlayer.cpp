@@ -20,6 +20,7 @@ WorldOptions ReplayPlayer::OptionsFor(const Replay& replay) {
     o.width = s.width;
     o.height = s.height;
     o.ads = s.fill;
+    o.storeOpens = s.storeOpens;
     return o;
 }
 

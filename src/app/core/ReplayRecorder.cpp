@@ -52,7 +52,7 @@ void ReplayRecorder::SceneStarted(World& world) {
     PutVar(o, uint64_t(world.windowWidth()));  // the column follows from it
     PutVar(o, uint64_t(world.windowHeight()));
     o.push_back(uint8_t(world.adFill()));
-    o.push_back(world.holdWall() ? 1 : 0);
+    o.push_back(uint8_t((world.holdWall() ? 1 : 0) | (world.storeOpens() ? 0 : 2)));
     const auto& entries = world.store().Entries();
     PutVar(o, entries.size());
     for (const auto& [key, value] : entries) {

@@ -35,6 +35,7 @@ World::World(WorldOptions o) : renderer_(std::make_unique<Engine::SceneRenderer>
     Engine::PhysicsWorld::InstallIn(*runtime_);
     Engine::PointerDispatch::InstallIn(*runtime_);
     Engine::Ads::AdService::InstallIn(*runtime_, o.ads);
+    storeOpens_ = o.storeOpens;
 }
 
 World::~World() { runtime_.reset(); }
@@ -158,6 +159,7 @@ void World::Load(std::function<void(Engine::Scene&)> builder) {
         if (recorder_) recorder_->SceneStarted(*this);
         if (sceneLoaded) sceneLoaded(sceneLoads_);
         if (build) build(scene);
+        if (!storeOpens_) GamePort::DropStorePage(scene);
     });
     runtime_->BuildScene();
     NoteSounds();  // sounds started while the scene woke count for frame 0

@@ -39,6 +39,9 @@ struct WorldOptions {
     // The sounds a snapshot can list: the latest this many since the one before. A trace that
     // snapshots once, at the end, keeps as many as the mixer records.
     size_t soundsKept = 256;
+    // The host can open the store page behind the rate prompt's "rate now"; false: the prompt
+    // never shows (the runs are still counted). Replays carry it.
+    bool storeOpens = true;
 };
 
 // A sound that started playing (a clip or a one-shot), and the frame it started in.
@@ -141,6 +144,7 @@ public:
     // and bots that tap at a pace slower than a player's).
     void SetHoldWall(bool hold);
     bool holdWall() const { return holdWall_; }
+    bool storeOpens() const { return storeOpens_; }
     // Every quit step runs (the game flushes its saves); Frame does nothing afterwards.
     void Quit();
     bool quitRequested() const { return runtime_->quitRequested(); }
@@ -184,6 +188,7 @@ private:
     std::unique_ptr<Engine::SceneRenderer> renderer_;
     ReplayRecorder* recorder_ = nullptr;
     bool holdWall_ = false;
+    bool storeOpens_ = true;
 };
 
 }  // namespace Corvala::Skerrit::App

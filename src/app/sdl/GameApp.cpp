@@ -1,10 +1,13 @@
 #include "app/sdl/GameApp.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/core/AppIdentity.h"
 #include "app/core/Bot.h"
@@ -102,6 +105,10 @@ int RunGameApp(const CliOptions& o) {
         return FinishRecording(recordFile, code);
     }
 
+    // Whether the desktop can open the store page is asked while the display is looked for.
+    auto storeOpens = std::make_shared<std::promise<bool>>();
+    std::future<bool> storeAnswer = storeOpens->get_future();
+    std::thread([storeOpens] { storeOpens->set_value(DesktopCanOpen(GamePort::StorePage())); }).detach();
     if (!DisplayAvailable()) {
         if (!o.replayPath.empty())
             std::fprintf(stderr,
@@ -132,6 +139,8 @@ int RunGameApp(const CliOptions& o) {
     // spend the player's lives and diamonds.
     wo.storage = std::make_unique<Engine::ThreadedStorage>(MakeStorage(o.storeDir, o.bot));
     wo.ads = o.ads;
+    // Where nothing opens it, "rate now" would lead nowhere: the prompt never shows.
+    wo.storeOpens = storeAnswer.wait_for(std::chrono::seconds(2)) == std::future_status::ready && storeAnswer.get();
     World world(std::move(wo));
     world.runtime().openLink = OpenWithDesktop;
     // Every scene is recorded: the last one and the best run are kept in replays/ by the saves

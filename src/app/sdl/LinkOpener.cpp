@@ -1,9 +1,13 @@
 #include "app/sdl/LinkOpener.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -24,6 +28,61 @@ bool OpenWithDesktop(const std::string& url) {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
     }).detach();
     return true;
+}
+
+namespace {
+
+bool OnPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        std::string dir(rest.substr(0, colon));
+        if (dir.empty()) dir = ".";
+        if (::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return false;
+}
+
+// What xdg-mime names as the program for a scheme ("" for none, or when it cannot run).
+std::string SchemeHandler(const std::string& scheme) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string type = "x-scheme-handler/" + scheme;
+    const char* argv[] = {"xdg-mime", "query", "default", type.c_str(), nullptr};
+    pid_t pid;
+    const bool started =
+        posix_spawnp(&pid, "xdg-mime", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; started && (n = ::read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || text.size() > 4096) break;
+        text.append(buf, size_t(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (started)
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (!started || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+bool DesktopCanOpen(const std::string& url) {
+    if (!OnPath("xdg-open")) return false;
+    if (url.rfind("appstream:", 0) != 0) return true;
+    return !SchemeHandler("appstream").empty();
 }
 
 }  // namespace Corvala::Skerrit::App

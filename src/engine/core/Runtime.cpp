@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string_view>
 
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
@@ -150,12 +151,25 @@ void App::Quit() { Runtime::Current().Quit(); }
 int App::targetFrameRate() { return Runtime::Current().time().targetFrameRate; }
 void App::SetTargetFrameRate(int fps) { Runtime::Current().time().targetFrameRate = fps; }
 
-bool App::OpenLink(const std::string& url) {
+bool App::OpenableAddress(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-    bool controlChars =
+    if (url.size() > 2048) return false;
+    if (starts("appstream:")) {
+        // A software centre's entry: an AppStream id alone, nothing an opener could take for more.
+        const std::string_view id = std::string_view(url).substr(10);
+        return !id.empty() && std::all_of(id.begin(), id.end(), [](char ch) {
+            return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' ||
+                   ch == '_' || ch == '-';
+        });
+    }
+    const bool controlChars =
         std::any_of(url.begin(), url.end(), [](char ch) { return (unsigned char)ch < 0x20 || ch == 0x7f; });
-    if (!(starts("https://") || starts("http://")) || controlChars || url.size() > 2048) {
-        Log::Warning("OpenLink refused: not an http or https address");
+    return (starts("https://") || starts("http://")) && !controlChars;
+}
+
+bool App::OpenLink(const std::string& url) {
+    if (!OpenableAddress(url)) {
+        Log::Warning("OpenLink refused: not an http, https or appstream address");
         return false;
     }
     Runtime& rt = Runtime::Current();

@@ -131,7 +131,7 @@ public:
     void SetCloning(CloneContext* ctx) { cloning_ = ctx; }
 
     // Platform hooks.
-    std::function<bool(const std::string&)> openLink;  // handed only http(s) addresses
+    std::function<bool(const std::string&)> openLink;  // handed only what OpenableAddress takes
     // Every address App::OpenLink handed to the opener, in order.
     const std::vector<std::string>& linksOpened() const { return linksOpened_; }
     std::function<void()> afterFrame;  // end of every Step
@@ -186,9 +186,11 @@ public:
     static void Quit();
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
-    // Only http and https addresses reach the host's opener; anything else is refused with
-    // a warning. False when refused or when the host has no opener.
+    // Only http and https addresses, and a software centre's entry (appstream: and an
+    // AppStream id), reach the host's opener; anything else is refused with a warning. False
+    // when refused or when the host has no opener.
     static bool OpenLink(const std::string& url);
+    static bool OpenableAddress(const std::string& url);
     static void ReloadScene();      // the one scene, again; takes effect at the next frame
     static void CollectMemory() {}  // accepted, nothing to collect
     static void ReleaseUnused() {}

@@ -13,6 +13,7 @@
 #include "game/level/DiamondLogic.h"
 #include "game/level/PlatformLogic.h"
 #include "game/monetisation/AdManager.h"
+#include "game/monetisation/RateUsManager.h"
 #include "game/player/PlayerManager.h"
 #include "game/scene/BackdropScene.h"
 #include "game/scene/GameScene.h"
@@ -87,6 +88,12 @@ size_t GamePort::OpeningArt() { return ArtAheadList::Get().opening; }
 bool GamePort::PrepareSounds() {
     const auto& music = SceneAssets::Get().music;
     return !music || !music->deferred || music->deferred->MakePiece();
+}
+
+std::string GamePort::StorePage() { return Skerrit::StorePage(); }
+
+void GamePort::DropStorePage(Engine::Scene& scene) {
+    for (RateUsManager* rate : scene.FindAll<RateUsManager>(true)) rate->ANDROIDURL.clear();
 }
 
 void GamePort::HoldWall(Engine::Scene& scene, bool hold) {

@@ -3,6 +3,7 @@
 // checks. Hosts include this header and no game component's.
 #pragma once
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -105,6 +106,10 @@ public:
     // Makes a short piece of the sounds that would be made when first heard (the music); true
     // once they are made. Till then the mixer plays them as silence (see DeferredSamples).
     static bool PrepareSounds();
+    // The store page the rate prompt's "rate now" opens; empty: the prompt never asks.
+    static std::string StorePage();
+    // This scene's prompt has no page to open: it counts the runs but never asks.
+    static void DropStorePage(Engine::Scene& scene);
 };
 
 }  // namespace Corvala::Skerrit

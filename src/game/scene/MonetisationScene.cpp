@@ -27,7 +27,7 @@
 #include "game/ui/CanvasManager.h"
 
 #ifndef SKERRIT_STORE_URL
-#define SKERRIT_STORE_URL "https://corvala.example/skerrit"
+#define SKERRIT_STORE_URL "appstream:com.corvala.Skerrit"
 #endif
 
 namespace Corvala::Skerrit {
