@@ -411,6 +411,25 @@
     return out;
   }
 
+  // "share" at a new best: the system's share sheet with the link that plays the run, or the
+  // link copied where there is none (said in the notice line).
+  async function shareBest() {
+    const best = (await keptReplays()).best;
+    if (!best) return;
+    if (typeof navigator.share === 'function') {
+      navigator.share({title: 'Skerrit', text: 'My best run in Skerrit', url: best.link}).catch(() => {});
+      return;
+    }
+    const copied = navigator.clipboard && navigator.clipboard.writeText(best.link).then(() => true, () => false);
+    tell(await copied ? 'Link to the run copied' : 'This browser can neither share nor copy the link');
+  }
+  function tell(text) {
+    const line = document.getElementById('notice');
+    line.textContent = text;
+    line.hidden = false;
+    setTimeout(() => { line.hidden = true; }, 3000);
+  }
+
   // The replay in the address's fragment: base64url of the deflated file (or of the file). A
   // link is anyone's: it unpacks only as far as the reader's cap, so a small one cannot make
   // the page unpack gigabytes. Refusal: why a link is not played, for the player.
@@ -622,6 +641,8 @@
     if (kind === POINTER_DOWN) updates.release();
     const [x, y] = canvasPoint(e);
     run.core._sk_pointer(kind, e.pointerId, x, y);
+    if (kind === POINTER_DOWN && run.core._sk_take_share()) shareBest();
+    if (kind === POINTER_DOWN && run.core._sk_take_play()) window.location.assign(window.location.pathname);
     if (kind === POINTER_DOWN && canvas.setPointerCapture) {
       try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a pointer that is already gone */ }
     }
@@ -794,6 +815,7 @@
           update: updates.taking ? 'taking' : updates.registration && updates.registration.waiting ? 'waiting' :
                   updates.registration && updates.registration.installing ? 'installing' : 'none',
           replay: core.UTF8ToString(core._sk_playback_state()),  // '' unless a replay plays
+          offers: JSON.parse(core.UTF8ToString(core._sk_offers())),  // the host's share and play buttons
         };
       },
       replays: keptReplays,

@@ -80,12 +80,18 @@ function watchTextureFills() {
   };
 }
 
-// In the page: every call of navigator.vibrate, counted (a phone's buzz).
-function countBuzzes() {
+// In the page: every call of navigator.vibrate (a phone's buzz) and navigator.share (the
+// system's share sheet), kept.
+function watchHostCalls() {
   window.skerritBuzzes = [];
+  window.skerritShared = [];
   Object.defineProperty(Navigator.prototype, 'vibrate', {
     configurable: true,
     value: (pattern) => { window.skerritBuzzes.push(pattern); return true; },
+  });
+  Object.defineProperty(Navigator.prototype, 'share', {
+    configurable: true,
+    value: (data) => { window.skerritShared.push(data); return Promise.resolve(); },
   });
 }
 
@@ -104,7 +110,7 @@ describe('the game in a phone browser', () => {
     ({server, base} = await serve(site, log, ['--max-age', '600']));
     context = await launchPhone(profile);
     await context.addInitScript(watchTextureFills);
-    await context.addInitScript(countBuzzes);
+    await context.addInitScript(watchHostCalls);
     page = context.pages()[0] || await context.newPage();
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
     page.on('pageerror', (e) => errors.push('uncaught: ' + e.message));
@@ -744,6 +750,60 @@ describe('the game in a phone browser', () => {
         await p.close();
       }
     }
+  });
+
+  // A tap on a rectangle the page reports in canvas pixels.
+  async function tapCanvasRect([x, y, w, h]) {
+    const box = await page.evaluate(() => {
+      const c = document.getElementById('game'), r = c.getBoundingClientRect();
+      return {x: r.left, y: r.top, scale: r.width / c.width};
+    });
+    await page.touchscreen.tap(box.x + (x + w / 2) * box.scale, box.y + (y + h / 2) * box.scale);
+  }
+
+  it('offers share at a new best; the link shared plays the run to its score natively and in the page', async () => {
+    await open();  // on the saves the test before left damaged: it says so once
+    await page.evaluate(() => window.localStorage.clear());
+    errors.length = 0;
+    await open();  // no best yet: the first landing's run sets one
+    let s = await hopSafely();
+    for (let i = 0; i < 20; ++i) {
+      if (!stepAt(s, 3)) { await tap('left'); break; }
+      if (!stepAt(s, 6)) { await tap('right'); break; }
+      s = await hopSafely();
+    }
+    const points = s.points;
+    await until('a clickable restart button', (n) => restartButton(n));
+    await page.waitForFunction(() => window.skerrit.stats().offers.share, null, {timeout: 8000});
+    const over = await snap();
+    const share = (await stats()).offers.share;
+    for (const u of over.ui.filter((u) => u.active && u.opacity > 0.01 && (u.clickable || u.text))) {
+      const [x, y, w, h] = u.rect;
+      assert.ok(x > share[0] + share[2] || x + w < share[0] || y > share[1] + share[3] || y + h < share[1],
+                'share lies clear of ' + u.name);
+    }
+    await tapCanvasRect(share);
+    await page.waitForFunction(() => window.skerritShared.length > 0, null, {timeout: 8000});
+    const {url} = (await page.evaluate(() => window.skerritShared))[0];
+    assert.match(url, /\?replay#[A-Za-z0-9_-]+$/);
+    assert.equal((await snap()).scene, over.scene, 'the press reached nothing of the game');
+    const packed = Buffer.from(url.split('#')[1], 'base64url');
+    const file = packed.subarray(0, 4).toString() === 'SKRP' ? packed : zlib.inflateSync(packed);
+    const saved = path.join(profile, 'shared.skr');
+    fs.writeFileSync(saved, file);
+    const trace = execFileSync(NATIVE, ['--headless', '--replay', saved, '--trace', '-'], {encoding: 'utf8'});
+    assert.equal(JSON.parse(trace.trim().split('\n').pop()).final.points, points, 'played natively to its score');
+    await page.goto(url.replace('?replay#', '?replay&speed=4#'));
+    await page.waitForFunction(() => window.skerrit && window.skerrit.stats().replay !== 'playing', null,
+                               {timeout: 60000});
+    assert.equal((await stats()).replay, 'ended');
+    assert.equal((await snap()).points, points, 'played in the page to its score');
+    const play = (await stats()).offers.play;
+    assert.ok(play, '"play" shows at the end');
+    await tapCanvasRect(play);
+    await page.waitForFunction(() => !window.location.search && window.skerrit && window.skerrit.stats().frames > 2 &&
+                               window.skerrit.stats().replay === '', null, {timeout: 10000});
+    assert.deepEqual(errors, []);
   });
 
   it('brings a new build to a returning player, at the opening, every file of it', async () => {

@@ -14,6 +14,7 @@
 
 #include "app/core/AppIdentity.h"
 #include "app/core/HostControls.h"
+#include "app/core/ShareOffer.h"
 #include "app/sdl/DrawingChoice.h"
 #include "app/sdl/FramePacer.h"
 #include "app/sdl/SdlAudioOutput.h"
@@ -152,6 +153,9 @@ struct DesktopApp::Impl {
     uint64_t lastCounter = 0;
     std::unique_ptr<HostControls> controls;  // fingers, keys and the pause, as the page has them
     std::unique_ptr<SdlGamepads> pads;
+    std::unique_ptr<ShareOffer> share;  // "share" at a new best's game over
+    const char* note = nullptr;         // said under it for a moment after a press
+    double noteUntil = 0;
     bool mouseDown = false;
     bool playbackPaused = false;  // P or Escape while a replay plays: its frames wait
     bool playbackFailed = false;
@@ -345,7 +349,8 @@ struct DesktopApp::Impl {
             case SDL_KEYUP: HandleKey(e.key, e.type == SDL_KEYDOWN); break;
             // Touch screens also send mouse events made from the fingers: skip those.
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+                    !Shared(FromWindow(e.button.x, e.button.y))) {
                     mouseDown = true;
                     in.PointerDown(kMouseHost, FromWindow(e.button.x, e.button.y));
                 }
@@ -365,13 +370,29 @@ struct DesktopApp::Impl {
             case SDL_FINGERUP: {
                 OutputSize(dw, dh);
                 Engine::Vec2 p{e.tfinger.x * float(dw), e.tfinger.y * float(dh)};  // normalised by SDL
-                if (e.type == SDL_FINGERDOWN) in.PointerDown(e.tfinger.fingerId, p);
+                if (e.type == SDL_FINGERDOWN && !Shared(p)) in.PointerDown(e.tfinger.fingerId, p);
                 if (e.type == SDL_FINGERMOTION) in.PointerMove(e.tfinger.fingerId, p);
                 if (e.type == SDL_FINGERUP) in.PointerUp(e.tfinger.fingerId, p);
                 break;
             }
             default: break;
         }
+    }
+
+    // A press on "share": the link goes to the clipboard, the game never sees the press.
+    bool Shared(Engine::Vec2 p) {
+        if (controls->paused() || !share->Takes(p)) return false;
+        const std::string link = options.shareLink ? options.shareLink() : "";
+        if (!link.empty() && SDL_SetClipboardText(link.c_str()) == 0) {
+            note = "link copied";
+            Engine::Log::Info("share: the link that plays the best run is on the clipboard");
+        } else {
+            note = "no link to copy";
+            Engine::Log::Warning(std::string("share: cannot copy the link (") +
+                                 (link.empty() ? "none kept" : SDL_GetError()) + ")");
+        }
+        noteUntil = Seconds() + 2.5;
+        return true;
     }
 
     void HandleKey(const SDL_KeyboardEvent& k, bool down) {
@@ -417,6 +438,7 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::functio
     m.options = o;
     m.world = &world;
     m.controls = std::make_unique<HostControls>(world);
+    m.share = std::make_unique<ShareOffer>(world);
     if (!m.video.ok) return;
     if (!o.playback) m.pads = std::make_unique<SdlGamepads>();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -501,9 +523,11 @@ bool DesktopApp::Frame() {
         if (rt.quitRequested()) return false;
         const HostControls::Rumble rumble = m.controls->TakeRumble();
         if (m.pads) m.pads->Rumble(rumble);
+        m.share->AfterFrame();
     }
 
     world.Draw(m.list);
+    if (!playback && !m.controls->paused()) m.share->Draw(m.list, Seconds() < m.noteUntil ? m.note : nullptr);
     if (playback && m.surfaceMode) {  // the replay's window, scaled into this one
         int w = 1, h = 1;
         m.OutputSize(w, h);

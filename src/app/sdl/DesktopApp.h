@@ -31,6 +31,9 @@ struct DesktopOptions {
     // Plays this replay at the speed it was recorded instead of taking the player's input
     // (quit, pause and full screen still work); the world must be made and begun for it.
     ReplayPlayer* playback = nullptr;
+    // The link that plays the best run, for the "share" at a new best's game over (copied to
+    // the clipboard); "" while there is none.
+    std::function<std::string()> shareLink;
 };
 
 // A window of width x height points made smaller, its shape kept, to fit the room a display

@@ -15,6 +15,7 @@
 #include "app/core/PngFile.h"
 #include "app/core/Replay.h"
 #include "app/core/ReplayKeeper.h"
+#include "app/core/ShareOffer.h"
 #include "app/core/TapPlayer.h"
 #include "app/core/World.h"
 #include "app/sdl/DesktopApp.h"
@@ -25,6 +26,10 @@
 #include "engine/store/StorageBackend.h"
 #include "engine/store/ThreadedStorage.h"
 #include "engine/store/Utf8.h"
+
+#ifndef SKERRIT_PAGE_URL
+#define SKERRIT_PAGE_URL "https://corvala.example/skerrit/"
+#endif
 
 namespace Corvala::Skerrit::App {
 
@@ -155,17 +160,23 @@ int RunGameApp(const CliOptions& o) {
     const auto saves =
         o.storeDir.empty() ? Engine::DefaultDataDirectory(kAppName) : std::optional<std::string>(o.storeDir);
     std::map<std::string, std::vector<uint8_t>> inMemory;
+    // The best run as it was last kept, for the share link.
+    auto bestRun = std::make_shared<std::vector<uint8_t>>();
+    d.shareLink = [bestRun] { return bestRun->empty() ? std::string() : ReplayLink(SKERRIT_PAGE_URL, *bestRun); };
     if (!o.bot || !o.storeDir.empty()) {
         if (const auto dir = ReplayFolderFor(world, saves)) {
             RemoveStaleReplayTemps(*dir);
             keeper = std::make_unique<ReplayKeeper>(
-                world, recorder, [dir = *dir](const std::string& name, const std::vector<uint8_t>& file) {
+                world, recorder, [dir = *dir, bestRun](const std::string& name, const std::vector<uint8_t>& file) {
+                    if (name == "best") *bestRun = file;
                     KeepReplayFile(dir, name, file);
                 });
         } else {
             keeper = std::make_unique<ReplayKeeper>(
-                world, recorder,
-                [&inMemory](const std::string& name, const std::vector<uint8_t>& file) { inMemory[name] = file; });
+                world, recorder, [&inMemory, bestRun](const std::string& name, const std::vector<uint8_t>& file) {
+                    if (name == "best") *bestRun = file;
+                    inMemory[name] = file;
+                });
         }
     }
     std::unique_ptr<BotDriver> bot;

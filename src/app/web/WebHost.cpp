@@ -25,6 +25,7 @@ void WebHost::Frame(double nowMs, int audioQueued) {
         StepPlayback(dt);
     else
         world_.Frame(dt);  // the runtime caps a stall, as on the desktop
+    if (!player_) share_.AfterFrame();
     pulseMs_ = 0;
     world_.SoundsHeardSince(soundsFelt_, [this](const SoundStart& s) {
         if (player_) return;
@@ -46,12 +47,17 @@ void WebHost::Frame(double nowMs, int audioQueued) {
 
     world_.Draw(list_);
     if (!player_) controls_.AddFocusRing(list_);
+    if (!controls_.paused()) share_.Draw(list_);
     if (controls_.showsPauseLine()) HostControls::AddLine(list_, "paused");
-    // As the window says it: a replay's end, or where it stopped.
+    // As the window says it: a replay's end, or where it stopped; then a game of one's own.
     if (player_ && playbackState_ == "ended")
         HostControls::AddLine(list_, "end of the replay");
     else if (player_ && playbackState_ != "playing")
         HostControls::AddLine(list_, "the replay came out differently");
+    if (player_ && playbackState_ != "playing") {
+        playRect_ = ShareOffer::Button(list_, "play", {float(list_.width) * 0.5f, float(list_.height) * 0.62f},
+                                       float(list_.height) * 0.06f);
+    }
     draw_.Encode(list_);
 }
 
@@ -76,8 +82,19 @@ void WebHost::StepPlayback(float realDt) {
 }
 
 void WebHost::Pointer(PointerKind kind, int browserId, float x, float y) {
-    if (browserId < 0 || player_) return;
+    if (browserId < 0) return;
     const Engine::Vec2 p{x, y};
+    auto inside = [&p](const std::optional<Engine::Rect2>& r) {
+        return r && p.x >= r->min.x && p.x <= r->max.x && p.y >= r->min.y && p.y <= r->max.y;
+    };
+    if (player_) {
+        if (kind == PointerKind::Down && inside(playRect_)) playPressed_ = true;
+        return;
+    }
+    if (kind == PointerKind::Down && !controls_.paused() && share_.Takes(p)) {
+        sharePressed_ = true;
+        return;
+    }
     switch (kind) {
         case PointerKind::Down: controls_.PointerDown(browserId, p); break;
         case PointerKind::Move: controls_.PointerMove(browserId, p); break;

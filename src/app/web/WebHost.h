@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/HostControls.h"
 #include "app/core/Replay.h"
+#include "app/core/ShareOffer.h"
 #include "app/core/World.h"
 #include "app/web/WebDraw.h"
 #include "engine/render/RenderList.h"
@@ -53,6 +56,13 @@ public:
     // "playing", "ended", or the line saying how the replay came out differently.
     const std::string& playbackState() const { return playbackState_; }
     bool playingBack() const { return player_ != nullptr; }
+    // The host's two buttons: "share" on the game-over screen of a new best, "play" once a
+    // replay has played (a game of the player's own). Each takes its press from the game and
+    // is taken once by the page, which acts on it (TakeShare, TakePlay).
+    const std::optional<Engine::Rect2>& shareRect() const { return share_.rect(); }
+    const std::optional<Engine::Rect2>& playRect() const { return playRect_; }
+    bool TakeShare() { return std::exchange(sharePressed_, false); }
+    bool TakePlay() { return std::exchange(playPressed_, false); }
 
     // One animation frame at the browser's timestamp `nowMs`. `audioQueued` is how many frames
     // the sound output still holds, or -1 while there is none (before the first tap, or no
@@ -121,6 +131,10 @@ private:
     std::unique_ptr<ReplayPlayer> player_;
     float playbackSpeed_ = 1;
     std::string playbackState_;
+    ShareOffer share_{world_};
+    bool sharePressed_ = false;
+    std::optional<Engine::Rect2> playRect_;
+    bool playPressed_ = false;
     size_t soundsFelt_ = 0;  // the world's sounds read for pulses so far
     int pulseMs_ = 0;
 };

@@ -192,6 +192,21 @@ EMSCRIPTEN_KEEPALIVE uint32_t sk_clear_rgb() {
     Engine::Color c = host->clearColor();
     return ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
 }
+// A press on the host's "share" (a new best's game over) or "play" (a replay's end) since the
+// last call: 1 once, then 0.
+EMSCRIPTEN_KEEPALIVE int sk_take_share() { return host && host->TakeShare() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int sk_take_play() { return host && host->TakePlay() ? 1 : 0; }
+// Where those two show now, for checks: {"share":[x,y,w,h] or null,"play":...}, canvas pixels.
+EMSCRIPTEN_KEEPALIVE const char* sk_offers() {
+    auto rect = [](const std::optional<Corvala::Engine::Rect2>& r) {
+        if (!r) return std::string("null");
+        const Corvala::Engine::Vec2 s = r->size();
+        return "[" + std::to_string(r->min.x) + "," + std::to_string(r->min.y) + "," + std::to_string(s.x) + "," +
+               std::to_string(s.y) + "]";
+    };
+    snapshot = host ? "{\"share\":" + rect(host->shareRect()) + ",\"play\":" + rect(host->playRect()) + "}" : "null";
+    return snapshot.c_str();
+}
 // The buzz the last frame asks for, in milliseconds; 0 for none.
 EMSCRIPTEN_KEEPALIVE int sk_pulse_ms() { return host ? host->pulseMs() : 0; }
 EMSCRIPTEN_KEEPALIVE const int16_t* sk_audio() { return host ? host->audio().data() : nullptr; }
