@@ -112,9 +112,10 @@ TEST(ShareOffer, TheLinkToTheBestRunPlaysBackToItsScore) {
     {
         Play run(1080, 1920);
         ReplayRecorder recorder(run.host.world());
-        ReplayKeeper keeper(run.host.world(), recorder, [&best](const std::string& name, const std::vector<uint8_t>& f) {
-            if (name == "best") best = f;
-        });
+        ReplayKeeper keeper(run.host.world(), recorder,
+                            [&best](const std::string& name, const std::vector<uint8_t>& f) {
+                                if (name == "best") best = f;
+                            });
         run.host.world().RequestReload();
         run.Step(30);
         run.HopsThenDie(3);

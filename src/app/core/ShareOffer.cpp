@@ -17,7 +17,9 @@ constexpr const char* kOver[] = {"ButtonCloseMask", "ButtonRateYes", "AdClose"};
 
 bool Shown(const UiItem& item) { return item.active && item.opacity > 0.01f; }
 
-Engine::Rect2 Grown(const Engine::Rect2& r, float by) { return {r.min - Engine::Vec2{by, by}, r.max + Engine::Vec2{by, by}}; }
+Engine::Rect2 Grown(const Engine::Rect2& r, float by) {
+    return {r.min - Engine::Vec2{by, by}, r.max + Engine::Vec2{by, by}};
+}
 
 }  // namespace
 
