@@ -33,6 +33,12 @@
     setTimeout(() => { line.hidden = true; }, 8000);
   }
 
+  // The loading line is the page's first content and, as browsers count a canvas as none, its
+  // largest: it goes with the game's first frame only once it has been painted, so a game that
+  // comes at once still leaves the page a largest paint.
+  let loadingPainted = false;
+  requestAnimationFrame(() => setTimeout(() => { loadingPainted = true; }, 0));
+
   // A line in place of the game (why it cannot run); the loading progress never covers one.
   let said = false;
   function say(text) {
@@ -65,6 +71,7 @@
       this.texts = new Map();     // "px|text" -> {tex, w, h, used}
       this.frame = 0;
       this.lost = false;
+      this.stale = true;  // the canvas does not show the last frame drawn (cleared, or new pictures)
       this.textCanvas = document.createElement('canvas');
       this.textCtx = this.textCanvas.getContext('2d');
       this.gl = canvas.getContext('webgl', {alpha: false, antialias: false, depth: false, stencil: false,
@@ -148,6 +155,7 @@
       const old = this.pictures.get(id);
       if (old) this.gl.deleteTexture(old);
       this.pictures.set(id, this.texture(w, h, rgba));
+      this.stale = true;
     }
 
     release(id) {
@@ -164,6 +172,7 @@
     }
     contextRestored() {
       this.lost = false;
+      this.stale = true;
       this.setUp();
     }
 
@@ -269,6 +278,7 @@
         this.quad(tex, xy, uv, r, g, b, a);
       }
       this.flush();
+      this.stale = false;
       if (this.frame % 60 === 0) this.sweepTexts();
     }
   }
@@ -489,7 +499,7 @@
       askedFullScreen: false,
       // The frame loop's, and its figures for window.skerrit.stats().
       frame: null,             // the animation-frame callback, made once
-      frames: 0, firstFrameMs: -1, soundsMadeMs: -1, artDrawnMs: -1,
+      frames: 0, drawn: 0, firstFrameMs: -1, soundsMadeMs: -1, artDrawnMs: -1,
       lastNow: -1, held: false, shownColour: -1,
       work: new Float64Array(FRAME_SAMPLES), interval: new Float64Array(FRAME_SAMPLES),
       textAt: (i) => core.UTF8ToString(core._sk_text(i)),
@@ -580,8 +590,11 @@
     if (playback) {  // the replay's own window, scaled into the stage
       const box = stage.getBoundingClientRect();
       const scale = Math.min(Math.max(1, box.width) / playback[0], Math.max(1, box.height) / playback[1]);
-      canvas.width = playback[0];
-      canvas.height = playback[1];
+      if (canvas.width !== playback[0] || canvas.height !== playback[1]) {
+        canvas.width = playback[0];
+        canvas.height = playback[1];
+        run.painter.stale = true;
+      }
       canvas.style.width = playback[0] * scale + 'px';
       canvas.style.height = playback[1] * scale + 'px';
       return;
@@ -600,6 +613,7 @@
       run.height = h;
       canvas.width = w;
       canvas.height = h;
+      run.painter.stale = true;  // resizing clears it
       run.core._sk_resize(w, h);
     }
   }
@@ -757,7 +771,12 @@
     const pulse = core._sk_pulse_ms();
     if (pulse > 0) buzz(pulse);
     const p = core._sk_rows() >> 2, colour = core._sk_clear_rgb();
-    run.painter.draw(core.HEAPF32.subarray(p, p + count * STRIDE), count, run.textAt, colour);
+    // A frame that shows what the canvas shows already is neither drawn nor presented: in
+    // software the browser reads every presented frame back, which costs more than the game.
+    if (run.painter.stale || !core._sk_same_picture()) {
+      run.painter.draw(core.HEAPF32.subarray(p, p + count * STRIDE), count, run.textAt, colour);
+      ++run.drawn;
+    }
     if (colour !== run.shownColour) {
       // The bands round the game (notch, home bar, letterbox) in the game's own colour.
       run.shownColour = colour;
@@ -768,11 +787,11 @@
     ++run.frames;
     if (run.firstFrameMs < 0) {
       run.firstFrameMs = t1;
-      loading.hidden = true;
       afterFirstFrame(run);
     } else if (later.jobs.length) {
       later.slice();  // a slow device draws few frames, and runs a task of its own between two
     }
+    if (!loading.hidden && loadingPainted) loading.hidden = true;
     if (run.frames % 30 === 0) updates.maybeTake(run.canSwitchBuild);
   }
 
@@ -801,6 +820,7 @@
           soundsMadeMs: run.soundsMadeMs,  // the music made (till then it plays silent)
           artDrawnMs: run.artDrawnMs,      // every picture drawn
           frames,
+          drawnFrames: run.drawn,  // frames that changed the picture; the others were left as they were
           frameWorkMs: Array.from(frames < FRAME_SAMPLES ? work.subarray(0, frames) : work),
           frameIntervalMs: Array.from(frames <= FRAME_SAMPLES ? interval.subarray(0, Math.max(0, frames - 1)) : interval),
           canvas: [canvas.width, canvas.height],

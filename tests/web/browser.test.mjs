@@ -197,6 +197,24 @@ describe('the game in a phone browser', () => {
     assert.deepEqual(errors, []);
   });
 
+  // A frame that would show what the canvas shows is not drawn (nor read back and presented);
+  // the game steps all the same, and the first frame that changes the picture is drawn.
+  it('leaves the canvas as it is while the picture stands still, and draws again when it changes', async () => {
+    await page.keyboard.press('KeyP');
+    await page.waitForFunction(() => window.skerrit.stats().paused);
+    await sleep(500);  // the "paused" line in, the screen still
+    const before = await stats();
+    await sleep(1000);
+    const still = await stats();
+    assert.ok(still.frames - before.frames >= 10, 'frames run: ' + (still.frames - before.frames));
+    assert.equal(still.drawnFrames, before.drawnFrames, 'none drawn while paused');
+    await page.keyboard.press('Escape');
+    // The "paused" line goes: drawn.
+    await page.waitForFunction((n) => window.skerrit.stats().drawnFrames > n, still.drawnFrames, {timeout: 5000});
+    assert.equal((await stats()).paused, false);
+    assert.deepEqual(errors, []);
+  });
+
   it('dies on a hop into a gap and restarts from the game-over screen', async (t) => {
     let s = await snap();
     for (let i = 0; i < 20; ++i) {

@@ -5,7 +5,7 @@
 // of a return from the offline copy (warm), a scripted play of ten seconds (a tap a second),
 // the worst frame's work in it, the longest task after the first paint, and how busy the main
 // thread is in the play's last eight seconds (its tasks' share of the time, from a trace, with
-// the frames a second shown and drawn, and what took most of it). --trace also names
+// the frames a second, the share of them drawn, and what took most of it). --trace also names
 // what ran in each task over 50 ms; --runs N repeats it all N times (rates taking turns) and
 // gives the medians too; --no-play measures the first frames alone. Build first (bash scripts/web.sh --build-only).
 import fs from 'node:fs';
@@ -115,13 +115,19 @@ async function load(page, url, cdp, traced) {
     await cdp.send('Tracing.start', {categories: 'devtools.timeline,disabled-by-default-devtools.timeline',
                                      transferMode: 'ReportEvents'});
   }
-  const stamp = () => page.evaluate((s) => console.timeStamp(s), STAMP);
+  // The stamp, and the frames run and drawn so far (a frame that changes nothing is not drawn).
+  const stamp = () => page.evaluate((s) => {
+    console.timeStamp(s);
+    const {frames, drawnFrames} = window.skerrit.stats();
+    return {frames, drawnFrames};
+  }, STAMP);
+  let from;
   for (let i = 0; i < 10; ++i) {
     await page.touchscreen.tap(box.x + box.w * (i % 2 ? 0.25 : 0.75), box.y + box.h / 2);
-    if (i === 2) await stamp();  // past the first hops, the camera's first glide and the sound's start
+    if (i === 2) from = await stamp();  // past the first hops, the camera's first glide and the sound's start
     await sleep(1000);
   }
-  await stamp();
+  const to = await stamp();
   const st = await page.evaluate(() => window.skerrit.stats());
   if (!traced) {
     const done = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
@@ -150,6 +156,8 @@ async function load(page, url, cdp, traced) {
     longestTaskAfterPaintMs: Math.round(Math.max(0, ...tasks.long.map(([, d]) => d))),
     longTasks: tasks.long.map(([at, d]) => Math.round(d) + '@' + Math.round(at)).join(' '),
     steadyBusyPct: steady?.busyPct, steadyFps: steady?.fps,
+    ...(to.drawnFrames !== undefined ? {steadyDrawnPct: +(100 * (to.drawnFrames - from.drawnFrames) /
+                                                          Math.max(1, to.frames - from.frames)).toFixed(0)} : {}),
     steadyBusiest: steady?.busiest,
     underruns: st.underruns,
     sound: st.sound,
@@ -187,7 +195,7 @@ const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
 for (const [rate, runs] of Object.entries(results)) {
   const of = (visit, key) => median(runs.map((r) => r[visit][key]).filter((v) => typeof v === 'number'));
   const keys = ['firstFrameMs', 'worstFrameMs', 'longestTaskAfterPaintMs', 'longestScriptAfterPaintMs', 'steadyBusyPct',
-                'steadyFps'];
+                'steadyFps', 'steadyDrawnPct'];
   console.log('median of ' + runs.length + ' at ' + rate + ': ' + ['cold', 'warm'].map((v) => v + ' ' +
               keys.map((k) => k + ' ' + of(v, k)).join(', ')).join('; '));
 }

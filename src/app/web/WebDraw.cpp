@@ -1,6 +1,8 @@
 #include "app/web/WebDraw.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "engine/render/Sprite.h"
 
@@ -17,12 +19,40 @@ bool Whole(const Image& img) {
     return img.width > 0 && img.height > 0 && img.rgba.size() == size_t(img.width) * size_t(img.height) * 4;
 }
 
+// A colour channel as the page's script turns it into a byte (clampByte in web/skerrit.js).
+uint32_t ChannelByte(float v) {
+    if (v <= 0) return 0;
+    if (v >= 1) return 255;
+    return uint32_t(std::floor(double(v) * 255.0 + 0.5));
+}
+
+constexpr int kColour = 18;  // a row's r, g, b, a
+
+bool SameRow(const float* a, const float* b) {
+    for (int k = kColour; k < kColour + 4; ++k)
+        if (ChannelByte(a[k]) != ChannelByte(b[k])) return false;
+    return std::memcmp(a, b, kColour * sizeof(float)) == 0 &&
+           std::memcmp(a + kColour + 4, b + kColour + 4, (WebDrawEncoder::kStride - kColour - 4) * sizeof(float)) == 0;
+}
+
 }  // namespace
 
 void WebDrawEncoder::Forget() {
     pictures_.clear();
     freeIds_.clear();
     nextId_ = 1;
+    drawn_ = false;
+}
+
+bool WebDrawEncoder::SameAsDrawn(uint32_t clear) const {
+    if (!drawn_ || !uploads_.empty() || clear != drawnClear_ || rows_.size() != drawnRows_.size() ||
+        texts_.size() != drawnTexts_.size())
+        return false;
+    for (size_t i = 0; i < texts_.size(); ++i)
+        if (*texts_[i] != drawnTexts_[i]) return false;
+    for (size_t o = 0; o < rows_.size(); o += kStride)
+        if (!SameRow(rows_.data() + o, drawnRows_.data() + o)) return false;
+    return true;
 }
 
 int WebDrawEncoder::PictureId(const DrawItem& item) {
@@ -97,6 +127,16 @@ void WebDrawEncoder::Encode(const Engine::RenderList& list) {
         rows_.push_back(item.fontPx);
         rows_.push_back(float(int(item.align)));
     }
+
+    auto clearByte = [](float v) { return uint32_t(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255.f + 0.5f)); };
+    clearRgb_ = clearByte(list.clear.r) << 16 | clearByte(list.clear.g) << 8 | clearByte(list.clear.b);
+    samePicture_ = SameAsDrawn(clearRgb_);
+    if (samePicture_) return;
+    drawn_ = true;
+    drawnRows_ = rows_;
+    drawnTexts_.resize(texts_.size());
+    for (size_t i = 0; i < texts_.size(); ++i) drawnTexts_[i] = *texts_[i];
+    drawnClear_ = clearRgb_;
 }
 
 }  // namespace Corvala::Skerrit::App

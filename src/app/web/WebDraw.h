@@ -34,6 +34,12 @@ public:
     const std::vector<Upload>& uploads() const { return uploads_; }
     const std::vector<int>& releases() const { return releases_; }
     int liveIds() const { return int(pictures_.size()); }
+    // This frame would show the picture the page drew last: the same rows, texts and clear
+    // colour (colours as the bytes the page draws with) and no picture handed over. The page
+    // then neither draws nor presents it.
+    bool samePicture() const { return samePicture_; }
+    // The render list's clear colour as the page fills with it: 0xRRGGBB.
+    uint32_t clearRgb() const { return clearRgb_; }
 
     // The page lost its pictures (a lost WebGL context): every picture goes again.
     void Forget();
@@ -44,6 +50,7 @@ private:
         uint64_t lastUsed = 0;
     };
     int PictureId(const Engine::DrawItem& item);
+    bool SameAsDrawn(uint32_t clear) const;
 
     std::vector<float> rows_;
     std::vector<const std::string*> texts_;
@@ -53,6 +60,13 @@ private:
     std::vector<int> freeIds_;
     int nextId_ = 1;
     uint64_t frame_ = 0;
+    // What the page drew last, to tell an unchanged frame.
+    bool drawn_ = false;
+    bool samePicture_ = false;
+    uint32_t clearRgb_ = 0;
+    std::vector<float> drawnRows_;
+    std::vector<std::string> drawnTexts_;
+    uint32_t drawnClear_ = 0;
 };
 
 }  // namespace Corvala::Skerrit::App

@@ -1,6 +1,8 @@
-// The packed render list the page draws from: rows, text references, and when pictures are
-// handed over, re-sent and dropped.
+// The packed render list the page draws from: rows, text references, when pictures are
+// handed over, re-sent and dropped, and when a frame changes nothing on the screen.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "app/web/WebDraw.h"
 #include "engine/render/Sprite.h"
@@ -121,4 +123,61 @@ TEST(WebDraw, UnusedPicturesAreReleasedBeforeTheirIdsAreReused) {
     e.Encode(withA);
     ASSERT_EQ(e.uploads().size(), 1u);
     EXPECT_EQ(e.uploads()[0].id, idA) << "its id is free again";
+}
+
+// A frame is the same picture when the page would draw exactly what it drew last: the same
+// rows and texts, colours equal as the bytes the page draws with, the same clear colour and no
+// picture handed over.
+TEST(WebDraw, AFrameIsTheSamePictureOnlyWhenThePageWouldDrawTheSameBytes) {
+    const Pic pic = Picture(2, 2), other = Picture(2, 2);
+    struct Case {
+        const char* name;
+        std::function<void(Engine::RenderList&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Engine::RenderList&) {}, true},
+        {"a colour within its byte", [](Engine::RenderList& l) { l.items[0].color.g += 0.3f / 255.f; }, true},
+        {"a colour past its byte", [](Engine::RenderList& l) { l.items[0].color.g += 0.7f / 255.f; }, false},
+        {"a corner moved a little", [](Engine::RenderList& l) { l.items[0].corners[2].x += 0.001f; }, false},
+        {"another picture in the same place", [&](Engine::RenderList& l) { l.items[1].sprite = other.get(); }, false},
+        {"a text", [](Engine::RenderList& l) { l.items[2].text = "best: 4"; }, false},
+        {"a text's size", [](Engine::RenderList& l) { l.items[2].fontPx = 41; }, false},
+        {"one item more", [&](Engine::RenderList& l) { l.items.push_back(Quad({}, 30)); }, false},
+        {"the clear colour", [](Engine::RenderList& l) { l.clear.g = 0.5f; }, false},
+        {"the clear colour within its byte", [](Engine::RenderList& l) { l.clear.b += 0.2f / 255.f; }, true},
+    };
+    for (const Case& c : cases) {
+        Engine::RenderList list;
+        list.clear = {0.2f, 0.3f, 0.4f, 1};
+        list.items = {Quad({}, 0), Quad(pic, 20), Text("best: 3")};
+        WebDrawEncoder e;
+        e.Encode(list);
+        EXPECT_FALSE(e.samePicture()) << c.name << ": the first frame is always drawn";
+        e.Encode(list);
+        EXPECT_TRUE(e.samePicture()) << c.name;
+        c.change(list);
+        e.Encode(list);
+        EXPECT_EQ(e.samePicture(), c.same) << c.name;
+        e.Encode(list);
+        EXPECT_TRUE(e.samePicture()) << c.name << ": then as drawn";
+        e.Forget();  // the page lost its drawing: everything goes again
+        e.Encode(list);
+        EXPECT_FALSE(e.samePicture()) << c.name << ": after a lost drawing";
+    }
+}
+
+TEST(WebDraw, ASlowDriftIsDrawnOnceItReachesTheNextByte) {
+    Engine::RenderList list;
+    list.items = {Quad({}, 0)};
+    list.items[0].color.g = 100.f / 255.f;
+    WebDrawEncoder e;
+    e.Encode(list);
+    int drawn = 0;
+    for (int f = 0; f < 10; ++f) {
+        list.items[0].color.g += 0.4f / 255.f;  // 100.4, 100.8, 101.2, ... as bytes 100, 101, 101, ...
+        e.Encode(list);
+        drawn += e.samePicture() ? 0 : 1;
+    }
+    EXPECT_EQ(drawn, 4) << "the frames whose bytes differ from the last drawn (101, 102, 103, 104), and no other";
 }

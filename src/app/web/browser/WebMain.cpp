@@ -186,12 +186,9 @@ EMSCRIPTEN_KEEPALIVE const char* sk_text(int i) {
     if (!host || i < 0 || i >= int(host->draw().texts().size())) return "";
     return host->draw().texts()[size_t(i)]->c_str();
 }
-EMSCRIPTEN_KEEPALIVE uint32_t sk_clear_rgb() {
-    if (!host) return 0;
-    auto ch = [](float v) { return uint32_t(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255.f + 0.5f)); };
-    Engine::Color c = host->clearColor();
-    return ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
-}
+EMSCRIPTEN_KEEPALIVE uint32_t sk_clear_rgb() { return host ? host->draw().clearRgb() : 0; }
+// 1 when this frame shows the picture the page drew last: the page leaves the canvas as it is.
+EMSCRIPTEN_KEEPALIVE int sk_same_picture() { return host && host->draw().samePicture() ? 1 : 0; }
 // A press on the host's "share" (a new best's game over) or "play" (a replay's end) since the
 // last call: 1 once, then 0.
 EMSCRIPTEN_KEEPALIVE int sk_take_share() { return host && host->TakeShare() ? 1 : 0; }
