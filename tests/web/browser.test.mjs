@@ -167,8 +167,10 @@ describe('the game in a phone browser', () => {
     return until('a landing after a ' + side + ' hop', (n) => n.points > s.points);
   }
 
+  // Fully shown: a tap in the last frames of the screen's entrance is not taken, though the
+  // button already says it is clickable.
   const restartButton = (s) => (s.ui || []).find((u) => /restart/i.test(u.name) && u.active && u.clickable &&
-                                                       u.opacity > 0.99);
+                                                       u.opacity >= 1);
 
   it('loads and draws its first frame', async () => {
     await open();
