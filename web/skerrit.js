@@ -519,6 +519,7 @@
     watchDrawing(run);
     watchPointers(run);
     watchKeys(run);
+    watchPads(run);
     watchVisibility(run);
     watchSideways(run);
     run.frame = (now) => frame(run, now);
@@ -701,6 +702,66 @@
     if (down) run.sound.start();
   }
 
+  // ---- Gamepads, as in the window: the first one pressed plays, its buttons read once a
+  // frame (the Gamepad API has no button events); the D-pad, shoulders, X and B hop, A
+  // presses the focused button, Start pauses ----
+
+  const PAD_BUTTONS = @PAD_BUTTONS@;  // standard layout's index: the game's number
+
+  function watchPads(run) {
+    run.pad = {index: -1, down: {}};
+    window.addEventListener('gamepaddisconnected', (e) => {
+      if (e.gamepad.index === run.pad.index) padGone(run);
+    });
+  }
+
+  function padGone(run) {
+    run.pad = {index: -1, down: {}};
+    run.core._sk_pad_gone();
+  }
+
+  function pollPads(run) {
+    if (!run.pad || !navigator.getGamepads) return;  // a replay plays: no hands
+    let pads;
+    try {
+      pads = navigator.getGamepads();
+    } catch (e) {
+      return;  // not allowed here (a frame without the permission)
+    }
+    const pressed = (p, i) => !!(p && p.buttons[i] && p.buttons[i].pressed);
+    let pad = run.pad.index >= 0 ? pads[run.pad.index] : null;
+    if (run.pad.index >= 0 && (!pad || !pad.connected)) {
+      padGone(run);  // gone without its event
+      pad = null;
+    }
+    if (!pad) {
+      // Only the standard layout's indices mean the buttons named here.
+      pad = Array.from(pads).find((p) => p && p.connected && p.mapping === 'standard' &&
+        Object.keys(PAD_BUTTONS).some((i) => pressed(p, i))) || null;
+      if (!pad) return;
+      run.pad.index = pad.index;
+    }
+    for (const i of Object.keys(PAD_BUTTONS)) {
+      const now = pressed(pad, i);
+      if (now === !!run.pad.down[i]) continue;
+      run.pad.down[i] = now;
+      if (now) updates.release();
+      run.core._sk_pad(PAD_BUTTONS[i], now ? 1 : 0);
+      if (now) run.sound.start();
+    }
+  }
+
+  // The death and a diamond shake the pad that plays, where the browser can.
+  function rumble(run) {
+    const ms = run.core._sk_rumble_ms();
+    if (ms <= 0 || !run.pad || run.pad.index < 0 || document.visibilityState === 'hidden' || !navigator.getGamepads) return;
+    const pad = navigator.getGamepads()[run.pad.index];
+    const motor = pad && pad.vibrationActuator;
+    if (!motor || !motor.playEffect) return;
+    const strength = run.core._sk_rumble_strength();
+    motor.playEffect('dual-rumble', {duration: ms, strongMagnitude: strength, weakMagnitude: strength}).catch(() => {});
+  }
+
   // ---- Hidden: pause and save; back: go on (and look for a new build) ----
 
   function watchVisibility(run) {
@@ -750,6 +811,7 @@
   // work left for later.
   function step(run, now) {
     const {core, sound} = run;
+    pollPads(run);
     if (updates.holding) {
       run.lastNow = -1;
       run.held = true;
@@ -763,6 +825,7 @@
     if (run.lastNow >= 0) run.interval[(run.frames - 1) % FRAME_SAMPLES] = now - run.lastNow;
     run.lastNow = now;
     const count = core._sk_frame(now, sound.queued());
+    rumble(run);
     const audioFrames = core._sk_audio_frames();
     if (audioFrames > 0) {
       const p = core._sk_audio() >> 1;

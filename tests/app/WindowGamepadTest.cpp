@@ -111,7 +111,8 @@ TEST(WindowGamepad, AVirtualPadPlaysTheRunWalksTheButtonsAndItsLossPauses) {
         w.Tap(first, SDL_CONTROLLER_BUTTON_X);
         w.Frames(25);
     }
-    ASSERT_TRUE(w.Until([&] { return w.Pressable("ButtonMask"); }, 600));
+    ASSERT_TRUE(w.Until([&] { return w.Pressable("ButtonGameOverRestart") && w.Pressable("ButtonMask"); }, 600));
+    w.Frames(30);  // every button has come in
     // On the game over the D-pad walks the focus (restart, then masks) and A presses.
     w.Tap(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     w.Tap(first, SDL_CONTROLLER_BUTTON_A);

@@ -515,6 +515,84 @@ describe('the game in a phone browser', () => {
     assert.deepEqual(errors, []);
   });
 
+  // A stubbed navigator.getGamepads: one pad in the standard layout, its motor counted.
+  const stubPad = () => page.evaluate(() => {
+    const pad = {index: 0, connected: true, mapping: 'standard',
+                 buttons: Array.from({length: 17}, () => ({pressed: false, value: 0})),
+                 vibrationActuator: {playEffect: (type, o) => { window.rumbles.push([type, o.duration]); return Promise.resolve('complete'); }}};
+    window.rumbles = [];
+    window.pad = pad;
+    Object.defineProperty(navigator, 'getGamepads', {configurable: true, value: () => [pad]});
+  });
+  const PAD = {A: 0, B: 1, X: 2, START: 9, UP: 12, DOWN: 13, LEFT: 14, RIGHT: 15};
+  async function padPress(i) {
+    await page.evaluate((n) => { window.pad.buttons[n].pressed = true; }, i);
+    await sleep(80);
+    await page.evaluate((n) => { window.pad.buttons[n].pressed = false; }, i);
+    await sleep(80);
+  }
+  const pressable = (s, name) => (s.ui || []).some((u) => u.name === name && u.active && u.clickable && u.opacity > 0.99);
+  const shown = (s, name) => (s.ui || []).some((u) => u.name === name && u.active);
+  // Short hops until one falls; then the game over's buttons.
+  async function dieBy(press) {
+    for (let i = 0; i < 40 && !pressable(await snap(), 'ButtonGameOverRestart'); ++i) {
+      await press();
+      await sleep(450);
+    }
+    return until('the game over\'s buttons', (n) => pressable(n, 'ButtonMask'), 10000);
+  }
+
+  it('plays from a gamepad as the window does: hops, the focus, the shop, rumble, a lost pad', async () => {
+    await open();
+    await stubPad();
+    await sleep(200);
+    let s = await snap();
+    await padPress(stepAt(s, 6) ? PAD.B : PAD.LEFT);
+    s = await until('a landing after the pad', (n) => n.points > s.points);
+    await padPress(PAD.START);
+    assert.equal((await stats()).paused, true, 'Start pauses');
+    await padPress(PAD.START);
+    assert.equal((await stats()).paused, false, 'and resumes');
+    await page.evaluate(() => { window.pad.connected = false; });
+    await sleep(200);
+    assert.equal((await stats()).paused, true, 'the pad gone mid-run pauses');
+    await page.evaluate(() => { window.pad.connected = true; });
+    await padPress(PAD.START);
+    assert.equal((await stats()).paused, false);
+    await dieBy(() => padPress(PAD.X));
+    assert.ok((await page.evaluate(() => window.rumbles)).some(([type, ms]) => type === 'dual-rumble' && ms > 0),
+              'the death rumbles');
+    const loads = (await snap()).scene;
+    await padPress(PAD.DOWN);  // restart, then masks
+    await padPress(PAD.A);
+    await until('the shop', (n) => pressable(n, 'ButtonCloseMask'));
+    await padPress(PAD.A);  // its close has the focus
+    await until('the game over again', (n) => !shown(n, 'ButtonCloseMask') && pressable(n, 'ButtonGameOverRestart'));
+    await padPress(PAD.A);  // restart has the focus again
+    await until('a new scene', (n) => n.scene > loads);
+    await page.evaluate(() => { delete navigator.getGamepads; });
+    assert.deepEqual(errors, []);
+  });
+
+  it('walks every screen by keyboard: Tab and the arrows move the focus, Enter and Space press', async () => {
+    await open();
+    await sleep(200);
+    await dieBy(async () => { await page.keyboard.press('KeyA'); });
+    const loads = (await snap()).scene;
+    await page.keyboard.press('Tab');  // restart, then masks
+    await page.keyboard.press('Space');
+    await until('the shop', (n) => pressable(n, 'ButtonCloseMask'));
+    await page.keyboard.press('Escape');  // the shop closes; no pause
+    await until('the game over again', (n) => !shown(n, 'ButtonCloseMask') && pressable(n, 'ButtonGameOverRestart'));
+    assert.equal((await stats()).paused, false);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Shift+Tab');  // back on restart
+    await page.keyboard.press('ArrowLeft');  // a hop key: no press, no move
+    await page.keyboard.press('Enter');
+    await until('a new scene', (n) => n.scene > loads);
+    assert.deepEqual(errors, []);
+  });
+
   it('asks for the phone upright when it is on its side, and holds the run under the line', async () => {
     const turned = await context.newPage();
     const own = [];

@@ -83,18 +83,20 @@ World::ButtonScreen World::PressableButtons() {
         return item.active && item.clickable && item.opacity > 0.99f && size.x >= 1 && size.y >= 1 &&
                c.x >= view.min.x && c.x <= view.max.x && c.y >= view.min.y && c.y <= view.max.y;
     };
+    // The screen is the first that shows at all: one fading in or out takes the presses that
+    // would reach the one under it, and offers none of its own until it is whole.
     ButtonScreen out;
     const UiItem* main = nullptr;
     for (const char* name :
          fullScreenAd() ? std::span<const char* const>(kCard) : std::span<const char* const>(kScreens)) {
         for (const UiItem& item : items)
-            if (item.name == name && pressable(item)) {
+            if (item.name == name && item.active) {
                 main = &item;
                 break;
             }
         if (main) break;
     }
-    if (!main) return out;
+    if (!main || !pressable(*main)) return out;
     out.layer = main->layer;
     for (const UiItem& item : items)
         if (item.layer == out.layer && pressable(item)) out.buttons.push_back(item);

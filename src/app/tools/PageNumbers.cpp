@@ -25,6 +25,10 @@ int main() {
     for (const auto& k : WebHost::kBrowserKeys)
         keys += (keys.empty() ? "{" : ", ") + ("'" + std::string(k.code) + "': ") + std::to_string(int(k.key));
     std::printf("HOST_KEYS=%s}\n", keys.c_str());
+    std::string pad;
+    for (const auto& b : WebHost::kBrowserPadButtons)
+        pad += (pad.empty() ? "{" : ", ") + std::to_string(b.index) + ": " + std::to_string(int(b.button));
+    std::printf("PAD_BUTTONS=%s}\n", pad.c_str());
     std::printf("SAMPLE_RATE=%d\n", AudioMixer::kOutputRate);
     const std::vector<uint8_t> header = Corvala::Skerrit::App::ReplayFileHeader();
     std::printf("REPLAY_MAGIC=%d, %d, %d, %d\n", header.at(0), header.at(1), header.at(2), header.at(3));

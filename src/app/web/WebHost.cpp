@@ -21,10 +21,13 @@ void WebHost::Frame(double nowMs, int audioQueued) {
     // replay of them stays small.
     if (lastMs_ >= 0) dt = float(double(std::llround(std::max(0.0, nowMs - lastMs_) * 1000.0)) / 1e6);
     lastMs_ = nowMs;
-    if (player_)
+    rumble_ = {};
+    if (player_) {
         StepPlayback(dt);
-    else
+    } else {
         world_.Frame(dt);  // the runtime caps a stall, as on the desktop
+        rumble_ = controls_.TakeRumble();
+    }
     if (!player_) share_.AfterFrame();
     pulseMs_ = 0;
     world_.SoundsHeardSince(soundsFelt_, [this](const SoundStart& s) {

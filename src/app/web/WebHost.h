@@ -38,6 +38,23 @@ public:
                                                   {"ArrowUp", HostKey::Up},     {"ArrowDown", HostKey::Down},
                                                   {"Tab", HostKey::Tab},        {"Shift+Tab", HostKey::BackTab},
                                                   {"Space", HostKey::Space}};
+    // The Gamepad API's standard layout (its button indices) for the pad's buttons; written
+    // into the page's script as the keys are.
+    struct BrowserPadButton {
+        int index;
+        PadButton button;
+    };
+    static constexpr BrowserPadButton kBrowserPadButtons[] = {{0, PadButton::A},
+                                                              {1, PadButton::B},
+                                                              {2, PadButton::X},
+                                                              {3, PadButton::Y},
+                                                              {4, PadButton::LeftShoulder},
+                                                              {5, PadButton::RightShoulder},
+                                                              {9, PadButton::Start},
+                                                              {12, PadButton::Up},
+                                                              {13, PadButton::Down},
+                                                              {14, PadButton::Left},
+                                                              {15, PadButton::Right}};
 
     explicit WebHost(WorldOptions options);
     WebHost(const WebHost&) = delete;
@@ -93,6 +110,15 @@ public:
     void Key(HostKey key, bool down, bool repeat) {
         if (!player_) controls_.Key(key, down, repeat);
     }
+    // The gamepad that plays (the page picks the first one pressed) and its going away.
+    void Pad(PadButton button, bool down) {
+        if (!player_) controls_.Pad(button, down);
+    }
+    void PadGone() {
+        if (!player_) controls_.PadGone();
+    }
+    // What the last frame asks of the pad's motors.
+    const HostControls::Rumble& rumble() const { return rumble_; }
     // The drawing is gone (a lost WebGL context): nothing runs that the player cannot see, and
     // when it is back the game waits for a tap, as after a return.
     void SetDrawingLost(bool lost) {
@@ -122,6 +148,7 @@ private:
 
     World world_;
     HostControls controls_{world_};
+    HostControls::Rumble rumble_;
     Engine::RenderList list_;
     WebDrawEncoder draw_;
     std::vector<int16_t> audio_;

@@ -219,6 +219,16 @@ EMSCRIPTEN_KEEPALIVE void sk_resize(int width, int height) {
 EMSCRIPTEN_KEEPALIVE void sk_key(int key, int down, int repeat) {
     if (host && key >= 1 && key <= int(HostKey::Space)) host->Key(HostKey(key), down != 0, repeat != 0);
 }
+// `button`: a PadButton's number; the pad that plays went away.
+EMSCRIPTEN_KEEPALIVE void sk_pad(int button, int down) {
+    if (host && button >= 1 && button <= int(PadButton::Right)) host->Pad(PadButton(button), down != 0);
+}
+EMSCRIPTEN_KEEPALIVE void sk_pad_gone() {
+    if (host) host->PadGone();
+}
+// The last frame's rumble: how long (0 for none) and how strong (0 to 1).
+EMSCRIPTEN_KEEPALIVE int sk_rumble_ms() { return host ? host->rumble().ms : 0; }
+EMSCRIPTEN_KEEPALIVE float sk_rumble_strength() { return host ? host->rumble().strength : 0; }
 EMSCRIPTEN_KEEPALIVE void sk_drawing_lost(int lost) {
     if (host) host->SetDrawingLost(lost != 0);
 }
