@@ -436,8 +436,13 @@ std::string HelpText() {
            "keys in the window:\n"
            "  Left or A              short hop (a tap on the left half)\n"
            "  Right or D             long hop (a tap on the right half)\n"
-           "  Enter                  the screen's first button (the ad's close, restart, ...)\n"
-           "  P or Escape            pause and resume\n"
+           "  Up/Down, Tab           move the focus between the screen's buttons\n"
+           "  Enter or Space         press the focused button (first: restart, a close, ...)\n"
+           "  Escape                 close the shop; elsewhere pause and resume\n"
+           "  P                      pause and resume\n"
+           "  gamepad                D-pad left, LB, X: short hop; D-pad right, RB, B: long\n"
+           "                         hop; on a screen of buttons the D-pad moves the focus\n"
+           "                         and A presses; Start pauses\n"
            "  F11                    full screen on and off\n"
            "  N                      house ads: failing loads on and off\n";
 }
