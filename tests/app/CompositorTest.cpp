@@ -6,6 +6,8 @@
 #if SKERRIT_HAVE_SDL
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -248,6 +250,98 @@ TEST(SoftwareCompositor, KeptBackgroundFollowsEveryChange) {
             EXPECT_EQ(Compare(kept.Draw(list), fresh).most, 0) << c.name << ", frame " << frame;
         }
     }
+}
+
+// A window that keeps its picture: only what changed is drawn, nothing at all for a frame
+// that shows the same, and the picture is byte for byte a full redraw's. The real game from
+// its opening through play to game over, and changes of every kind to a small list.
+TEST(SoftwareCompositor, OnlyTheChangedPartIsDrawnAndThePictureIsAFullRedraws) {
+    struct Window {
+        SoftwareCompositor compositor;
+        Skerrit::App::TextPictures texts{""};
+        Image shown;
+        int unchanged = 0, partly = 0;
+        // Draws the changes, checking that nothing outside what it says it drew was touched.
+        void Show(const RenderList& list, const std::string& where) {
+            if (shown.width != list.width || shown.height != list.height) shown = Image(list.width, list.height);
+            const Image before = shown;
+            const Engine::PixelRect drawn = compositor.DrawChanges(
+                list, {shown.rgba.data(), shown.width, shown.height, shown.width * 4, SoftwareCompositor::Order::Rgba},
+                [this](const std::string& t, int px) { return texts.Get(t, px); });
+            for (int y = 0; y < shown.height; ++y)
+                for (int x = 0; x < shown.width; ++x) {
+                    const bool inside = x >= drawn.x0 && x < drawn.x1 && y >= drawn.y0 && y < drawn.y1;
+                    ASSERT_TRUE(inside || std::memcmp(shown.At(x, y), before.At(x, y), 4) == 0)
+                        << where << ": drew " << x << "," << y << " outside what it says it drew";
+                }
+            unchanged += drawn.empty();
+            partly += !drawn.empty() && (drawn.x1 - drawn.x0) * (drawn.y1 - drawn.y0) < shown.width * shown.height;
+            Image full;
+            ASSERT_TRUE(Skerrit::App::RenderToImage(list, full));
+            ASSERT_EQ(shown.rgba, full.rgba) << where;
+        }
+    };
+
+    Engine::Log::SetEcho(false);
+    Skerrit::App::HeadlessHost::Options o;
+    o.width = 180;
+    o.height = 320;
+    Skerrit::App::HeadlessHost host(std::move(o));
+    host.LoadGame();
+    Window game;
+    RenderList list;
+    for (int frame = 1; frame <= 900; ++frame) {
+        if (frame > 120 && frame < 400 && frame % 40 == 0) (frame / 40) % 3 ? host.TapRight() : host.TapLeft();
+        host.Step(1);
+        host.world().Draw(list);
+        game.Show(list, "the game, frame " + std::to_string(frame));
+        if (HasFatalFailure()) break;
+    }
+    Engine::Log::SetEcho(true);
+    // The spikes never rest, but once the game is over they are all that moves.
+    EXPECT_GT(game.partly, 300) << "frames that changed in part were drawn whole";
+
+    auto glow = Checkered(7, 5);
+    list = {};
+    list.width = 120;
+    list.height = 90;
+    list.clear = {0.1f, 0.2f, 0.3f, 1};
+    list.items = {Picture(glow, {60, 45}, {60, 45}, 0, {1, 1, 1, 0.4f}), Box(10, 10, 50, 40, {1, 0, 0, 0.5f}),
+                  Picture(glow, {80, 60}, {10, 8}, 30),
+                  Label("Go", 70, 5, 110, 30, Engine::TextAlign::Left, {1, 1, 0, 1})};
+    struct Change {
+        const char* name;
+        void (*apply)(RenderList&, Pic&);
+    };
+    const Change changes[] = {
+        {"a turned picture moved", [](RenderList& l, Pic&) { l.items[2].corners[0].x += 3; }},
+        {"a label's text", [](RenderList& l, Pic&) { l.items[3].text = "Gone"; }},
+        {"a box tinted", [](RenderList& l, Pic&) { l.items[1].color.g = 1; }},
+        {"the glow made anew",
+         [](RenderList& l, Pic& g) {
+             const Sprite* old = g.get();
+             Image other = Checker(7, 5);
+             other.At(0, 0)[0] ^= 0xff;
+             g = Sprite::Make("glow", std::move(other), 1);
+             for (DrawItem& d : l.items)
+                 if (d.sprite == old) d.sprite = g.get();
+         }},
+        {"an item dropped", [](RenderList& l, Pic&) { l.items.erase(l.items.begin() + 1); }},
+        {"an item added",
+         [](RenderList& l, Pic&) {
+             l.items.push_back(Box(5, 60, 9, 64, {0, 1, 0, 1}));
+         }},
+        {"the clear colour",
+         [](RenderList& l, Pic&) {
+             l.clear = {0.5f, 0.1f, 0.1f, 1};
+         }},
+    };
+    Window odd;
+    for (const Change& c : changes) {
+        c.apply(list, glow);
+        for (int frame = 0; frame < 3 && !HasFatalFailure(); ++frame) odd.Show(list, c.name);
+    }
+    EXPECT_EQ(odd.unchanged, 2 * int(std::size(changes)));
 }
 
 #endif

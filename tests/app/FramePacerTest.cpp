@@ -12,8 +12,9 @@ namespace {
 
 struct Frame {
     double work;     // seconds of the frame before its present
-    double present;  // seconds the present took
+    double present;  // seconds the present took; kNotShown: the frame showed the same picture
 };
+constexpr double kNotShown = -1;
 
 // Runs frames back to back, sleeping as told; the times each frame ended at.
 std::vector<double> Play(const std::vector<Frame>& frames, int fps, bool vsync) {
@@ -21,8 +22,13 @@ std::vector<double> Play(const std::vector<Frame>& frames, int fps, bool vsync) 
     std::vector<double> ends;
     double now = 0;
     for (const Frame& f : frames) {
-        now += f.work + f.present;
-        now += pacer.After(now, f.present, fps, vsync);
+        if (f.present == kNotShown) {
+            now += f.work;
+            now += pacer.Skipped(now, fps);
+        } else {
+            now += f.work + f.present;
+            now += pacer.After(now, f.present, fps, vsync);
+        }
         ends.push_back(now);
     }
     return ends;
@@ -58,6 +64,21 @@ TEST(FramePacer, PacesOnlyWhatTheDisplayDoesNotWaitFor) {
         {"no target rate: never sleeps", {{0.004, 0.001}, {0.004, 0.001}}, 0, false, {0.005, 0.010}},
         {"presents that wait for the display", {{0.002, 0.0146}, {0.002, 0.0146}}, 60, true, {0.0166, 0.0332}},
         {"vsync asked for but presents return at once", {{0.004, 0.001}, {0.004, 0.001}}, 60, true, {0.005, 0.005 + p}},
+        {"frames not shown keep the grid",
+         {{0.004, 0.001}, {0.004, kNotShown}, {0.004, kNotShown}, {0.004, 0.001}},
+         60,
+         false,
+         {0.005, 0.005 + p, 0.005 + 2 * p, 0.005 + 3 * p}},
+        {"a frame not shown between presents that waited sleeps to the next one",
+         {{0.002, 0.0146}, {0.002, kNotShown}, {0.002, 0.0146}},
+         60,
+         true,
+         {0.0166, 0.0166 + p, 0.0166 + p + 0.0166}},
+        {"frames not shown with no target rate still sleep",
+         {{0.004, kNotShown}, {0.004, kNotShown}},
+         0,
+         false,
+         {0.004, 0.004 + p}},
     };
     for (const Case& c : cases) {
         const std::vector<double> ends = Play(c.frames, c.fps, c.vsync);

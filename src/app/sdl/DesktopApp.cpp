@@ -143,7 +143,9 @@ struct DesktopApp::Impl {
     // -1 nothing (a named driver, or no renderer tried), 0 a GPU draws, 1 only a CPU.
     int learnedCpuOnly = -1;
     std::vector<std::string> renderNodes;
-    bool audioTried = false;  // sound opens after the first frame is shown
+    bool audioTried = false;                    // sound opens after the first frame is shown
+    const SDL_Surface* shownSurface = nullptr;  // the surface the last frame was drawn into
+    bool showAgain = false;                     // the window lost what it showed: a whole frame
     Engine::SoftwareCompositor compositor;
     std::unique_ptr<TextPictures> texts;
     FramePacer pacer;
@@ -268,19 +270,32 @@ struct DesktopApp::Impl {
         }
     }
 
-    // Draws the list and shows it; the seconds the showing took.
+    // Draws the list and shows it; the seconds the showing took, or -1 when the frame would
+    // show the same picture as the last and nothing was drawn or shown.
     double Show() {
         if (surfaceMode) {
             SDL_Surface* s = SDL_GetWindowSurface(window);  // made again after a resize
             Engine::SoftwareCompositor::Order order;
+            Engine::PixelRect drawn{0, 0, s ? s->w : 0, s ? s->h : 0};
             if (s && SurfaceOrder(s, order) && SDL_LockSurface(s) == 0) {
+                // The surface keeps what was drawn into it: only the changes are drawn, unless
+                // it is a new one (a resize) or the window lost what it showed.
                 Engine::SoftwareCompositor::Target t{static_cast<uint8_t*>(s->pixels), s->w, s->h, s->pitch, order};
-                compositor.Draw(list, t, [this](const std::string& text, int px) { return texts->Get(text, px); });
+                auto pictures = [this](const std::string& text, int px) { return texts->Get(text, px); };
+                if (s == shownSurface && !showAgain)
+                    drawn = compositor.DrawChanges(list, t, pictures);
+                else
+                    compositor.Draw(list, t, pictures);
                 SDL_UnlockSurface(s);
             }
             texts->EndFrame();
+            const bool same = drawn.empty() && s == shownSurface && !showAgain;
+            shownSurface = s;
+            showAgain = false;
+            if (same) return -1;
+            const SDL_Rect r{drawn.x0, drawn.y0, drawn.x1 - drawn.x0, drawn.y1 - drawn.y0};
             double t0 = Seconds();
-            SDL_UpdateWindowSurface(window);
+            SDL_UpdateWindowSurfaceRects(window, &r, 1);
             return Seconds() - t0;
         }
         backend->Submit(list);
@@ -299,6 +314,9 @@ struct DesktopApp::Impl {
     // playback and goes full screen.
     void HandlePlayback(const SDL_Event& e) {
         if (e.type == SDL_QUIT) userQuit = true;
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            showAgain = true;
         if (e.type != SDL_KEYDOWN || e.key.repeat) return;
         const SDL_Keycode key = e.key.keysym.sym;
         if (key == SDLK_p || key == SDLK_ESCAPE) playbackPaused = !playbackPaused;
@@ -339,6 +357,9 @@ struct DesktopApp::Impl {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     OutputSize(dw, dh);
                     world->SetWindowSize(dw, dh);
+                    showAgain = true;
+                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    showAgain = true;
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     in.SetAway(HostControls::Unfocused, true, false);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -540,7 +561,9 @@ bool DesktopApp::Frame() {
     else if (playback && playback->Done())
         HostControls::AddLine(m.list, "end of the replay");
     const double presented = m.Show();
-    const double wait = m.pacer.After(Seconds(), presented, rt.time().targetFrameRate, m.vsync);
+    // A frame not shown is paced as one that did not wait for the display.
+    const double wait = presented < 0 ? m.pacer.Skipped(Seconds(), rt.time().targetFrameRate)
+                                      : m.pacer.After(Seconds(), presented, rt.time().targetFrameRate, m.vsync);
     m.AfterShow();
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     return true;

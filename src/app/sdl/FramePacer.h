@@ -36,6 +36,20 @@ public:
         return wait;
     }
 
+    // The sleep after a frame that was not shown (it would have shown the same picture): to
+    // the next boundary, as a present that waited for the display would have slept; with no
+    // rate set, at 60 a second, so that nothing spins.
+    double Skipped(double now, int fps) {
+        const double period = 1.0 / (fps > 0 ? fps : 60);
+        if (next_ < 0 || now - next_ > period) {
+            next_ = now + period;
+            return 0;
+        }
+        const double wait = std::max(0.0, next_ - now);
+        next_ += period;
+        return wait;
+    }
+
     // Presents watched so far of a renderer made with vsync, and whether any waited.
     int presentsWatched() const { return watched_; }
     bool displayWaited() const { return waited_; }

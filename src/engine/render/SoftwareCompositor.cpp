@@ -28,6 +28,22 @@ Layout LayoutOf(SoftwareCompositor::Order o) {
 
 using IRect = PixelRect;
 
+// A target with the part of it that a frame draws (the rest already shows the picture).
+struct Surface : SoftwareCompositor::Target {
+    IRect clip;
+};
+
+IRect Intersect(IRect a, IRect b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+IRect Union(IRect a, IRect b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+// What of r a frame may draw.
+IRect Drawn(IRect r, const Surface& t) { return Intersect(r.Clip(t.width, t.height), t.clip); }
+
 // The three ways a picture's pixel lands on the target, each with its own integer rounding.
 enum class Blend {
     Tinted,     // tinted or scaled: the tint, then the alpha, then over (every step truncated)
@@ -103,10 +119,10 @@ inline void Put(Blend mode, uint8_t* d, const uint8_t* s, const Rgba8& m, Layout
     }
 }
 
-uint8_t* Row(const SoftwareCompositor::Target& t, int y) { return t.pixels + size_t(y) * size_t(t.pitch); }
+uint8_t* Row(const Surface& t, int y) { return t.pixels + size_t(y) * size_t(t.pitch); }
 
-void Fill(const SoftwareCompositor::Target& t, IRect r, const Rgba8& c) {
-    r = r.Clip(t.width, t.height);
+void Fill(const Surface& t, IRect r, const Rgba8& c) {
+    r = Drawn(r, t);
     if (r.empty()) return;
     const Layout L = LayoutOf(t.order);
     uint8_t px[4];
@@ -123,8 +139,8 @@ void Fill(const SoftwareCompositor::Target& t, IRect r, const Rgba8& c) {
 }
 
 // A see-through fill: the colour weighted by its alpha over what is there.
-void FillBlended(const SoftwareCompositor::Target& t, IRect r, const Rgba8& c) {
-    r = r.Clip(t.width, t.height);
+void FillBlended(const Surface& t, IRect r, const Rgba8& c) {
+    r = Drawn(r, t);
     if (r.empty()) return;
     const Layout L = LayoutOf(t.order);
     const size_t n = size_t(r.x1 - r.x0) * 4;
@@ -144,11 +160,11 @@ void FillBlended(const SoftwareCompositor::Target& t, IRect r, const Rgba8& c) {
 // texel, the sample of each target pixel taken in 16.16 fixed point from the middle of its
 // step; the part of `dst` outside the target is cut away after the stepping is set, so a
 // picture half off the edge samples as it would whole. `flipX`/`flipY` mirror it.
-void Copy(const SoftwareCompositor::Target& t, const Image& img, IRect src, IRect dst, const Rgba8& tint, bool flipX,
-          bool flipY, Blend mode) {
+void Copy(const Surface& t, const Image& img, IRect src, IRect dst, const Rgba8& tint, bool flipX, bool flipY,
+          Blend mode) {
     const int dw = dst.x1 - dst.x0, dh = dst.y1 - dst.y0, sw = src.x1 - src.x0, sh = src.y1 - src.y0;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-    const IRect vis = dst.Clip(t.width, t.height);
+    const IRect vis = Drawn(dst, t);
     if (vis.empty()) return;
     const Layout L = LayoutOf(t.order);
     const uint32_t incx = (uint32_t(sw) << 16) / uint32_t(dw), incy = (uint32_t(sh) << 16) / uint32_t(dh);
@@ -223,8 +239,8 @@ bool TopLeft(IPoint a, IPoint b, bool clockwise) {
 // One triangle of a turned picture: corners in half pixels, texels by the barycentric
 // weights of each pixel's middle (the top-left rule decides the shared edges); a solid one
 // (img null) is the colour alone.
-void Triangle(const SoftwareCompositor::Target& t, const Image* img, IPoint s0, IPoint s1, IPoint s2, IPoint d0,
-              IPoint d1, IPoint d2, const Rgba8& color) {
+void Triangle(const Surface& t, const Image* img, IPoint s0, IPoint s1, IPoint s2, IPoint d0, IPoint d1, IPoint d2,
+              const Rgba8& color) {
     int area = Cross(d0, d1, d2.x, d2.y);
     if (area == 0) return;
     const int minx = std::min({d0.x, d1.x, d2.x}), maxx = std::max({d0.x, d1.x, d2.x});
@@ -232,7 +248,7 @@ void Triangle(const SoftwareCompositor::Target& t, const Image* img, IPoint s0, 
     IRect r{minx >> 1, miny >> 1, 0, 0};
     r.x1 = r.x0 + ((maxx - minx) >> 1);
     r.y1 = r.y0 + ((maxy - miny) >> 1);
-    r = r.Clip(t.width, t.height);
+    r = Drawn(r, t);
     if (r.empty()) return;
     const Layout L = LayoutOf(t.order);
     if (img) {
@@ -304,8 +320,7 @@ void Triangle(const SoftwareCompositor::Target& t, const Image* img, IPoint s0, 
 // A quad as SDL's software renderer takes it: two triangles (0, 1, 2) and (0, 2, 3) that make
 // an upright rectangle exactly become one rectangle copy (or fill); any others are drawn as
 // triangles.
-void Quad(const SoftwareCompositor::Target& t, const Image* img, const Vec2* xy, const Vec2* uv, const Rgba8& col,
-          bool text) {
+void Quad(const Surface& t, const Image* img, const Vec2* xy, const Vec2* uv, const Rgba8& col, bool text) {
     for (int i = 0; i < 4; ++i)
         if (img && (uv[i].x < 0 || uv[i].y < 0 || uv[i].x > 1 || uv[i].y > 1)) return;
     const int k[3] = {0, 2, 3};
@@ -390,9 +405,50 @@ bool SameItem(const DrawItem& a, const DrawItem& b) {
 
 IRect RectPixels(const DrawItem& item) { return Occlusion::Fills(item, Occlusion::Rounding::Truncated); }
 
+void TextCorners(const DrawItem& item, const Image& pic, Vec2* corners) {
+    const float x0 = item.corners[0].x, y0 = item.corners[0].y, x1 = item.corners[2].x, y1 = item.corners[2].y;
+    const float w = float(pic.width), h = float(pic.height);
+    const float x = item.align == TextAlign::Left ? x0 : item.align == TextAlign::Right ? x1 - w : (x0 + x1 - w) * 0.5f;
+    const float y = (y0 + y1 - h) * 0.5f;
+    corners[0] = {x, y};
+    corners[1] = {x + w, y};
+    corners[2] = {x + w, y + h};
+    corners[3] = {x, y + h};
+}
+
+const Image* TextPictureOf(const DrawItem& item, const SoftwareCompositor::TextPicture& texts) {
+    if (!texts || item.text.empty()) return nullptr;
+    const Image* pic = texts(item.text, std::clamp(int(std::lround(item.fontPx)), 1, 1024));
+    return pic && pic->width > 0 && pic->height > 0 ? pic : nullptr;
+}
+
+// Every pixel an item may change, with a pixel to spare for the renderer's rounding.
+IRect Reach(const DrawItem& item, const SoftwareCompositor::TextPicture& texts, int width, int height) {
+    Vec2 text[4];
+    const Vec2* c = item.corners;
+    if (item.kind == DrawItem::Kind::Text) {
+        const Image* pic = TextPictureOf(item, texts);
+        if (!pic) return {};
+        TextCorners(item, *pic, text);
+        c = text;
+    }
+    float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, c[i].x), x1 = std::max(x1, c[i].x);
+        y0 = std::min(y0, c[i].y), y1 = std::max(y1, c[i].y);
+    }
+    const IRect screen{0, 0, width, height};
+    if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1))) return screen;
+    auto px = [](float v, float lo, float hi) { return int(std::clamp(v, lo, hi)); };
+    const float w = float(width) + 2, h = float(height) + 2;
+    return Intersect(screen, {px(std::floor(x0) - 1, -2, w), px(std::floor(y0) - 1, -2, h),
+                              px(std::ceil(x1) + 2, -2, w), px(std::ceil(y1) + 2, -2, h)});
+}
+
 }  // namespace
 
-void SoftwareCompositor::DrawOne(const Engine::DrawItem& item, const Target& t, const TextPicture& texts) {
+void SoftwareCompositor::DrawOne(const Engine::DrawItem& item, const void* surface, const TextPicture& texts) {
+    const Surface& t = *static_cast<const Surface*>(surface);
     const Rgba8 col = ToRgba8(item.color);
     switch (item.kind) {
         case Engine::DrawItem::Kind::Rect:
@@ -412,17 +468,10 @@ void SoftwareCompositor::DrawOne(const Engine::DrawItem& item, const Target& t, 
             return;
         }
         case Engine::DrawItem::Kind::Text: {
-            if (!texts || item.text.empty()) return;
-            const int px = std::clamp(int(std::lround(item.fontPx)), 1, 1024);
-            const Image* pic = texts(item.text, px);
-            if (!pic || pic->width <= 0 || pic->height <= 0) return;
-            const float x0 = item.corners[0].x, y0 = item.corners[0].y, x1 = item.corners[2].x, y1 = item.corners[2].y;
-            const float w = float(pic->width), h = float(pic->height);
-            const float x = item.align == TextAlign::Left    ? x0
-                            : item.align == TextAlign::Right ? x1 - w
-                                                             : (x0 + x1 - w) * 0.5f;
-            const float y = (y0 + y1 - h) * 0.5f;
-            const Vec2 corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+            const Image* pic = TextPictureOf(item, texts);
+            if (!pic) return;
+            Vec2 corners[4];
+            TextCorners(item, *pic, corners);
             const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             Quad(t, pic, corners, uv, col, true);
             return;
@@ -433,6 +482,54 @@ void SoftwareCompositor::DrawOne(const Engine::DrawItem& item, const Target& t, 
 void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const TextPicture& texts) {
     skipped_ = fromLayer_ = 0;
     if (!t.pixels || t.width <= 0 || t.height <= 0) return;
+    SameIds(list);
+    DrawIn(list, t, texts, PixelRect{0, 0, t.width, t.height});
+}
+
+void SoftwareCompositor::SameIds(const RenderList& list) {
+    ids_.resize(list.items.size());
+    for (size_t i = 0; i < list.items.size(); ++i) ids_[i] = list.items[i].sprite ? list.items[i].sprite->id() : 0;
+}
+
+PixelRect SoftwareCompositor::DrawChanges(const RenderList& list, const Target& t, const TextPicture& texts) {
+    skipped_ = fromLayer_ = 0;
+    if (!t.pixels || t.width <= 0 || t.height <= 0) return {};
+    SameIds(list);
+    const IRect screen{0, 0, t.width, t.height};
+    const bool sameTarget = drawnBefore_ && layerW_ == t.width && layerH_ == t.height && layerOrder_ == t.order &&
+                            layerClear_ == list.clear;
+    if (!sameTarget) {
+        DrawIn(list, t, texts, screen);
+        return screen;
+    }
+    // A pixel outside every changed item's reach, before and now, meets the same items in the
+    // same order: it shows what it showed.
+    const size_t n = list.items.size(), m = std::max(n, last_.size());
+    IRect changed;
+    for (size_t i = 0; i < m; ++i) {
+        if (i < n && i < last_.size() && ids_[i] == lastIds_[i] && SameItem(list.items[i], last_[i])) continue;
+        if (i < last_.size()) changed = Union(changed, Reach(last_[i], texts, t.width, t.height));
+        if (i < n) changed = Union(changed, Reach(list.items[i], texts, t.width, t.height));
+    }
+    changed = changed.Clip(t.width, t.height);
+    if (changed.empty()) {
+        last_.assign(list.items.begin(), list.items.end());
+        lastIds_.swap(ids_);
+        return {};
+    }
+    // Most of the screen: drawn whole, which may keep a new background.
+    const int64_t area = int64_t(changed.x1 - changed.x0) * (changed.y1 - changed.y0);
+    if (area * 4 >= int64_t(t.width) * t.height * 3) changed = screen;
+    DrawIn(list, t, texts, changed);
+    return changed;
+}
+
+void SoftwareCompositor::DrawIn(const RenderList& list, const Target& target, const TextPicture& texts,
+                                PixelRect clip) {
+    Surface t;
+    static_cast<Target&>(t) = target;
+    t.clip = clip;
+    const bool whole = clip.x0 == 0 && clip.y0 == 0 && clip.x1 == t.width && clip.y1 == t.height;
     const size_t n = list.items.size();
 
     // Opaque rectangles hide what lies wholly under them (a closed wipe).
@@ -445,10 +542,8 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     // What the layer holds must not depend on anything after it: an item (or the clear)
     // left out under a cover later in the list ends it.
     size_t same = 0;
-    const bool sameTarget =
-        layerW_ == t.width && layerH_ == t.height && layerOrder_ == t.order && layerClear_ == list.clear;
-    ids_.resize(n);
-    for (size_t i = 0; i < n; ++i) ids_[i] = list.items[i].sprite ? list.items[i].sprite->id() : 0;
+    const bool sameTarget = drawnBefore_ && layerW_ == t.width && layerH_ == t.height && layerOrder_ == t.order &&
+                            layerClear_ == list.clear;
     if (sameTarget)
         while (same < n && same < last_.size() && SameItem(list.items[same], last_[same]) &&
                ids_[same] == lastIds_[same])
@@ -467,7 +562,9 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     size_t start = 0;
     const size_t rowBytes = size_t(t.width) * 4;
     if (sameTarget && layerItems_ > 0 && size_t(layerItems_) <= same) {
-        for (int y = 0; y < t.height; ++y) std::memcpy(Row(t, y), layer_.data() + size_t(y) * rowBytes, rowBytes);
+        const size_t from = size_t(clip.x0) * 4, bytes = size_t(clip.x1 - clip.x0) * 4;
+        for (int y = clip.y0; y < clip.y1; ++y)
+            std::memcpy(Row(t, y) + from, layer_.data() + size_t(y) * rowBytes + from, bytes);
         start = size_t(layerItems_);
         fromLayer_ = layerItems_;
     } else {
@@ -475,7 +572,7 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
         if (!occlusion_.clearHidden()) Fill(t, screen, {c.r, c.g, c.b, 255});
     }
     // A prefix that stayed the same two frames running is worth keeping.
-    const bool keep = sameTarget && same > 0 && int(same) == stablePrefix_ && int(same) != layerItems_;
+    const bool keep = whole && sameTarget && same > 0 && int(same) == stablePrefix_ && int(same) != layerItems_;
     auto snapshot = [&] {
         layer_.resize(rowBytes * size_t(t.height));
         for (int y = 0; y < t.height; ++y) std::memcpy(layer_.data() + size_t(y) * rowBytes, Row(t, y), rowBytes);
@@ -483,7 +580,7 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     };
     for (size_t i = start; i < n; ++i) {
         if (keep && i == same) snapshot();
-        if (!occlusion_.hidden(i)) DrawOne(list.items[i], t, texts);
+        if (!occlusion_.hidden(i)) DrawOne(list.items[i], &t, texts);
     }
     if (keep && same == n) snapshot();  // nothing changed at all: the whole frame is kept
     if (!sameTarget) layerItems_ = 0;
@@ -492,6 +589,7 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     layerH_ = t.height;
     layerOrder_ = t.order;
     layerClear_ = list.clear;
+    drawnBefore_ = true;
     last_.assign(list.items.begin(), list.items.end());
     lastIds_.swap(ids_);
 }

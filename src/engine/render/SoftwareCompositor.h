@@ -31,6 +31,9 @@ public:
 
     // Draws `list` over the whole target (its size is the target's, not the list's).
     void Draw(const RenderList& list, const Target& target, const TextPicture& texts);
+    // The same picture, for a target that still shows what this compositor drew last: only
+    // the part that changes is drawn. The part drawn; empty when the picture is the same.
+    PixelRect DrawChanges(const RenderList& list, const Target& target, const TextPicture& texts);
 
     // Drawn in the last Draw: items skipped under opaque rectangles, and items taken from
     // the kept layer.
@@ -39,7 +42,9 @@ public:
 
 private:
     struct Key;  // what makes two items draw the same pixels
-    void DrawOne(const DrawItem& item, const Target& t, const TextPicture& texts);
+    void DrawIn(const RenderList& list, const Target& target, const TextPicture& texts, PixelRect clip);
+    void DrawOne(const DrawItem& item, const void* surface, const TextPicture& texts);
+    void SameIds(const RenderList& list);
 
     Occlusion occlusion_;
     std::vector<DrawItem> last_;           // the previous frame's items, as drawn
@@ -49,6 +54,7 @@ private:
     int layerW_ = 0, layerH_ = 0;
     Order layerOrder_ = Order::Rgba;
     Color layerClear_;
+    bool drawnBefore_ = false;
     int stablePrefix_ = -1;  // the common prefix found in the previous frame
     int skipped_ = 0, fromLayer_ = 0;
 };
