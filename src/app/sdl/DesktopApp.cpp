@@ -146,6 +146,7 @@ struct DesktopApp::Impl {
     bool audioTried = false;                    // sound opens after the first frame is shown
     const SDL_Surface* shownSurface = nullptr;  // the surface the last frame was drawn into
     bool showAgain = false;                     // the window lost what it showed: a whole frame
+    Engine::RepeatedFrame repeated;             // the GPU's last frame
     Engine::SoftwareCompositor compositor;
     std::unique_ptr<TextPictures> texts;
     FramePacer pacer;
@@ -298,6 +299,10 @@ struct DesktopApp::Impl {
             SDL_UpdateWindowSurfaceRects(window, &r, 1);
             return Seconds() - t0;
         }
+        // A GPU's back buffer is not kept after a present: a frame is drawn whole or not at all.
+        const bool again = showAgain;
+        showAgain = false;
+        if (repeated.Repeats(list) && !again) return -1;
         backend->Submit(list);
         double t0 = Seconds();
         SDL_RenderPresent(sdlRenderer);
@@ -352,7 +357,9 @@ struct DesktopApp::Impl {
             case SDL_QUIT: world->Quit(); break;
             case SDL_RENDER_DEVICE_RESET:  // every texture is gone; pictures let go are drawn again
                 if (backend) backend->Forget();
+                showAgain = true;
                 break;
+            case SDL_RENDER_TARGETS_RESET: showAgain = true; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     OutputSize(dw, dh);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/Sprite.h"
+
 namespace Corvala::Engine {
 
 namespace {
@@ -202,6 +204,31 @@ void Occlusion::Find(const RenderList& list, int width, int height, Rounding rou
             clearHidden_ = true;
             clearHiddenBy_ = c.last;
         }
+}
+
+bool SameDrawing(const DrawItem& a, const DrawItem& b) {
+    if (a.kind != b.kind || a.sprite != b.sprite || !(a.color == b.color)) return false;
+    for (int i = 0; i < 4; ++i)
+        if (!(a.corners[i] == b.corners[i]) || !(a.uv[i] == b.uv[i])) return false;
+    return a.kind != DrawItem::Kind::Text || (a.text == b.text && a.fontPx == b.fontPx && a.align == b.align);
+}
+
+bool RepeatedFrame::Repeats(const RenderList& list) {
+    bool same = known_ && width_ == list.width && height_ == list.height && clear_ == list.clear &&
+                items_.size() == list.items.size();
+    for (size_t i = 0; same && i < list.items.size(); ++i) {
+        const DrawItem& d = list.items[i];
+        same = SameDrawing(d, items_[i]) && ids_[i] == (d.sprite ? d.sprite->id() : 0);
+    }
+    if (same) return true;
+    known_ = true;
+    width_ = list.width;
+    height_ = list.height;
+    clear_ = list.clear;
+    items_.assign(list.items.begin(), list.items.end());
+    ids_.resize(list.items.size());
+    for (size_t i = 0; i < list.items.size(); ++i) ids_[i] = list.items[i].sprite ? list.items[i].sprite->id() : 0;
+    return false;
 }
 
 }  // namespace Corvala::Engine

@@ -56,6 +56,25 @@ bool IsAxisAligned(const DrawItem& quad);
 // The one colour of a small picture that is one colour throughout (64 pixels at most).
 bool SolidColor(const Image& image, Color& out);
 
+// The two items draw the same pixels (the same sprite object, placed and tinted alike). A
+// sprite freed and another made at its address compares equal here: compare ids too.
+bool SameDrawing(const DrawItem& a, const DrawItem& b);
+
+// Tells a frame whose list would draw the picture the last one did.
+class RepeatedFrame {
+public:
+    // Whether `list` draws what the list given last time drew; remembers `list`.
+    bool Repeats(const RenderList& list);
+    void Forget() { known_ = false; }
+
+private:
+    bool known_ = false;
+    int width_ = 0, height_ = 0;
+    Color clear_;
+    std::vector<DrawItem> items_;
+    std::vector<uint64_t> ids_;
+};
+
 // A rectangle of whole pixels, half-open.
 struct PixelRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

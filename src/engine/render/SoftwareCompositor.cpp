@@ -396,13 +396,6 @@ void Quad(const Surface& t, const Image* img, const Vec2* xy, const Vec2* uv, co
     Triangle(t, img, s[0], s[2], s[3], d[0], d[2], d[3], col);
 }
 
-bool SameItem(const DrawItem& a, const DrawItem& b) {
-    if (a.kind != b.kind || a.sprite != b.sprite || !(a.color == b.color)) return false;
-    for (int i = 0; i < 4; ++i)
-        if (!(a.corners[i] == b.corners[i]) || !(a.uv[i] == b.uv[i])) return false;
-    return a.kind != DrawItem::Kind::Text || (a.text == b.text && a.fontPx == b.fontPx && a.align == b.align);
-}
-
 IRect RectPixels(const DrawItem& item) { return Occlusion::Fills(item, Occlusion::Rounding::Truncated); }
 
 void TextCorners(const DrawItem& item, const Image& pic, Vec2* corners) {
@@ -507,7 +500,7 @@ PixelRect SoftwareCompositor::DrawChanges(const RenderList& list, const Target& 
     const size_t n = list.items.size(), m = std::max(n, last_.size());
     IRect changed;
     for (size_t i = 0; i < m; ++i) {
-        if (i < n && i < last_.size() && ids_[i] == lastIds_[i] && SameItem(list.items[i], last_[i])) continue;
+        if (i < n && i < last_.size() && ids_[i] == lastIds_[i] && SameDrawing(list.items[i], last_[i])) continue;
         if (i < last_.size()) changed = Union(changed, Reach(last_[i], texts, t.width, t.height));
         if (i < n) changed = Union(changed, Reach(list.items[i], texts, t.width, t.height));
     }
@@ -545,7 +538,7 @@ void SoftwareCompositor::DrawIn(const RenderList& list, const Target& target, co
     const bool sameTarget = drawnBefore_ && layerW_ == t.width && layerH_ == t.height && layerOrder_ == t.order &&
                             layerClear_ == list.clear;
     if (sameTarget)
-        while (same < n && same < last_.size() && SameItem(list.items[same], last_[same]) &&
+        while (same < n && same < last_.size() && SameDrawing(list.items[same], last_[same]) &&
                ids_[same] == lastIds_[same])
             ++same;
     for (bool cut = true; cut && same > 0;) {

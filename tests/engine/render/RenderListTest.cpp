@@ -293,3 +293,46 @@ TEST(RenderList, APictureLetsItsPixelsGoAndDrawsThemAgainTheSame) {
     ASSERT_TRUE(fixed->drawn());
     EXPECT_EQ(fixed->pixels()->rgba, draw(3, 3, 1).rgba);
 }
+
+// A frame repeats the last when it draws the same items over the same clear, and not when
+// any of them moved, changed its tint or text, or its sprite was made anew.
+TEST(RenderList, RepeatedFrameTellsAFrameThatDrawsTheSame) {
+    auto pic = Sprite::Make("pic", Image(2, 2), 1);
+    RenderList base;
+    base.width = 100;
+    base.height = 50;
+    base.items.resize(2);
+    base.items[0].sprite = pic.get();
+    base.items[1].kind = DrawItem::Kind::Text;
+    base.items[1].text = "3";
+    struct Case {
+        const char* name;
+        void (*change)(RenderList&);
+        bool repeats;
+    };
+    const Case cases[] = {
+        {"nothing", [](RenderList&) {}, true},
+        {"a corner", [](RenderList& l) { l.items[0].corners[2].x += 0.5f; }, false},
+        {"a tint", [](RenderList& l) { l.items[0].color.a = 0.5f; }, false},
+        {"a text", [](RenderList& l) { l.items[1].text = "4"; }, false},
+        {"the clear", [](RenderList& l) { l.clear.r = 1; }, false},
+        {"the size", [](RenderList& l) { l.width = 99; }, false},
+        {"one item fewer", [](RenderList& l) { l.items.pop_back(); }, false},
+    };
+    for (const Case& c : cases) {
+        RepeatedFrame repeated;
+        EXPECT_FALSE(repeated.Repeats(base)) << "the first frame";
+        RenderList next = base;
+        c.change(next);
+        EXPECT_EQ(repeated.Repeats(next), c.repeats) << c.name;
+        EXPECT_TRUE(repeated.Repeats(next)) << c.name << ", shown again";
+    }
+    RepeatedFrame repeated;
+    repeated.Repeats(base);
+    auto other = Sprite::Make("pic", Image(2, 2), 1);
+    RenderList remade = base;
+    remade.items[0].sprite = other.get();
+    EXPECT_FALSE(repeated.Repeats(remade)) << "another sprite";
+    repeated.Forget();
+    EXPECT_FALSE(repeated.Repeats(remade)) << "forgotten";
+}
