@@ -220,6 +220,55 @@ void BM_GameCompositorDraw(benchmark::State& state) {
     state.counters["layered"] = compositor.takenFromLayer();
 }
 BENCHMARK(BM_GameCompositorDraw)->Apply(GameDrawArgs)->Unit(benchmark::kMillisecond);
+
+// What the window does with a frame whose list draws what the last one drew, out of line for
+// bench/instructions.sh ('ShowUnchanged'): 0 draws it whole again (as every frame was drawn),
+// 1 the compositor's changes into a target that keeps its picture, 2 the GPU path's check.
+[[gnu::noinline]] void ShowUnchanged(int how, const Corvala::Engine::RenderList& list,
+                                     Corvala::Engine::SoftwareCompositor& compositor, Corvala::Engine::Image& target,
+                                     Corvala::Engine::RepeatedFrame& repeated,
+                                     Corvala::Skerrit::App::TextPictures& texts) {
+    const Corvala::Engine::SoftwareCompositor::Target t{target.rgba.data(), target.width, target.height,
+                                                        target.width * 4,
+                                                        Corvala::Engine::SoftwareCompositor::Order::Bgra};
+    auto pictures = [&texts](const std::string& text, int px) { return texts.Get(text, px); };
+    if (how == 0) compositor.Draw(list, t, pictures);
+    if (how == 1) benchmark::DoNotOptimize(compositor.DrawChanges(list, t, pictures));
+    if (how == 2) benchmark::DoNotOptimize(repeated.Repeats(list));
+}
+
+// Arguments: width, height, 0 the opening / 1 the game over (eight seconds after the spikes
+// caught a single hop), and how (ShowUnchanged). The list is built once and shown again.
+void BM_UnchangedFrame(benchmark::State& state) {
+    GameAt g(int(state.range(0)), int(state.range(1)), 0);
+    if (state.range(2)) {  // one hop, then the spikes catch up
+        g.host.TapLeft();
+        for (int i = 0; i < 3000 && !g.host.world().Snapshot().game.gameOver; ++i) g.host.Step(1);
+        g.host.Step(480);
+    }
+    const int w = g.host.runtime().screenWidth(), h = g.host.runtime().screenHeight();
+    Corvala::Engine::Image target(w, h);
+    Corvala::Engine::SoftwareCompositor compositor;
+    Corvala::Engine::RepeatedFrame repeated;
+    Corvala::Skerrit::App::TextPictures texts("");
+    Corvala::Engine::SceneRenderer renderer;
+    Corvala::Engine::RenderList list;
+    renderer.Build(g.host.scene(), w, h, list);
+    const int how = int(state.range(3));
+    // The first frames draw it whole and keep its layers; only the ones after are counted.
+    const Corvala::Engine::SoftwareCompositor::Target t{target.rgba.data(), w, h, w * 4,
+                                                        Corvala::Engine::SoftwareCompositor::Order::Bgra};
+    for (int i = 0; i < 3; ++i) {
+        compositor.Draw(list, t, [&texts](const std::string& text, int px) { return texts.Get(text, px); });
+        repeated.Repeats(list);
+    }
+    for (auto _ : state) ShowUnchanged(how, list, compositor, target, repeated, texts);
+    state.counters["items"] = double(list.items.size());
+}
+BENCHMARK(BM_UnchangedFrame)
+    ->ArgNames({"w", "h", "over", "how"})
+    ->ArgsProduct({{540}, {960}, {0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

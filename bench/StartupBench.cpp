@@ -9,9 +9,11 @@
 //   fifteen frames after the first thirty, for 300 frames; its peak resident memory. "blank"
 //   runs the same window with nothing drawn (SDL's renderer kept, its drawing calls dropped),
 //   the baseline.
-// - Window CPU: the same child left on its opening view; from the 120th frame shown to the
-//   720th, the process's CPU time (every thread: a GL driver's too) over the wall time, and
-//   the frames shown a second.
+// - Window CPU: the same child left on its opening view (or tapped once into the spikes and
+//   left on the game over), its CPU time (every thread: a GL driver's too) over ten seconds
+//   of wall time once it has settled, and the frames shown a second.
+// - The start's baselines: an empty window with the default renderer, and with SDL's software
+//   one (what a machine without a GPU would give an empty window).
 // The window benches need a display (run under xvfb-run); without one they are skipped.
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +53,8 @@ fs::path BenchDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 // or "cpu".
 struct ChildRun {
     std::string mode;
-    int fd = -1;  // where the child writes its one result line
-    int presents = 0;
+    int fd = -1;                       // where the child writes its one result line
+    std::atomic<int> presents = 0;     // reset from SDL's timer thread
     double cpuFrom = 0, wallFrom = 0;  // "cpu": at the first frame counted
 };
 ChildRun* g_child = nullptr;
@@ -100,18 +103,44 @@ namespace {
 void Presented(SDL_Window* w) {
     if (!g_child) return;
     int n = ++g_child->presents;
-    if (g_child->mode == "window" || g_child->mode == "emptywindow") Report(std::to_string(NowNs()));
-    if (g_child->mode == "cpu") {
-        constexpr int kFrom = 120, kFrames = 600;
-        const double wall = double(NowNs()) * 1e-9;
-        if (n == kFrom) {
-            g_child->cpuFrom = CpuSeconds();
-            g_child->wallFrom = wall;
+    if (g_child->mode == "window" || g_child->mode.rfind("empty", 0) == 0) Report(std::to_string(NowNs()));
+    if (g_child->mode == "cpu" || g_child->mode == "gameover") {
+        // Timed from the first frame shown, since a frame that shows the same picture is not
+        // shown: from 2 s to 12 s at the opening; at the game over (a tap on the left at 1 s
+        // hops into the spikes' reach, the screen settles by 8 s), from 8 s to 18 s.
+        if (n != 1) return;
+        const bool over = g_child->mode == "gameover";
+        if (over) {
+            SDL_AddTimer(
+                1000,
+                [](Uint32, void* p) -> Uint32 {
+                    auto* win = static_cast<SDL_Window*>(p);
+                    int ww = 1, wh = 1;
+                    SDL_GetWindowSize(win, &ww, &wh);
+                    PushMouse(SDL_MOUSEBUTTONDOWN, ww / 4, wh / 2);
+                    PushMouse(SDL_MOUSEBUTTONUP, ww / 4, wh / 2);
+                    return 0;
+                },
+                w);
         }
-        if (n == kFrom + kFrames) {
-            const double span = wall - g_child->wallFrom;
-            Report(std::to_string((CpuSeconds() - g_child->cpuFrom) / span) + " " + std::to_string(kFrames / span));
-        }
+        SDL_AddTimer(
+            over ? 8000 : 2000,
+            [](Uint32, void*) -> Uint32 {
+                g_child->cpuFrom = CpuSeconds();
+                g_child->wallFrom = double(NowNs()) * 1e-9;
+                g_child->presents = 0;
+                return 0;
+            },
+            nullptr);
+        SDL_AddTimer(
+            over ? 18000 : 12000,
+            [](Uint32, void*) -> Uint32 {
+                const double span = double(NowNs()) * 1e-9 - g_child->wallFrom;
+                Report(std::to_string((CpuSeconds() - g_child->cpuFrom) / span) + " " +
+                       std::to_string(double(g_child->presents) / span));
+                return 0;
+            },
+            nullptr);
         return;
     }
     int ww = 1, wh = 1;
@@ -132,6 +161,13 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* r) {
 extern "C" int SDL_UpdateWindowSurface(SDL_Window* w) {
     static auto real = Real<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
     const int result = real(w);
+    Presented(w);
+    return result;
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* w, const SDL_Rect* rects, int n) {
+    static auto real = Real<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
+    const int result = real(w, rects, n);
     Presented(w);
     return result;
 }
@@ -169,7 +205,7 @@ namespace {
 
 // In a child run only BM_ChildRun is registered; it runs the app and never returns.
 void BM_ChildRun(benchmark::State& state) {
-    if (g_child->mode == "emptywindow") {
+    if (g_child->mode == "emptywindow" || g_child->mode == "emptysoftware") {
         // The baseline: a window of the game's size with a renderer made as the game makes
         // it, cleared and shown once.
         for (auto _ : state) {
@@ -311,7 +347,8 @@ std::string RunChild(const std::string& mode, const std::string& size, bool soft
     return line;
 }
 
-// range(0): 0 an empty SDL window (the baseline), 1 the game's window.
+// range(0): 0 an empty SDL window (the baseline), 1 the game's window, 2 an empty window
+// with SDL's software renderer (SDL_RENDER_DRIVER=software: the baseline without a GPU).
 void BM_StartWindow(benchmark::State& state) {
     if (!HaveDisplay()) {
         state.SkipWithError("no display (run under xvfb-run)");
@@ -320,7 +357,11 @@ void BM_StartWindow(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         long long t0 = NowNs();
-        std::string line = RunChild(state.range(0) ? "window" : "emptywindow", "");
+        const int64_t which = state.range(0);
+        std::string line = RunChild(which == 1   ? "window"
+                                    : which == 2 ? "emptysoftware"
+                                                 : "emptywindow",
+                                    "", which == 2);
         if (line.empty()) {
             state.SkipWithError("the window did not open");
             return;
@@ -335,6 +376,7 @@ BENCHMARK(BM_StartWindow)
     ->ArgName("game")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
@@ -366,7 +408,8 @@ BENCHMARK(BM_WindowPeakMemory)
     ->Unit(benchmark::kMillisecond);
 
 // range(0): window height (540 x 960 or 1080 x 1920); range(1): 1 SDL's software renderer,
-// 0 its default. cores: CPU seconds a second; fps: frames shown a second.
+// 0 its default; range(2): 0 the opening, 1 the game over. cores: CPU seconds a second; fps:
+// frames shown a second (a frame that shows the same picture is not shown).
 void BM_WindowCpu(benchmark::State& state) {
     if (!HaveDisplay()) {
         state.SkipWithError("no display (run under xvfb-run)");
@@ -375,7 +418,7 @@ void BM_WindowCpu(benchmark::State& state) {
     const std::string size = state.range(0) == 1920 ? "1080x1920" : "540x960";
     double cores = 0, fps = 0;
     for (auto _ : state) {
-        std::string line = RunChild("cpu", size, state.range(1) != 0);
+        std::string line = RunChild(state.range(2) ? "gameover" : "cpu", size, state.range(1) != 0);
         if (line.empty() || std::sscanf(line.c_str(), "%lf %lf", &cores, &fps) != 2) {
             state.SkipWithError("the window did not open");
             return;
@@ -385,8 +428,8 @@ void BM_WindowCpu(benchmark::State& state) {
     state.counters["fps"] = fps;
 }
 BENCHMARK(BM_WindowCpu)
-    ->ArgNames({"h", "sw"})
-    ->ArgsProduct({{960, 1920}, {0, 1}})
+    ->ArgNames({"h", "sw", "over"})
+    ->ArgsProduct({{960, 1920}, {0, 1}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/Sprite.h"
 
@@ -207,9 +208,10 @@ void Occlusion::Find(const RenderList& list, int width, int height, Rounding rou
 }
 
 bool SameDrawing(const DrawItem& a, const DrawItem& b) {
-    if (a.kind != b.kind || a.sprite != b.sprite || !(a.color == b.color)) return false;
-    for (int i = 0; i < 4; ++i)
-        if (!(a.corners[i] == b.corners[i]) || !(a.uv[i] == b.uv[i])) return false;
+    // The same bits draw the same pixels (a zero of the other sign only draws again).
+    if (a.kind != b.kind || a.sprite != b.sprite || std::memcmp(&a.color, &b.color, sizeof(Color)) != 0 ||
+        std::memcmp(a.corners, b.corners, sizeof(a.corners)) != 0 || std::memcmp(a.uv, b.uv, sizeof(a.uv)) != 0)
+        return false;
     return a.kind != DrawItem::Kind::Text || (a.text == b.text && a.fontPx == b.fontPx && a.align == b.align);
 }
 

@@ -499,15 +499,19 @@ PixelRect SoftwareCompositor::DrawChanges(const RenderList& list, const Target& 
     // same order: it shows what it showed.
     const size_t n = list.items.size(), m = std::max(n, last_.size());
     IRect changed;
+    bool any = n != last_.size();
     for (size_t i = 0; i < m; ++i) {
         if (i < n && i < last_.size() && ids_[i] == lastIds_[i] && SameDrawing(list.items[i], last_[i])) continue;
+        any = true;
         if (i < last_.size()) changed = Union(changed, Reach(last_[i], texts, t.width, t.height));
         if (i < n) changed = Union(changed, Reach(list.items[i], texts, t.width, t.height));
     }
     changed = changed.Clip(t.width, t.height);
     if (changed.empty()) {
-        last_.assign(list.items.begin(), list.items.end());
-        lastIds_.swap(ids_);
+        if (any) {  // changes that draw nothing (a text with no picture)
+            last_.assign(list.items.begin(), list.items.end());
+            lastIds_.swap(ids_);
+        }
         return {};
     }
     // Most of the screen: drawn whole, which may keep a new background.
