@@ -9,7 +9,8 @@
   const RATE = @SAMPLE_RATE@;  // the mixer's output rate
   const KIND_SOLID = @DRAW_SOLID@, KIND_PICTURE = @DRAW_PICTURE@, KIND_TEXT = @DRAW_TEXT@;
   const POINTER_DOWN = @POINTER_DOWN@, POINTER_MOVE = @POINTER_MOVE@, POINTER_UP = @POINTER_UP@, POINTER_CANCEL = @POINTER_CANCEL@;
-  const REPLAY_MOST_BYTES = @REPLAY_MOST_BYTES@;  // the replay reader's cap, packed or not (Replay.h)
+  const REPLAY_MOST_BYTES = @REPLAY_MOST_BYTES@;  // the replay reader's cap, packed or not (ReplayFormat.h)
+  const AD_FILLS = @AD_FILLS@;  // ?ads= words: the house ads' answers (AdFill.h)
   const FRAME_SAMPLES = 600;
   const VERSION = '@VERSION@';     // the build's, as the offline copy has it (sw.js)
   const WASM_BYTES = @WASM_BYTES@;  // the wasm's size as it unpacks, for the loading line
@@ -567,7 +568,8 @@
     const {core, query} = run;
     const asked = query.get('seed');
     const seed = /^[0-9]{1,15}$/.test(asked || '') ? Number(asked) : Math.floor(Math.random() * 4294967295) + 1;
-    const ads = {fill: 0, none: 1, fail: 2}[query.get('ads')] || 0;
+    const word = query.get('ads');
+    const ads = word !== null && Object.hasOwn(AD_FILLS, word) ? AD_FILLS[word] : AD_FILLS.fill;
     core._sk_start(seed, run.width, run.height, ads);
     await new Promise((resolve) => setTimeout(resolve, 0));  // the scene is built a task later
     core._sk_begin();

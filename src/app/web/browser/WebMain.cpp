@@ -115,8 +115,8 @@ std::string replayError;
 
 extern "C" {
 
-// `ads`: 0 fill, 1 none, 2 fail (the page's ?ads=). The game's scene is built by sk_begin, a
-// task later: two short tasks rather than one long one.
+// `ads`: an `Engine::Ads::Fill` as a number (the page's ?ads=, from the build's AD_FILLS). The game's scene is built by
+// sk_begin, a task later: two short tasks rather than one long one.
 EMSCRIPTEN_KEEPALIVE int sk_start(double seed, int width, int height, int ads) {
     if (host) return 1;
     Engine::Log::SetEcho(false);
@@ -127,7 +127,8 @@ EMSCRIPTEN_KEEPALIVE int sk_start(double seed, int width, int height, int ads) {
     o.width = width;
     o.height = height;
     // House ads fill, as in the window: the video buttons pay on a phone too.
-    o.ads = ads == 1 ? Engine::Ads::Fill::None : ads == 2 ? Engine::Ads::Fill::Fail : Engine::Ads::Fill::Fill;
+    const auto fill = Engine::Ads::Fill(ads);
+    o.ads = fill == Engine::Ads::Fill::None || fill == Engine::Ads::Fill::Fail ? fill : Engine::Ads::Fill::Fill;
     o.storage = std::make_unique<KeyValueStorage>(std::make_unique<LocalStorage>(), SettingsKey());
     host = std::make_unique<WebHost>(std::move(o));
     host->world().runtime().openLink = [](const std::string& url) { return sk_js_open_link(url.c_str()) != 0; };
