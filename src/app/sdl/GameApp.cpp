@@ -113,7 +113,9 @@ int RunGameApp(const CliOptions& o) {
     // Whether the desktop can open the store page is asked while the display is looked for.
     auto storeOpens = std::make_shared<std::promise<bool>>();
     std::future<bool> storeAnswer = storeOpens->get_future();
-    std::thread([storeOpens] { storeOpens->set_value(DesktopCanOpen(GamePort::StorePage())); }).detach();
+    std::thread([storeOpens, check = PrepareOpenerCheck(GamePort::StorePage())] {
+        storeOpens->set_value(DesktopCanOpen(check));
+    }).detach();
     if (!DisplayAvailable()) {
         if (!o.replayPath.empty())
             std::fprintf(stderr,

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -32,22 +33,24 @@ bool OpenWithDesktop(const std::string& url) {
 
 namespace {
 
-bool OnPath(const char* name) {
+// The full path of `name` in the PATH's folders, or "" where none holds it.
+std::string OnPath(const char* name) {
     const char* path = std::getenv("PATH");
     std::string_view rest = path ? path : "";
     while (!rest.empty()) {
         const size_t colon = rest.find(':');
         std::string dir(rest.substr(0, colon));
         if (dir.empty()) dir = ".";
-        if (::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        std::string file = dir + "/" + name;
+        if (::access(file.c_str(), X_OK) == 0) return file;
         if (colon == std::string_view::npos) break;
         rest.remove_prefix(colon + 1);
     }
-    return false;
+    return {};
 }
 
 // What xdg-mime names as the program for a scheme ("" for none, or when it cannot run).
-std::string SchemeHandler(const std::string& scheme) {
+std::string SchemeHandler(const OpenerCheck& check, const std::string& scheme) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -56,9 +59,12 @@ std::string SchemeHandler(const std::string& scheme) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string type = "x-scheme-handler/" + scheme;
     const char* argv[] = {"xdg-mime", "query", "default", type.c_str(), nullptr};
+    std::vector<char*> envp;
+    for (const std::string& e : check.env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     pid_t pid;
-    const bool started =
-        posix_spawnp(&pid, "xdg-mime", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
+    const bool started = !check.xdgMime.empty() && posix_spawn(&pid, check.xdgMime.c_str(), &actions, nullptr,
+                                                               const_cast<char* const*>(argv), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     std::string text;
@@ -79,10 +85,19 @@ std::string SchemeHandler(const std::string& scheme) {
 
 }  // namespace
 
-bool DesktopCanOpen(const std::string& url) {
-    if (!OnPath("xdg-open")) return false;
-    if (url.rfind("appstream:", 0) != 0) return true;
-    return !SchemeHandler("appstream").empty();
+OpenerCheck PrepareOpenerCheck(const std::string& url) {
+    OpenerCheck c;
+    c.url = url;
+    c.xdgOpen = !OnPath("xdg-open").empty();
+    c.xdgMime = OnPath("xdg-mime");
+    for (char** e = environ; e && *e; ++e) c.env.emplace_back(*e);
+    return c;
+}
+
+bool DesktopCanOpen(const OpenerCheck& check) {
+    if (!check.xdgOpen) return false;
+    if (check.url.rfind("appstream:", 0) != 0) return true;
+    return !SchemeHandler(check, "appstream").empty();
 }
 
 }  // namespace Corvala::Skerrit::App
