@@ -147,6 +147,15 @@ void Presented(SDL_Window* w) {
     if (w) SDL_GetWindowSize(w, &ww, &wh);
     if (n > 30 && n % 15 == 0) PushMouse(SDL_MOUSEBUTTONDOWN, ww * 3 / 4, wh / 2);
     if (n > 30 && n % 15 == 1) PushMouse(SDL_MOUSEBUTTONUP, ww * 3 / 4, wh / 2);
+    // A frame that shows the same picture is not shown: the game over may show none at all.
+    if (n == 1)
+        SDL_AddTimer(
+            8000,
+            [](Uint32, void*) -> Uint32 {
+                Report(std::to_string(BenchMemory::ReadStatusKb("VmHWM:")));
+                return 0;
+            },
+            nullptr);
     if (n >= 300) Report(std::to_string(BenchMemory::ReadStatusKb("VmHWM:")));
 }
 
