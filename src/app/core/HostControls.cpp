@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/port/GamePort.h"
+
 namespace Corvala::Skerrit::App {
 
 namespace {
@@ -209,6 +211,8 @@ HostControls::Rumble HostControls::TakeRumble() {
 }
 
 void HostControls::AddFocusRing(Engine::RenderList& list) {
+    // No screen of buttons shows in a run; asking would lay out every label each frame.
+    if (GamePort::RunUnderWay(world_.scene())) return;
     const std::optional<UiItem> item = Focused();
     if (!item) return;
     // A light line with a dark one outside it: seen on the light buttons and the dark veil.
