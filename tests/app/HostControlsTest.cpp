@@ -6,6 +6,7 @@
 
 #include "app/core/HeadlessHost.h"
 #include "app/core/HostControls.h"
+#include "app/core/ShareOffer.h"
 #include "engine/core/Log.h"
 #include "game/core/SettingsKeys.h"
 
@@ -18,13 +19,22 @@ namespace {
 struct Hands {
     HeadlessHost host;
     HostControls controls{host.world()};
+    ShareOffer offer{host.world()};  // as the hosts have it, after each frame
+    int shares = 0;
 
     explicit Hands(Fill fill = Fill::None, int diamonds = 150, int lives = 0) : host(Options(fill)) {
         Corvala::Engine::Log::SetEcho(false);
         host.store().WriteInt(Keys::Diamond, diamonds);
         host.store().WriteInt(Keys::Life, lives);
+        controls.OfferShare(&offer, [this] { ++shares; });
         host.LoadGame();
-        host.Step(5);
+        Step(5);
+    }
+    void Step(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            host.Step(1);
+            offer.AfterFrame();
+        }
     }
     ~Hands() { Corvala::Engine::Log::SetEcho(true); }
     static HeadlessHost::Options Options(Fill fill) {
@@ -34,9 +44,9 @@ struct Hands {
     }
     void Press(HostKey key) {
         controls.Key(key, true);
-        host.Step(1);
+        Step(1);
         controls.Key(key, false);
-        host.Step(1);
+        Step(1);
     }
     Corvala::Skerrit::GameSnapshot Game() { return host.world().Snapshot().game; }
     bool Shown(const std::string& name) {
@@ -47,14 +57,14 @@ struct Hands {
     void Die() {
         for (int i = 0; i < 60 && !Game().gameOver; ++i) {
             Press(HostKey::Left);
-            host.Step(20);
+            Step(20);
         }
         ASSERT_TRUE(Game().gameOver);
     }
     // Hops short until one lands on nothing, then waits for the game-over screen's buttons.
     void DieAndWaitForButtons() {
         Die();
-        for (int i = 0; i < 600 && !Shown("ButtonGameOverRestart"); ++i) host.Step(1);
+        for (int i = 0; i < 600 && !Shown("ButtonGameOverRestart"); ++i) Step(1);
         ASSERT_TRUE(Shown("ButtonGameOverRestart"));
     }
 };
@@ -69,7 +79,7 @@ TEST(HostControls, HopKeysOnTheGameOverScreenPressNoButtonAndEnterRestarts) {
     // Left's half-middle lies on "100 continue", Right's on "+20".
     for (HostKey key : {HostKey::Left, HostKey::Right, HostKey::A, HostKey::D}) {
         h.Press(key);
-        h.host.Step(60);
+        h.Step(60);
     }
     const auto g = h.Game();
     EXPECT_TRUE(g.gameOver);
@@ -79,16 +89,16 @@ TEST(HostControls, HopKeysOnTheGameOverScreenPressNoButtonAndEnterRestarts) {
     EXPECT_EQ(h.host.world().sceneLoads(), 1);
 
     h.Press(HostKey::Enter);
-    h.host.Step(120);
+    h.Step(120);
     EXPECT_EQ(h.host.world().sceneLoads(), 2);
     EXPECT_EQ(h.Game().diamonds, diamonds);
 }
 
 TEST(HostControls, EnterClosesTheAdCardOnlyOnceItOffersItsClose) {
     Hands h(Fill::Fill);
-    h.host.Step(60);  // the interstitial loads
+    h.Step(60);  // the interstitial loads
     h.Die();
-    h.host.Step(2);
+    h.Step(2);
     ASSERT_TRUE(h.Game().ads.fullScreen);
     h.Press(HostKey::Enter);  // its close is not offered yet: nothing, and nothing under it
     EXPECT_TRUE(h.Game().ads.fullScreen);
@@ -102,9 +112,9 @@ TEST(HostControls, EnterClosesTheAdCardOnlyOnceItOffersItsClose) {
 // draws "paused" over it, and once it closes the game over goes on and P pauses again.
 TEST(HostControls, NoPauseOverTheAdCard) {
     Hands h(Fill::Fill);
-    h.host.Step(60);
+    h.Step(60);
     h.Die();
-    h.host.Step(2);
+    h.Step(2);
     ASSERT_TRUE(h.Game().ads.fullScreen);
     for (HostKey key : {HostKey::P, HostKey::Escape}) {
         h.Press(key);
@@ -112,7 +122,7 @@ TEST(HostControls, NoPauseOverTheAdCard) {
         EXPECT_FALSE(h.controls.showsPauseLine());
     }
     h.controls.SetAway(HostControls::Hidden, true, false);
-    h.host.Step(1);
+    h.Step(1);
     h.controls.SetAway(HostControls::Hidden, false, true);
     EXPECT_FALSE(h.controls.paused());
     EXPECT_FALSE(h.controls.showsPauseLine());
@@ -120,7 +130,7 @@ TEST(HostControls, NoPauseOverTheAdCard) {
     h.host.StepSeconds(2.2f);
     h.Press(HostKey::Enter);
     ASSERT_FALSE(h.Game().ads.fullScreen);
-    for (int i = 0; i < 600 && !h.Shown("ButtonGameOverRestart"); ++i) h.host.Step(1);
+    for (int i = 0; i < 600 && !h.Shown("ButtonGameOverRestart"); ++i) h.Step(1);
     EXPECT_TRUE(h.Shown("ButtonGameOverRestart"));
     h.Press(HostKey::P);
     EXPECT_TRUE(h.controls.showsPauseLine());
@@ -132,10 +142,10 @@ TEST(HostControls, FocusWalksEachScreenInReadingOrderAndPresses) {
     Hands h(Fill::None, 150, 1);
     h.host.store().WriteInt(Keys::NumOfLevelPlayed, 30);  // the prompt is due
     h.DieAndWaitForButtons();
-    h.host.Step(60);  // the prompt has faded in
+    h.Step(60);  // the prompt has faded in
     auto names = [&] {
         std::vector<std::string> out;
-        for (const UiItem& b : h.host.world().PressableButtons().buttons) out.push_back(b.name);
+        for (const UiItem& b : h.controls.Buttons().buttons) out.push_back(b.name);
         return out;
     };
     auto focused = [&] { return h.controls.Focused() ? h.controls.Focused()->name : std::string("-"); };
@@ -150,24 +160,42 @@ TEST(HostControls, FocusWalksEachScreenInReadingOrderAndPresses) {
     h.Press(HostKey::Up);
     EXPECT_EQ(focused(), "ButtonRateLater");
     h.Press(HostKey::Space);  // later: the count starts again
-    h.host.Step(90);
+    h.Step(90);
     EXPECT_EQ(h.host.store().ReadInt(Keys::NumOfLevelPlayed, 99), 0);
 
+    // A new best: the host's share comes after the screen's own, and a press on it is the host's.
     EXPECT_EQ(names(), (V{"ButtonContinueWithLife", "ButtonGet3Life", "ButtonContinueWithDiamond",
-                          "ButtonGet300Diamonds", "ButtonGameOverRestart", "ButtonMask"}));
+                          "ButtonGet300Diamonds", "ButtonGameOverRestart", "ButtonMask", "share"}));
     EXPECT_EQ(focused(), "ButtonGameOverRestart");
-    h.controls.Pad(PadButton::Down, true);
-    h.controls.Pad(PadButton::Down, false);
+    auto pad = [&](PadButton b) {
+        h.controls.Pad(b, true);
+        h.Step(1);
+        h.controls.Pad(b, false);
+        h.Step(1);
+    };
+    pad(PadButton::Down);
     EXPECT_EQ(focused(), "ButtonMask");
-    h.controls.Pad(PadButton::A, true);
-    h.host.Step(1);
-    h.controls.Pad(PadButton::A, false);
-    h.host.Step(90);
+    pad(PadButton::Down);
+    ASSERT_EQ(focused(), "share");
+    ASSERT_TRUE(h.offer.rect());
+    EXPECT_EQ(h.controls.Focused()->rect.min.y, h.offer.rect()->min.y) << "the ring goes round it";
+    pad(PadButton::A);
+    h.Press(HostKey::Enter);
+    h.Press(HostKey::Space);
+    h.Step(60);
+    EXPECT_EQ(h.shares, 3);
+    EXPECT_TRUE(h.Game().gameOver);
+    EXPECT_EQ(h.host.world().sceneLoads(), 1);
+    EXPECT_EQ(focused(), "share");
+    pad(PadButton::Up);
+    EXPECT_EQ(focused(), "ButtonMask");
+    pad(PadButton::A);
+    h.Step(90);
     EXPECT_EQ(names(),
               (V{"ButtonNext", "ButtonPrevious", "ButtonSelect", "ButtonSelect", "ButtonSelect", "ButtonCloseMask"}));
     EXPECT_EQ(focused(), "ButtonCloseMask") << "a new screen starts on its first";
     h.Press(HostKey::Escape);  // the shop's close, not a pause
-    h.host.Step(90);
+    h.Step(90);
     EXPECT_FALSE(h.controls.held());
     EXPECT_EQ(focused(), "ButtonGameOverRestart");
     h.Press(HostKey::Escape);  // no close here: a pause
@@ -176,13 +204,13 @@ TEST(HostControls, FocusWalksEachScreenInReadingOrderAndPresses) {
     // Left and Right neither move the focus nor press.
     h.Press(HostKey::Left);
     h.Press(HostKey::Right);
-    h.host.Step(30);
+    h.Step(30);
     EXPECT_EQ(focused(), "ButtonGameOverRestart");
     h.Press(HostKey::Up);
     h.Press(HostKey::Up);
     EXPECT_EQ(focused(), "ButtonContinueWithDiamond");
     h.Press(HostKey::Enter);
-    h.host.Step(120);
+    h.Step(120);
     EXPECT_FALSE(h.Game().gameOver) << "the continue for 100 diamonds";
     EXPECT_FALSE(h.controls.Focused()) << "no focus while the run goes on";
 }
@@ -193,16 +221,16 @@ TEST(HostControls, PadHopsInTheRunAndItsLossPauses) {
     Hands h;
     auto tap = [&](PadButton b) {
         h.controls.Pad(b, true);
-        h.host.Step(1);
+        h.Step(1);
         h.controls.Pad(b, false);
-        h.host.Step(30);
+        h.Step(30);
     };
     tap(PadButton::Left);
     EXPECT_EQ(h.Game().points, 1);
     tap(PadButton::RightShoulder);
     EXPECT_EQ(h.Game().points, 3);
     h.controls.Pad(PadButton::X, true);  // held as the pad goes
-    h.host.Step(30);
+    h.Step(30);
     h.controls.PadGone();  // what it held lifts
     EXPECT_TRUE(h.controls.held());
     tap(PadButton::B);

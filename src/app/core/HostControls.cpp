@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "app/core/ShareOffer.h"
 #include "game/port/GamePort.h"
 
 namespace Corvala::Skerrit::App {
@@ -165,9 +167,39 @@ void HostControls::Press(const std::optional<UiItem>& item, int by, bool down) {
         if (!world_.fullScreenAd()) return;
     }
     if (!item) return;
+    if (item->name == kShare) {  // the host's own: nothing reaches the game
+        if (sharePress_) sharePress_();
+        return;
+    }
     pressAt_ = item->rect.center();
     pressBy_ = by;
     world_.PointerDown(kButtonKeyPointer, pressAt_);
+}
+
+void HostControls::OfferShare(const ShareOffer* offer, std::function<void()> press) {
+    share_ = offer;
+    sharePress_ = std::move(press);
+}
+
+World::ButtonScreen HostControls::Buttons() {
+    World::ButtonScreen screen = world_.PressableButtons();
+    if (!share_ || !share_->rect()) return screen;
+    // Only on the game over itself: the shop or the prompt over it, or a card, hide the offer.
+    auto isRestart = [](const UiItem& b) { return b.name == "ButtonGameOverRestart"; };
+    if (screen.buttons.empty() || !isRestart(screen.buttons[screen.first])) return screen;
+    const Engine::Rect2 restart = screen.buttons[screen.first].rect;
+    UiItem share;
+    share.name = kShare;
+    share.rect = *share_->rect();
+    share.active = share.clickable = true;
+    share.layer = screen.layer;
+    screen.buttons.push_back(std::move(share));
+    World::InReadingOrder(screen.buttons);
+    for (size_t i = 0; i < screen.buttons.size(); ++i)
+        if (isRestart(screen.buttons[i]) && screen.buttons[i].rect.min.x == restart.min.x &&
+            screen.buttons[i].rect.min.y == restart.min.y)
+            screen.first = i;
+    return screen;
 }
 
 size_t HostControls::FocusIn(const World::ButtonScreen& screen) {
@@ -183,7 +215,7 @@ size_t HostControls::FocusIn(const World::ButtonScreen& screen) {
 }
 
 std::optional<UiItem> HostControls::Focused() {
-    const World::ButtonScreen screen = world_.PressableButtons();
+    const World::ButtonScreen screen = Buttons();
     const size_t at = FocusIn(screen);
     if (screen.buttons.empty()) return std::nullopt;
     return screen.buttons[at];
@@ -191,7 +223,7 @@ std::optional<UiItem> HostControls::Focused() {
 
 void HostControls::MoveFocus(int step) {
     if (paused()) return;
-    const World::ButtonScreen screen = world_.PressableButtons();
+    const World::ButtonScreen screen = Buttons();
     const size_t from = FocusIn(screen), n = screen.buttons.size();
     if (n == 0) return;
     const size_t at = size_t((int(from) + step + int(n)) % int(n));

@@ -6,6 +6,7 @@
 // A tap while the line shows only resumes; it reaches nothing in the game.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "engine/render/RenderList.h"
 
 namespace Corvala::Skerrit::App {
+
+class ShareOffer;
 
 // The numbers are the page's too (web/skerrit.js).
 enum class HostKey {
@@ -101,6 +104,14 @@ public:
     };
     Rumble TakeRumble();
 
+    // The host's "share" (ShareOffer), while it shows beside the game over's buttons, joins
+    // the focus where reading order puts it among them; Enter, Space or A on it calls `press`,
+    // and the game never sees that press.
+    void OfferShare(const ShareOffer* offer, std::function<void()> press);
+    static constexpr const char* kShare = "share";  // its name among the focused buttons
+    // The buttons the focus walks now: the screen's (World::PressableButtons) and the share.
+    World::ButtonScreen Buttons();
+
     // The button that has the focus now, as laid out now: the screen's first until a key or
     // the pad moves it. None during a run.
     std::optional<UiItem> Focused();
@@ -135,6 +146,8 @@ private:
     unsigned away_ = 0;
     bool held_ = false;
     size_t soundsSeen_ = 0;
+    const ShareOffer* share_ = nullptr;
+    std::function<void()> sharePress_;
 };
 
 }  // namespace Corvala::Skerrit::App

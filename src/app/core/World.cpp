@@ -100,8 +100,16 @@ World::ButtonScreen World::PressableButtons() {
     out.layer = main->layer;
     for (const UiItem& item : items)
         if (item.layer == out.layer && pressable(item)) out.buttons.push_back(item);
+    InReadingOrder(out.buttons);
+    const std::vector<UiItem>& b = out.buttons;
+    for (size_t i = 0; i < b.size(); ++i)
+        if (b[i].name == main->name && b[i].rect.min.x == main->rect.min.x && b[i].rect.min.y == main->rect.min.y)
+            out.first = i;
+    return out;
+}
+
+void World::InReadingOrder(std::vector<UiItem>& b) {
     // Rows: a button whose middle lies within the height of a row's first button joins it.
-    std::vector<UiItem>& b = out.buttons;
     std::stable_sort(b.begin(), b.end(),
                      [](const UiItem& l, const UiItem& r) { return l.rect.center().y < r.rect.center().y; });
     for (size_t row = 0; row < b.size();) {
@@ -111,10 +119,6 @@ World::ButtonScreen World::PressableButtons() {
                          [](const UiItem& l, const UiItem& r) { return l.rect.center().x < r.rect.center().x; });
         row = end;
     }
-    for (size_t i = 0; i < b.size(); ++i)
-        if (b[i].name == main->name && b[i].rect.min.x == main->rect.min.x && b[i].rect.min.y == main->rect.min.y)
-            out.first = i;
-    return out;
 }
 
 bool World::fullScreenAd() {

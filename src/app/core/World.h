@@ -114,6 +114,8 @@ public:
         size_t first = 0;
     };
     ButtonScreen PressableButtons();
+    // Buttons put in reading order, as PressableButtons lists them.
+    static void InReadingOrder(std::vector<UiItem>& buttons);
     // An interstitial or a video card is up.
     bool fullScreenAd();
     // The frame to show, in window pixels: the scene drawn into the column, then the bands.

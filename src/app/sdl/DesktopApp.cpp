@@ -410,6 +410,11 @@ struct DesktopApp::Impl {
     // A press on "share": the link goes to the clipboard, the game never sees the press.
     bool Shared(Engine::Vec2 p) {
         if (controls->paused() || !share->Takes(p)) return false;
+        Share();
+        return true;
+    }
+    // From a click, a finger, or the focus on "share" and Enter, Space or A.
+    void Share() {
         const std::string link = options.shareLink ? options.shareLink() : "";
         if (!link.empty() && SDL_SetClipboardText(link.c_str()) == 0) {
             note = "link copied";
@@ -420,7 +425,6 @@ struct DesktopApp::Impl {
                                  (link.empty() ? "none kept" : SDL_GetError()) + ")");
         }
         noteUntil = Seconds() + 2.5;
-        return true;
     }
 
     void HandleKey(const SDL_KeyboardEvent& k, bool down) {
@@ -467,6 +471,7 @@ DesktopApp::DesktopApp(const DesktopOptions& o, World& world, const std::functio
     m.world = &world;
     m.controls = std::make_unique<HostControls>(world);
     m.share = std::make_unique<ShareOffer>(world);
+    m.controls->OfferShare(m.share.get(), [&m] { m.Share(); });
     if (!m.video.ok) return;
     if (!o.playback) m.pads = std::make_unique<SdlGamepads>();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");

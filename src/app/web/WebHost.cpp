@@ -13,7 +13,9 @@ namespace {
 constexpr float kFirstFrame = 1.f / 60.f;  // no earlier timestamp to measure from
 }  // namespace
 
-WebHost::WebHost(WorldOptions options) : world_(std::move(options)) {}
+WebHost::WebHost(WorldOptions options) : world_(std::move(options)) {
+    controls_.OfferShare(&share_, [this] { sharePressed_ = true; });
+}
 
 void WebHost::Frame(double nowMs, int audioQueued) {
     float dt = kFirstFrame;
@@ -49,8 +51,8 @@ void WebHost::Frame(double nowMs, int audioQueued) {
     }
 
     world_.Draw(list_);
-    if (!player_) controls_.AddFocusRing(list_);
     if (!controls_.paused()) share_.Draw(list_);
+    if (!player_) controls_.AddFocusRing(list_);  // the share may have it
     if (controls_.showsPauseLine()) HostControls::AddLine(list_, "paused");
     // As the window says it: a replay's end, or where it stopped; then a game of one's own.
     if (player_ && playbackState_ == "ended")
