@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/SoftwareCompositor.h"
 #include "engine/ui/SceneRenderer.h"
 #include "engine/ui/UiTestScene.h"
+#include "tween/Shortcuts.h"
 
 #if SKERRIT_HAVE_SDL
 #include "app/sdl/ScreenshotRenderer.h"
@@ -175,6 +179,95 @@ TEST(SceneRenderer, APictureShownLargeIsDrawnFromItsLargerCopy) {
     EXPECT_EQ(w.Render().items[1].sprite, middle.get());
     w.h.red->transform()->SetLocalScale({0.1f, 0.1f, 1});
     EXPECT_EQ(w.Render().items[1].sprite, small.get());
+}
+
+// What the window does with each frame: the GPU path's check and the compositor's changes
+// into a target that keeps its picture. Both must tell every change of what the scene shows,
+// however small: calling a changed frame unchanged leaves a wrong picture on screen.
+struct Shown {
+    RepeatedFrame repeated;
+    SoftwareCompositor compositor;
+    Image target{kW, kH};
+    std::map<std::pair<std::string, int>, Image> pictures;  // a text's picture: its length x px
+    SoftwareCompositor::TextPicture texts = [this](const std::string& text, int px) {
+        Image& img = pictures[{text, px}];
+        if (img.width == 0) {
+            img = Image(int(text.size()) * px / 2 + 1, px);
+            for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+        }
+        return &img;
+    };
+    // Whether the list was drawn again (by either path: they must agree).
+    bool Redraws(const RenderList& list) {
+        const bool again = !repeated.Repeats(list);
+        const PixelRect drawn =
+            compositor.DrawChanges(list, {target.rgba.data(), kW, kH, kW * 4, SoftwareCompositor::Order::Rgba}, texts);
+        EXPECT_EQ(again, !drawn.empty()) << "the two paths disagree";
+        return again;
+    }
+};
+
+TEST(SceneRenderer, EveryChangeOfWhatTheSceneShowsRedrawsAndNothingElseDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(World&)> change;
+        bool redraws;
+    };
+    const Case cases[] = {
+        {"nothing", [](World&) {}, false},
+        {"a label's text", [](World& w) { w.h.label->text = "SCORF"; }, true},
+        {"a label's size", [](World& w) { w.h.label->fontSize = 81; }, true},
+        {"a colour by a hair", [](World& w) { w.h.red->color.g = 1e-6f; }, true},
+        {"a picture of the same pixels", [](World& w) { w.h.red->sprite = FlatSprite(255); }, true},
+        {"a transform by a hair",
+         [](World& w) {
+             w.h.blue->transform()->SetPosition({-0.5f + 1e-6f, 0, 0});
+         },
+         true},
+        {"a group's opacity", [](World& w) { w.h.panelGroup->alpha = 0.49f; }, true},
+        {"the camera's clear",
+         [](World& w) {
+             Camera::Main(w.rt.scene())->clearColor = Color{0, 0, 0, 1};
+         },
+         true},
+        {"an item removed", [](World& w) { w.h.green->SetEnabled(false); }, true},
+        {"an item added",
+         [](World& w) {
+             auto* o = w.rt.scene().CreateObject("More");
+             auto* r = o->Add<SpriteDrawer>();
+             r->sprite = FlatSprite(100);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Shown shown;
+        EXPECT_TRUE(shown.Redraws(w.Render())) << c.name << ": the first frame";
+        EXPECT_FALSE(shown.Redraws(w.Render())) << c.name << ": the same frame again";
+        c.change(w);
+        EXPECT_EQ(shown.Redraws(w.Render()), c.redraws) << c.name;
+        EXPECT_FALSE(shown.Redraws(w.Render())) << c.name << ": shown again";
+    }
+}
+
+// A tween draws every frame it moves, its last small step too, and the frame after it ends
+// is the same picture.
+TEST(SceneRenderer, ATweenRedrawsToItsLastStepThenRests) {
+    World w;
+    Corvala::Tweening::InstallTweens(w.rt);
+    Shown shown;
+    shown.Redraws(w.Render());
+    Corvala::Tweening::MoveXTo(w.h.red->transform(), 0.01f, 0.5f);  // out-quad: the last step is tiny
+    int moved = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        const float before = w.h.red->transform()->position().x;
+        w.rt.Step(1.f / 60);
+        const bool moves = w.h.red->transform()->position().x != before;
+        moved += moves;
+        EXPECT_EQ(shown.Redraws(w.Render()), moves) << "frame " << frame;
+    }
+    EXPECT_EQ(moved, 30);
+    EXPECT_EQ(w.h.red->transform()->position().x, 0.01f);
 }
 
 TEST(UiLayout, AnchoredPositionIsTheLocalPositionAndScaleCarriesDown) {

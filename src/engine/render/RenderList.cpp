@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "engine/render/Sprite.h"
 
@@ -207,21 +210,60 @@ void Occlusion::Find(const RenderList& list, int width, int height, Rounding rou
         }
 }
 
-bool SameDrawing(const DrawItem& a, const DrawItem& b) {
-    // The same bits draw the same pixels (a zero of the other sign only draws again).
-    if (a.kind != b.kind || a.sprite != b.sprite || std::memcmp(&a.color, &b.color, sizeof(Color)) != 0 ||
-        std::memcmp(a.corners, b.corners, sizeof(a.corners)) != 0 || std::memcmp(a.uv, b.uv, sizeof(a.uv)) != 0)
-        return false;
-    return a.kind != DrawItem::Kind::Text || (a.text == b.text && a.fontPx == b.fontPx && a.align == b.align);
+namespace {
+
+// The bytes of an item from its sprite to its alignment: all it draws but its text.
+constexpr size_t kPlainBytes = offsetof(DrawItem, align) + sizeof(TextAlign);
+static_assert(std::is_standard_layout_v<DrawItem> && offsetof(DrawItem, sprite) == 0 &&
+                  kPlainBytes == sizeof(const Sprite*) + 8 * sizeof(Vec2) + sizeof(Color) + sizeof(float) +
+                                     sizeof(DrawItem::Kind) + sizeof(TextAlign),
+              "no padding among the bytes compared: it would hold whatever was there");
+
+// The same bits draw the same pixels (a zero of the other sign only draws again). Sixteen
+// bytes at a time, folded together with no branch: a call to memcmp costs more than the
+// comparing for so few bytes.
+using Bytes16 = uint64_t __attribute__((vector_size(16)));
+static_assert(kPlainBytes == 6 * sizeof(Bytes16) + 4);
+
+template <size_t... K>
+inline Bytes16 Diff16(const unsigned char* p, const unsigned char* q, std::index_sequence<K...>) {
+    Bytes16 x[sizeof...(K)], y[sizeof...(K)];
+    ((std::memcpy(&x[K], p + K * 16, 16), std::memcpy(&y[K], q + K * 16, 16)), ...);
+    return ((x[K] ^ y[K]) | ...);
+}
+
+inline bool SamePlain(const DrawItem& a, const DrawItem& b) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&a);
+    const auto* q = reinterpret_cast<const unsigned char*>(&b);
+    const Bytes16 d = Diff16(p, q, std::make_index_sequence<6>{});
+    uint32_t x, y;
+    std::memcpy(&x, p + 96, 4);
+    std::memcpy(&y, q + 96, 4);
+    return ((d[0] | d[1]) | (x ^ y)) == 0;
+}
+
+inline bool SameText(const DrawItem& a, const DrawItem& b) {
+    return a.kind != DrawItem::Kind::Text || a.text == b.text;
+}
+
+}  // namespace
+
+bool SameDrawing(const DrawItem& a, const DrawItem& b) { return SamePlain(a, b) && SameText(a, b); }
+
+size_t SameItems(const std::vector<DrawItem>& now, const std::vector<DrawItem>& last,
+                 const std::vector<uint64_t>& lastIds) {
+    const size_t n = std::min({now.size(), last.size(), lastIds.size()});
+    size_t i = 0;
+    for (; i < n; ++i) {
+        const DrawItem& d = now[i];
+        if (!SamePlain(d, last[i]) || (d.sprite ? d.sprite->id() : 0) != lastIds[i] || !SameText(d, last[i])) break;
+    }
+    return i;
 }
 
 bool RepeatedFrame::Repeats(const RenderList& list) {
     bool same = known_ && width_ == list.width && height_ == list.height && clear_ == list.clear &&
-                items_.size() == list.items.size();
-    for (size_t i = 0; same && i < list.items.size(); ++i) {
-        const DrawItem& d = list.items[i];
-        same = SameDrawing(d, items_[i]) && ids_[i] == (d.sprite ? d.sprite->id() : 0);
-    }
+                items_.size() == list.items.size() && SameItems(list.items, items_, ids_) == items_.size();
     if (same) return true;
     known_ = true;
     width_ = list.width;

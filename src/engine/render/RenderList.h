@@ -15,22 +15,25 @@ struct Sprite;
 enum class TextAlign { Left, Center, Right };
 
 struct DrawItem {
-    enum class Kind { Quad, Text, Rect } kind = Kind::Quad;
+    enum class Kind { Quad, Text, Rect };
     // Quad: sprite may be null for a solid colour. Corners are screen pixels (y down) in the
     // order top-left, top-right, bottom-right, bottom-left of the picture; uv matches them.
     // Rect: a solid colour filling an axis-aligned rectangle; corners and a null sprite as for
     // an untextured quad, so a backend that does not know rectangles can draw it as one.
     // A backend asks the sprite for its pixels only when it draws the quad: what it leaves
     // out (under a closed wipe) is never drawn into a picture.
+    // Every field but the text lies in one run of bytes with no padding, so two items are
+    // compared with one memcmp (SameDrawing); keep new plain fields inside it.
     const Sprite* sprite = nullptr;  // valid while the scene the list was built from keeps it
     Vec2 corners[4];
     Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     Color color = Color::White();  // tint, multiplied with the picture
     // Text: drawn inside the rectangle given by corners[0] (top-left) and corners[2]
     // (bottom-right), vertically centred, aligned horizontally; fontPx is the glyph height.
-    std::string text;
     float fontPx = 32;
+    Kind kind = Kind::Quad;
     TextAlign align = TextAlign::Center;
+    std::string text;
 };
 
 struct RenderList {
@@ -59,6 +62,10 @@ bool SolidColor(const Image& image, Color& out);
 // The two items draw the same pixels (the same sprite object, placed and tinted alike). A
 // sprite freed and another made at its address compares equal here: compare ids too.
 bool SameDrawing(const DrawItem& a, const DrawItem& b);
+// How many items from the start of `now` draw what those of `last` drew, where `lastIds` are
+// the ids of `last`'s sprites (0 for none) as they were when it was drawn.
+size_t SameItems(const std::vector<DrawItem>& now, const std::vector<DrawItem>& last,
+                 const std::vector<uint64_t>& lastIds);
 
 // Tells a frame whose list would draw the picture the last one did.
 class RepeatedFrame {

@@ -487,10 +487,13 @@ void SoftwareCompositor::SameIds(const RenderList& list) {
 PixelRect SoftwareCompositor::DrawChanges(const RenderList& list, const Target& t, const TextPicture& texts) {
     skipped_ = fromLayer_ = 0;
     if (!t.pixels || t.width <= 0 || t.height <= 0) return {};
-    SameIds(list);
     const IRect screen{0, 0, t.width, t.height};
     const bool sameTarget = drawnBefore_ && layerW_ == t.width && layerH_ == t.height && layerOrder_ == t.order &&
                             layerClear_ == list.clear;
+    // At rest nothing changed at all: told by one pass over the items.
+    if (sameTarget && list.items.size() == last_.size() && SameItems(list.items, last_, lastIds_) == last_.size())
+        return {};
+    SameIds(list);
     if (!sameTarget) {
         DrawIn(list, t, texts, screen);
         return screen;
@@ -541,10 +544,7 @@ void SoftwareCompositor::DrawIn(const RenderList& list, const Target& target, co
     size_t same = 0;
     const bool sameTarget = drawnBefore_ && layerW_ == t.width && layerH_ == t.height && layerOrder_ == t.order &&
                             layerClear_ == list.clear;
-    if (sameTarget)
-        while (same < n && same < last_.size() && SameDrawing(list.items[same], last_[same]) &&
-               ids_[same] == lastIds_[same])
-            ++same;
+    if (sameTarget) same = SameItems(list.items, last_, lastIds_);
     for (bool cut = true; cut && same > 0;) {
         cut = false;
         if (occlusion_.clearHidden() && occlusion_.clearHiddenBy() >= same) same = 0;
