@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "app/core/HeadlessHost.h"
+#include "app/core/PngFile.h"
 #include "app/sdl/ScreenshotRenderer.h"
 #include "app/sdl/TextPictures.h"
 #include "engine/core/Log.h"
 #include "engine/render/SoftwareCompositor.h"
 #include "engine/render/Sprite.h"
+#include "game/player/PlayerManager.h"
 
 using namespace Corvala;
 using Engine::Color;
@@ -342,6 +344,128 @@ TEST(SoftwareCompositor, OnlyTheChangedPartIsDrawnAndThePictureIsAFullRedraws) {
         for (int frame = 0; frame < 3 && !HasFatalFailure(); ++frame) odd.Show(list, c.name);
     }
     EXPECT_EQ(odd.unchanged, 2 * int(std::size(changes)));
+}
+
+// The fast drawing gives the plain per-pixel drawing's bytes exactly, in every screen the
+// game shows: the opening, the menu, play, the game over with the house ad's card and
+// without, and the shop, in a tall window and a phone-sized one. SKERRIT_FRAMES_DIR=DIR
+// writes the frames compared there as PNGs, to look at.
+TEST(SoftwareCompositor, FastDrawingIsThePlainDrawingByteForByte) {
+    const char* dir = std::getenv("SKERRIT_FRAMES_DIR");
+    struct Window {
+        int w, h;
+        Engine::Ads::Fill ads;  // Fill: the house ad's card at the game over, and no further
+    };
+    const Engine::Ads::Fill none = Engine::Ads::Fill::None, fill = Engine::Ads::Fill::Fill;
+    for (const Window win :
+         {Window{1080, 1920, none}, Window{360, 640, none}, Window{1080, 1920, fill}, Window{360, 640, fill}}) {
+        const bool card = win.ads == fill;
+        Engine::Log::SetEcho(false);
+        Skerrit::App::HeadlessHost::Options o;
+        o.width = win.w;
+        o.height = win.h;
+        o.ads = win.ads;
+        Skerrit::App::HeadlessHost host(std::move(o));
+        host.store().WriteInt("DIAMOND", 700);
+        host.store().WriteInt("SCORE_BEST", 12);
+        host.LoadGame();
+        Kept kept;
+        RenderList list;
+        int compared = 0;
+        auto compare = [&](const std::string& where) {
+            host.world().Draw(list);
+            const Image fast = kept.Draw(list);
+            Image plain(list.width, list.height);
+            SoftwareCompositor::DrawPlain(
+                list, {plain.rgba.data(), plain.width, plain.height, plain.width * 4, SoftwareCompositor::Order::Rgba},
+                [&kept](const std::string& t, int px) { return kept.texts.Get(t, px); });
+            const Diff d = Compare(fast, plain);
+            ASSERT_EQ(d.most, 0) << win.w << "x" << win.h << ", " << where << " at " << d.x << "," << d.y;
+            if (dir)
+                Skerrit::App::WritePngFile(std::string(dir) + "/" + std::to_string(win.w) + (card ? "-card-" : "-") +
+                                               std::to_string(compared) + ".png",
+                                           fast);
+            ++compared;
+        };
+        auto steps = [&](int frames, int every, const char* where) {
+            for (int i = 1; i <= frames && !HasFatalFailure(); ++i) {
+                host.Step(1);
+                if (i % every == 0) compare(std::string(where) + " " + std::to_string(i));
+            }
+        };
+        steps(card ? 30 : 150, 15, "opening, frame");  // the wipe opens on the menu
+        host.TapRight();
+        steps(90, card ? 45 : 9, "play, frame");  // hops, the block turning in the air
+        host.scene().FindFirst<Skerrit::PlayerManager>()->LaunchGameOver();
+        steps(240, 30, card ? "the card, frame" : "game over, frame");
+        if (!card) {
+            for (const auto& item : host.world().UiItems())
+                if (item.name == "ButtonMask") host.TapAt(item.rect.center());
+            steps(90, 30, "the shop, frame");
+        }
+        Engine::Log::SetEcho(true);
+        EXPECT_GE(compared, card ? 12 : 30);
+    }
+}
+
+// Lists built to take every shortcut of the fast drawing and its edges: a stretched first
+// picture over the clear colour, cut by the screen and by a partial redraw, mirrored, faint
+// enough that most texels change nothing, texts over it; each against the plain drawing.
+TEST(SoftwareCompositor, ShortcutsDrawWhatThePlainDrawingDraws) {
+    const auto checker = Checkered(7, 5);
+    const Color faint{1, 1, 1, 0.04f}, tint{0.9f, 0.5f, 0.3f, 0.7f};
+    DrawItem part = Picture(checker, {100, 40}, {20, 20}, 0, tint);
+    part.uv[0] = part.uv[3] = {2.f / 7, 0};
+    part.uv[1] = part.uv[2] = {5.f / 7, 0};
+    part.uv[2].y = part.uv[3].y = 0.6f;
+    struct Case {
+        const char* name;
+        std::vector<DrawItem> items;
+    };
+    const std::vector<Case> cases = {
+        {"a faint glow first", {Picture(checker, {100, 90}, {80, 70}, 0, faint)}},
+        {"a glow past every edge", {Picture(checker, {100, 100}, {130, 140}, 0, {1, 0.8f, 0.6f, 0.5f})}},
+        {"a mirrored glow past an edge", {Picture(checker, {20, 150}, {-60, 80}, 0, tint)}},
+        {"a glow off the screen", {Picture(checker, {-100, 90}, {40, 40}, 0, tint), part}},
+        {"an untinted picture first", {Picture(checker, {100, 90}, {70, 70}, 0), part}},
+        {"a box first",
+         {Box(10, 10, 150.7f, 90.2f, {0.3f, 0.6f, 0.9f, 0.5f}), Picture(checker, {60, 60}, {30, 30}, 0, faint)}},
+        {"tinted at their own size, past the edges",
+         {Picture(checker, {100, 100}, {100, 100}, 0, {1, 1, 1, 0.3f}),
+          Picture(checker, {1.5f, 50.5f}, {3.5f, 2.5f}, 0, tint),
+          Picture(checker, {198.5f, 197.5f}, {3.5f, 2.5f}, 0, faint), part}},
+        {"texts over a glow",
+         {Picture(checker, {100, 100}, {90, 95}, 0, faint),
+          Label("Left 12", 10, 20, 190, 50, Engine::TextAlign::Left, {0.1f, 0.1f, 0.2f, 0.85f}),
+          Label("right", 10.3f, 60, 190.6f, 90, Engine::TextAlign::Right, {1, 0.8f, 0.2f, 0.6f}),
+          Label("centre past the edge", -80, 150, 120, 180, Engine::TextAlign::Center, {0.5f, 1, 1, 1})}},
+    };
+    Skerrit::App::TextPictures texts{""};
+    auto pictures = [&texts](const std::string& t, int px) { return texts.Get(t, px); };
+    for (const Case& c : cases) {
+        RenderList list;
+        list.width = 200;
+        list.height = 200;
+        list.clear = {0.1f, 0.2f, 0.3f, 0.5f};
+        list.items = c.items;
+        Image plain(200, 200), shown(200, 200);
+        const SoftwareCompositor::Target target{plain.rgba.data(), 200, 200, 800, SoftwareCompositor::Order::Bgra};
+        const SoftwareCompositor::Target window{shown.rgba.data(), 200, 200, 800, SoftwareCompositor::Order::Bgra};
+        SoftwareCompositor::DrawPlain(list, target, pictures);
+        // Whole, then again after a small box came and moved (drawn only around it).
+        SoftwareCompositor compositor;
+        compositor.DrawChanges(list, window, pictures);
+        EXPECT_EQ(shown.rgba, plain.rgba) << c.name;
+        list.items.push_back(Box(30, 150, 34, 154, {0, 1, 0, 1}));
+        compositor.DrawChanges(list, window, pictures);
+        DrawItem& box = list.items.back();
+        box.corners[0].x = box.corners[3].x = 40;
+        box.corners[1].x = box.corners[2].x = 44;
+        const Engine::PixelRect drawn = compositor.DrawChanges(list, window, pictures);
+        EXPECT_LT((drawn.x1 - drawn.x0) * (drawn.y1 - drawn.y0), 200 * 100) << c.name << ": drawn whole";
+        SoftwareCompositor::DrawPlain(list, target, pictures);
+        EXPECT_EQ(shown.rgba, plain.rgba) << c.name << ", after a box moved";
+    }
 }
 
 #endif

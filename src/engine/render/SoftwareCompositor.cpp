@@ -31,6 +31,7 @@ using IRect = PixelRect;
 // A target with the part of it that a frame draws (the rest already shows the picture).
 struct Surface : SoftwareCompositor::Target {
     IRect clip;
+    bool plain = false;  // every pixel blended on its own, none of the shortcuts
 };
 
 IRect Intersect(IRect a, IRect b) {
@@ -156,57 +157,193 @@ void FillBlended(const Surface& t, IRect r, const Rgba8& c) {
     for (int y = r.y0; y < r.y1; ++y) BlendRow(Row(t, y) + size_t(r.x0) * 4, p.data(), k.data(), n);
 }
 
-// A picture's texels `src` (x, y, w, h, within the picture) stretched over `dst` by nearest
-// texel, the sample of each target pixel taken in 16.16 fixed point from the middle of its
-// step; the part of `dst` outside the target is cut away after the stepping is set, so a
-// picture half off the edge samples as it would whole. `flipX`/`flipY` mirror it.
-void Copy(const Surface& t, const Image& img, IRect src, IRect dst, const Rgba8& tint, bool flipX, bool flipY,
-          Blend mode) {
+// The sampling of a picture's texels `src` (x, y, w, h, within the picture) stretched over
+// `dst` by nearest texel, the sample of each target pixel taken in 16.16 fixed point from the
+// middle of its step; the part of `dst` outside the target is cut away after the stepping is
+// set, so a picture half off the edge samples as it would whole. `flipX`/`flipY` mirror it.
+struct Sampling {
+    IRect vis;             // the pixels drawn
+    const int* cols;       // the texel column of each of them, left to right
+    int firstCol, endCol;  // the texel columns sampled: [firstCol, endCol)
+    bool unscaledX;        // cols run one texel a pixel, left to right
+    // The texel row of target row y.
+    int Row(int y) const {
+        const int j = flipY ? dst.y1 - 1 - y : y - dst.y0;
+        return src.y0 + int((incy / 2 + uint32_t(j) * incy) >> 16);
+    }
+    IRect src, dst;
+    uint32_t incy;
+    bool flipY;
+};
+
+bool Sample(const Surface& t, IRect src, IRect dst, bool flipX, bool flipY, Sampling& s) {
     const int dw = dst.x1 - dst.x0, dh = dst.y1 - dst.y0, sw = src.x1 - src.x0, sh = src.y1 - src.y0;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-    const IRect vis = Drawn(dst, t);
-    if (vis.empty()) return;
-    const Layout L = LayoutOf(t.order);
-    const uint32_t incx = (uint32_t(sw) << 16) / uint32_t(dw), incy = (uint32_t(sh) << 16) / uint32_t(dh);
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;
+    s.vis = Drawn(dst, t);
+    if (s.vis.empty()) return false;
+    const uint32_t incx = (uint32_t(sw) << 16) / uint32_t(dw);
+    s.incy = (uint32_t(sh) << 16) / uint32_t(dh);
+    s.src = src;
+    s.dst = dst;
+    s.flipY = flipY;
     // Texel column of each visible pixel, worked out once.
     thread_local std::vector<int> cols;
-    cols.resize(size_t(vis.x1 - vis.x0));
-    for (int x = vis.x0; x < vis.x1; ++x) {
-        int i = flipX ? dst.x1 - 1 - x : x - dst.x0;
-        cols[size_t(x - vis.x0)] = src.x0 + int((incx / 2 + uint32_t(i) * incx) >> 16);
+    const int n = s.vis.x1 - s.vis.x0;
+    cols.resize(size_t(n));
+    for (int x = s.vis.x0; x < s.vis.x1; ++x) {
+        const int i = flipX ? dst.x1 - 1 - x : x - dst.x0;
+        cols[size_t(x - s.vis.x0)] = src.x0 + int((incx / 2 + uint32_t(i) * incx) >> 16);
     }
+    s.cols = cols.data();
+    s.firstCol = std::min(cols.front(), cols.back());
+    s.endCol = std::max(cols.front(), cols.back()) + 1;
+    s.unscaledX = !flipX && incx == 1u << 16;
+    return true;
+}
+
+// The shares of each texel of a row in [first, end), and whether any is not clear (a texel
+// whose tinted alpha is 0 has p = 0 and k = 255: it leaves the pixel as it was).
+bool RowShares(const uint8_t* srow, int first, int end, const Rgba8& m, Layout L, uint32_t* texP, uint32_t* texK) {
+    bool any = false;
+    for (int x = first; x < end; ++x) {
+        const uint8_t* s = srow + size_t(x) * 4;
+        if (s[3] * m.a < 255) {  // a tinted alpha of 0
+            texP[x] = 0;
+            texK[x] = ~0u;
+            continue;
+        }
+        Shares(s, m, L, reinterpret_cast<uint8_t*>(&texP[x]), reinterpret_cast<uint8_t*>(&texK[x]));
+        any = true;
+    }
+    return any;
+}
+
+// The spans [a, b) of a row of n pixels whose shares change them (k not all 255), as pairs;
+// gaps of a few pixels are blended through, which leaves them as they are.
+void ChangingSpans(const uint32_t* k, int n, std::vector<int>& spans) {
+    spans.clear();
+    constexpr int kGap = 8;
+    for (int x = 0; x < n;) {
+        while (x < n && k[x] == ~0u) ++x;
+        if (x == n) break;
+        const int a = x;
+        int b = x;
+        while (x < n) {
+            if (k[x] != ~0u) {
+                b = ++x;
+            } else if (x - b >= kGap) {
+                break;
+            } else {
+                ++x;
+            }
+        }
+        spans.push_back(a);
+        spans.push_back(b);
+    }
+}
+
+// The picture drawn through a sampling. `plain` draws every pixel by its blend on its own,
+// which the rest must match byte for byte.
+void Copy(const Surface& t, const Image& img, IRect src, IRect dst, const Rgba8& tint, bool flipX, bool flipY,
+          Blend mode) {
+    Sampling sm;
+    if (!Sample(t, src, dst, flipX, flipY, sm)) return;
+    const Layout L = LayoutOf(t.order);
+    const IRect vis = sm.vis;
     const int n = vis.x1 - vis.x0;
+    if (t.plain || mode != Blend::Tinted) {
+        for (int y = vis.y0; y < vis.y1; ++y) {
+            const uint8_t* srow = img.rgba.data() + size_t(sm.Row(y)) * size_t(img.width) * 4;
+            uint8_t* d = Row(t, y) + size_t(vis.x0) * 4;
+            for (int x = 0; x < n; ++x, d += 4) Put(mode, d, srow + size_t(sm.cols[x]) * 4, tint, L);
+        }
+        return;
+    }
+    // Tinted: each texel row's shares are worked out once (a stretched picture repeats its
+    // rows), spread over the pixels, and blended only where they change anything.
     thread_local std::vector<uint32_t> p, k;        // a pixel row's shares
     thread_local std::vector<uint32_t> texP, texK;  // one texel row's
-    if (mode == Blend::Tinted) {
+    thread_local std::vector<int> spans;
+    texP.resize(size_t(img.width));
+    texK.resize(size_t(img.width));
+    if (!sm.unscaledX) {
         p.resize(size_t(n));
         k.resize(size_t(n));
-        texP.resize(size_t(img.width));
-        texK.resize(size_t(img.width));
     }
+    const uint32_t *rowP = nullptr, *rowK = nullptr;
     int lastSy = -1;
     for (int y = vis.y0; y < vis.y1; ++y) {
-        const int j = flipY ? dst.y1 - 1 - y : y - dst.y0;
-        const int sy = src.y0 + int((incy / 2 + uint32_t(j) * incy) >> 16);
-        const uint8_t* srow = img.rgba.data() + size_t(sy) * size_t(img.width) * 4;
-        uint8_t* d = Row(t, y) + size_t(vis.x0) * 4;
-        if (mode == Blend::Tinted) {
-            // A stretched picture repeats its texel rows: their shares are worked out once.
-            if (sy != lastSy) {
-                for (int x = src.x0; x < src.x1; ++x)
-                    Shares(srow + size_t(x) * 4, tint, L, reinterpret_cast<uint8_t*>(&texP[size_t(x)]),
-                           reinterpret_cast<uint8_t*>(&texK[size_t(x)]));
-                for (int x = 0; x < n; ++x) {
-                    p[size_t(x)] = texP[size_t(cols[size_t(x)])];
-                    k[size_t(x)] = texK[size_t(cols[size_t(x)])];
-                }
-            }
+        const int sy = sm.Row(y);
+        if (sy != lastSy) {
             lastSy = sy;
-            BlendRow(d, reinterpret_cast<const uint8_t*>(p.data()), reinterpret_cast<const uint8_t*>(k.data()),
-                     size_t(n) * 4);
-        } else {
-            for (int x = 0; x < n; ++x, d += 4) Put(mode, d, srow + size_t(cols[size_t(x)]) * 4, tint, L);
+            const uint8_t* srow = img.rgba.data() + size_t(sy) * size_t(img.width) * 4;
+            if (!RowShares(srow, sm.firstCol, sm.endCol, tint, L, texP.data(), texK.data())) {
+                spans.clear();
+                continue;
+            }
+            if (sm.unscaledX) {
+                rowP = texP.data() + sm.cols[0];
+                rowK = texK.data() + sm.cols[0];
+            } else {
+                for (int x = 0; x < n; ++x) {
+                    p[size_t(x)] = texP[size_t(sm.cols[x])];
+                    k[size_t(x)] = texK[size_t(sm.cols[x])];
+                }
+                rowP = p.data();
+                rowK = k.data();
+            }
+            ChangingSpans(rowK, n, spans);
         }
+        uint8_t* d = Row(t, y) + size_t(vis.x0) * 4;
+        for (size_t i = 0; i < spans.size(); i += 2) {
+            const int a = spans[i], b = spans[i + 1];
+            BlendRow(d + size_t(a) * 4, reinterpret_cast<const uint8_t*>(rowP + a),
+                     reinterpret_cast<const uint8_t*>(rowK + a), size_t(b - a) * 4);
+        }
+    }
+}
+
+// A tinted picture that is the first thing drawn over the clear colour `c`: every pixel under
+// it is that colour, so each texel blends to one colour, worked out once, and the clear is
+// filled around it in the same pass.
+void CopyOverClear(const Surface& t, const Image& img, IRect src, IRect dst, const Rgba8& tint, bool flipX, bool flipY,
+                   const Rgba8& c) {
+    const Layout L = LayoutOf(t.order);
+    uint8_t under[4];
+    under[L.r] = uint8_t(c.r);
+    under[1] = uint8_t(c.g);
+    under[L.b] = uint8_t(c.b);
+    under[3] = 255;
+    Sampling sm;
+    if (!Sample(t, src, dst, flipX, flipY, sm)) {
+        Fill(t, t.clip, c);
+        return;
+    }
+    const IRect vis = sm.vis, clip = Intersect(t.clip, {0, 0, t.width, t.height});
+    Fill(t, {clip.x0, clip.y0, clip.x1, vis.y0}, c);
+    Fill(t, {clip.x0, vis.y1, clip.x1, clip.y1}, c);
+    Fill(t, {clip.x0, vis.y0, vis.x0, vis.y1}, c);
+    Fill(t, {vis.x1, vis.y0, clip.x1, vis.y1}, c);
+    thread_local std::vector<uint32_t> texColor;
+    texColor.resize(size_t(img.width));
+    const int n = vis.x1 - vis.x0;
+    int lastSy = -1;
+    for (int y = vis.y0; y < vis.y1; ++y) {
+        const int sy = sm.Row(y);
+        uint32_t* d = reinterpret_cast<uint32_t*>(Row(t, y)) + vis.x0;
+        if (sy == lastSy) {  // the same texel row: the row above again
+            std::memcpy(d, Row(t, y - 1) + size_t(vis.x0) * 4, size_t(n) * 4);
+            continue;
+        }
+        lastSy = sy;
+        const uint8_t* srow = img.rgba.data() + size_t(sy) * size_t(img.width) * 4;
+        for (int x = sm.firstCol; x < sm.endCol; ++x) {
+            uint8_t p[4], k[4], out[4];
+            Shares(srow + size_t(x) * 4, tint, L, p, k);
+            for (int i = 0; i < 4; ++i) out[i] = uint8_t(p[i] + uint16_t(uint16_t(k[i]) * under[i]) / 255);
+            std::memcpy(&texColor[size_t(x)], out, 4);
+        }
+        for (int x = 0; x < n; ++x) d[x] = texColor[size_t(sm.cols[x])];
     }
 }
 
@@ -319,10 +456,13 @@ void Triangle(const Surface& t, const Image* img, IPoint s0, IPoint s1, IPoint s
 
 // A quad as SDL's software renderer takes it: two triangles (0, 1, 2) and (0, 2, 3) that make
 // an upright rectangle exactly become one rectangle copy (or fill); any others are drawn as
-// triangles.
-void Quad(const Surface& t, const Image* img, const Vec2* xy, const Vec2* uv, const Rgba8& col, bool text) {
+// triangles. With `overClear`, the quad is the first thing drawn over that clear colour, which
+// is not filled yet: it is drawn with the clear in one pass where it can be (true), else
+// nothing is drawn (false).
+bool Quad(const Surface& t, const Image* img, const Vec2* xy, const Vec2* uv, const Rgba8& col, bool text,
+          const Rgba8* overClear = nullptr) {
     for (int i = 0; i < 4; ++i)
-        if (img && (uv[i].x < 0 || uv[i].y < 0 || uv[i].x > 1 || uv[i].y > 1)) return;
+        if (img && (uv[i].x < 0 || uv[i].y < 0 || uv[i].x > 1 || uv[i].y > 1)) return false;
     const int k[3] = {0, 2, 3};
     const float x0 = xy[k[0]].x, y0 = xy[k[0]].y, x1 = xy[k[1]].x, y1 = xy[k[1]].y, x2 = xy[k[2]].x, y2 = xy[k[2]].y;
     int A, B;
@@ -356,12 +496,12 @@ void Quad(const Surface& t, const Image* img, const Vec2* xy, const Vec2* uv, co
             if (flipX) sw = -sw, sx -= sw;
             if (flipY) sh = -sh, sy -= sh;
             IRect s{std::max(sx, 0), std::max(sy, 0), std::min(sx + sw, img->width), std::min(sy + sh, img->height)};
-            if (s.empty()) return;
+            if (s.empty()) return false;
             if (!flipX && !flipY) {
                 // Left out when none of it meets the target.
                 const float ax0 = std::max(dx, 0.f), ax1 = std::min(dx + dwf, float(t.width));
                 const float ay0 = std::max(dy, 0.f), ay1 = std::min(dy + dhf, float(t.height));
-                if (dwf <= 0 || dhf <= 0 || ax1 <= ax0 || ay1 <= ay0) return;
+                if (dwf <= 0 || dhf <= 0 || ax1 <= ax0 || ay1 <= ay0) return false;
             }
             const IRect d{int(dx), int(dy), int(dx) + int(dwf), int(dy) + int(dhf)};
             const bool scaled = (s.x1 - s.x0) != (d.x1 - d.x0) || (s.y1 - s.y0) != (d.y1 - d.y0);
@@ -375,7 +515,15 @@ void Quad(const Surface& t, const Image* img, const Vec2* xy, const Vec2* uv, co
                 else if (!scaled || outside)
                     mode = text ? Blend::OtherOrder : Blend::SameOrder;
             }
-            Copy(t, *img, s, d, col, flipX, flipY, mode);
+            if (!overClear) {
+                Copy(t, *img, s, d, col, flipX, flipY, mode);
+            } else {
+                if (mode != Blend::Tinted || t.plain) return false;
+                CopyOverClear(t, *img, s, d, col, flipX, flipY, *overClear);
+                return true;
+            }
+        } else if (overClear) {
+            return false;
         } else if (dwf != 0 && dhf != 0) {
             const IRect d{int(dx), int(dy), int(dx) + std::max(int(dwf), 1), int(dy) + std::max(int(dhf), 1)};
             if (col.a == 255)
@@ -383,10 +531,11 @@ void Quad(const Surface& t, const Image* img, const Vec2* xy, const Vec2* uv, co
             else
                 FillBlended(t, d, col);
         }
-        return;
+        return false;
     }
+    if (overClear) return false;
     for (int i = 0; i < 4; ++i)
-        if (!(std::fabs(xy[i].x) < 1e6f && std::fabs(xy[i].y) < 1e6f)) return;  // far beyond any target
+        if (!(std::fabs(xy[i].x) < 1e6f && std::fabs(xy[i].y) < 1e6f)) return false;  // far beyond any target
     IPoint s[4], d[4];
     for (int i = 0; i < 4; ++i) {
         s[i] = img ? IPoint{int(uv[i].x * float(img->width)), int(uv[i].y * float(img->height))} : IPoint{0, 0};
@@ -394,6 +543,7 @@ void Quad(const Surface& t, const Image* img, const Vec2* xy, const Vec2* uv, co
     }
     Triangle(t, img, s[0], s[1], s[2], d[0], d[1], d[2], col);
     Triangle(t, img, s[0], s[2], s[3], d[0], d[2], d[3], col);
+    return false;
 }
 
 IRect RectPixels(const DrawItem& item) { return Occlusion::Fills(item, Occlusion::Rounding::Truncated); }
@@ -438,6 +588,16 @@ IRect Reach(const DrawItem& item, const SoftwareCompositor::TextPicture& texts, 
                               px(std::ceil(x1) + 2, -2, w), px(std::ceil(y1) + 2, -2, h)});
 }
 
+// The first item drawn, when it is a tinted picture: drawn with the clear colour under it in
+// one pass (true); else nothing is drawn.
+bool FirstOverClear(const DrawItem& item, const Surface& t, const Rgba8& clear) {
+    if (item.kind != DrawItem::Kind::Quad || !item.sprite || t.plain) return false;
+    const Image* img = item.sprite->pixels();
+    if (!img || img->width <= 0 || img->height <= 0 || img->rgba.size() != size_t(img->width) * size_t(img->height) * 4)
+        return false;
+    return Quad(t, img, item.corners, item.uv, ToRgba8(item.color), false, &clear);
+}
+
 }  // namespace
 
 void SoftwareCompositor::DrawOne(const Engine::DrawItem& item, const void* surface, const TextPicture& texts) {
@@ -477,6 +637,12 @@ void SoftwareCompositor::Draw(const RenderList& list, const Target& t, const Tex
     if (!t.pixels || t.width <= 0 || t.height <= 0) return;
     SameIds(list);
     DrawIn(list, t, texts, PixelRect{0, 0, t.width, t.height});
+}
+
+void SoftwareCompositor::DrawPlain(const RenderList& list, const Target& t, const TextPicture& texts) {
+    SoftwareCompositor plain;
+    plain.plain_ = true;
+    plain.Draw(list, t, texts);
 }
 
 void SoftwareCompositor::SameIds(const RenderList& list) {
@@ -529,6 +695,7 @@ void SoftwareCompositor::DrawIn(const RenderList& list, const Target& target, co
     Surface t;
     static_cast<Target&>(t) = target;
     t.clip = clip;
+    t.plain = plain_;
     const bool whole = clip.x0 == 0 && clip.y0 == 0 && clip.x1 == t.width && clip.y1 == t.height;
     const size_t n = list.items.size();
 
@@ -565,8 +732,13 @@ void SoftwareCompositor::DrawIn(const RenderList& list, const Target& target, co
         start = size_t(layerItems_);
         fromLayer_ = layerItems_;
     } else {
-        const Rgba8 c = ToRgba8(list.clear);
-        if (!occlusion_.clearHidden()) Fill(t, screen, {c.r, c.g, c.b, 255});
+        const Rgba8 c = ToRgba8(list.clear), clear{c.r, c.g, c.b, 255};
+        if (!occlusion_.clearHidden()) {
+            if (n > 0 && !occlusion_.hidden(0) && FirstOverClear(list.items[0], t, clear))
+                start = 1;
+            else
+                Fill(t, screen, clear);
+        }
     }
     // A prefix that stayed the same two frames running is worth keeping.
     const bool keep = whole && sameTarget && same > 0 && int(same) == stablePrefix_ && int(same) != layerItems_;

@@ -34,6 +34,9 @@ public:
     // The same picture, for a target that still shows what this compositor drew last: only
     // the part that changes is drawn. The part drawn; empty when the picture is the same.
     PixelRect DrawChanges(const RenderList& list, const Target& target, const TextPicture& texts);
+    // The same picture as a fresh compositor's Draw, each pixel blended on its own by the rules
+    // above with none of the shortcuts: slow, what tests hold the fast drawing to.
+    static void DrawPlain(const RenderList& list, const Target& target, const TextPicture& texts);
 
     // Drawn in the last Draw: items skipped under opaque rectangles, and items taken from
     // the kept layer.
@@ -55,6 +58,7 @@ private:
     Order layerOrder_ = Order::Rgba;
     Color layerClear_;
     bool drawnBefore_ = false;
+    bool plain_ = false;
     int stablePrefix_ = -1;  // the common prefix found in the previous frame
     int skipped_ = 0, fromLayer_ = 0;
 };
