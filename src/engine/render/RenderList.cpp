@@ -223,7 +223,8 @@ static_assert(std::is_standard_layout_v<DrawItem> && offsetof(DrawItem, sprite) 
 // bytes at a time, folded together with no branch: a call to memcmp costs more than the
 // comparing for so few bytes.
 using Bytes16 = uint64_t __attribute__((vector_size(16)));
-static_assert(kPlainBytes == 6 * sizeof(Bytes16) + 4);
+constexpr size_t kBlocks = kPlainBytes / 16, kWords = kPlainBytes % 16 / 4;  // a 32-bit build has no words
+static_assert(kPlainBytes % 4 == 0);
 
 template <size_t... K>
 inline Bytes16 Diff16(const unsigned char* p, const unsigned char* q, std::index_sequence<K...>) {
@@ -232,14 +233,19 @@ inline Bytes16 Diff16(const unsigned char* p, const unsigned char* q, std::index
     return ((x[K] ^ y[K]) | ...);
 }
 
+template <size_t... K>
+inline uint32_t Diff4(const unsigned char* p, const unsigned char* q, std::index_sequence<K...>) {
+    uint32_t x[sizeof...(K) + 1] = {}, y[sizeof...(K) + 1] = {};
+    ((std::memcpy(&x[K], p + K * 4, 4), std::memcpy(&y[K], q + K * 4, 4)), ...);
+    return (0u | ... | (x[K] ^ y[K]));
+}
+
 inline bool SamePlain(const DrawItem& a, const DrawItem& b) {
     const auto* p = reinterpret_cast<const unsigned char*>(&a);
     const auto* q = reinterpret_cast<const unsigned char*>(&b);
-    const Bytes16 d = Diff16(p, q, std::make_index_sequence<6>{});
-    uint32_t x, y;
-    std::memcpy(&x, p + 96, 4);
-    std::memcpy(&y, q + 96, 4);
-    return ((d[0] | d[1]) | (x ^ y)) == 0;
+    const Bytes16 d = Diff16(p, q, std::make_index_sequence<kBlocks>{});
+    const uint32_t w = Diff4(p + kBlocks * 16, q + kBlocks * 16, std::make_index_sequence<kWords>{});
+    return ((d[0] | d[1]) | w) == 0;
 }
 
 inline bool SameText(const DrawItem& a, const DrawItem& b) {
