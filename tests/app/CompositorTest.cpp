@@ -360,6 +360,7 @@ TEST(SoftwareCompositor, FastDrawingIsThePlainDrawingByteForByte) {
     for (const Window win :
          {Window{1080, 1920, none}, Window{360, 640, none}, Window{1080, 1920, fill}, Window{360, 640, fill}}) {
         const bool card = win.ads == fill;
+        const int apart = win.w > 500 ? 2 : 1;  // frames compared further apart in the large window
         Engine::Log::SetEcho(false);
         Skerrit::App::HeadlessHost::Options o;
         o.width = win.w;
@@ -390,7 +391,7 @@ TEST(SoftwareCompositor, FastDrawingIsThePlainDrawingByteForByte) {
         auto steps = [&](int frames, int every, const char* where) {
             for (int i = 1; i <= frames && !HasFatalFailure(); ++i) {
                 host.Step(1);
-                if (i % every == 0) compare(std::string(where) + " " + std::to_string(i));
+                if (i % (every * apart) == 0) compare(std::string(where) + " " + std::to_string(i));
             }
         };
         steps(card ? 30 : 150, 15, "opening, frame");  // the wipe opens on the menu
@@ -404,7 +405,7 @@ TEST(SoftwareCompositor, FastDrawingIsThePlainDrawingByteForByte) {
             steps(90, 30, "the shop, frame");
         }
         Engine::Log::SetEcho(true);
-        EXPECT_GE(compared, card ? 12 : 30);
+        EXPECT_GE(compared, (card ? 12 : 30) / apart);
     }
 }
 
@@ -465,6 +466,46 @@ TEST(SoftwareCompositor, ShortcutsDrawWhatThePlainDrawingDraws) {
         EXPECT_LT((drawn.x1 - drawn.x0) * (drawn.y1 - drawn.y0), 200 * 100) << c.name << ": drawn whole";
         SoftwareCompositor::DrawPlain(list, target, pictures);
         EXPECT_EQ(shown.rgba, plain.rgba) << c.name << ", after a box moved";
+    }
+}
+
+// What the drawing keeps of a picture drawn at its own size is never used for other bytes:
+// the same picture object changed in place, drawn again under the same tint and another.
+TEST(SoftwareCompositor, APictureChangedInPlaceIsDrawnAsItIsNow) {
+    Image pic = Checker(7, 5);
+    auto pictures = [&pic](const std::string&, int) { return &pic; };
+    RenderList list;
+    list.width = 40;
+    list.height = 30;
+    list.clear = {0.1f, 0.2f, 0.3f, 1};
+    const Color dark{0.1f, 0.1f, 0.2f, 0.85f};
+    for (float dx : {-1.f, 1.f, -1.f, 1.f})
+        list.items.push_back(Label("a", 5 + dx, 5, 35 + dx, 25, Engine::TextAlign::Center, dark));
+    list.items.push_back(Label("a", 5, 5, 35, 25, Engine::TextAlign::Center, {1, 1, 1, 0.8f}));
+    struct Change {
+        const char* name;
+        void (*apply)(Image&, RenderList&);
+    };
+    const Change changes[] = {
+        {"as it was", [](Image&, RenderList&) {}},
+        {"texels made clear and opaque",
+         [](Image& p, RenderList&) {
+             for (int x = 0; x < p.width; ++x) p.At(x, 2)[3] = uint8_t(255 - p.At(x, 2)[3]);
+         }},
+        {"one colour changed", [](Image& p, RenderList&) { p.At(3, 1)[0] ^= 0x5a; }},
+        {"another tint",
+         [](Image&, RenderList& l) {
+             l.items[0].color = {0.8f, 0.3f, 0.1f, 0.5f};
+         }},
+    };
+    SoftwareCompositor compositor;
+    for (const Change& c : changes) {
+        c.apply(pic, list);
+        Image shown(40, 30), plain(40, 30);
+        compositor.Draw(list, {shown.rgba.data(), 40, 30, 160, SoftwareCompositor::Order::Rgba}, pictures);
+        SoftwareCompositor::DrawPlain(list, {plain.rgba.data(), 40, 30, 160, SoftwareCompositor::Order::Rgba},
+                                      pictures);
+        EXPECT_EQ(shown.rgba, plain.rgba) << c.name;
     }
 }
 

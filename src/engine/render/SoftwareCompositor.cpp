@@ -242,6 +242,81 @@ void ChangingSpans(const uint32_t* k, int n, std::vector<int>& spans) {
     }
 }
 
+// A tinted picture's shares texel by texel, and the spans of each texel row that change
+// anything: kept for pictures drawn at their own width (texts: an outlined label is nine
+// copies, drawn again every frame). Found by the picture's address and checked against a
+// copy of its bytes at every use, so a picture changed or made anew at the same address is
+// never drawn with another's shares.
+struct KeptShares {
+    const Image* image = nullptr;
+    std::vector<uint8_t> texels;  // the picture's bytes the shares were worked out from
+    int width = 0, height = 0;
+    uint64_t tint = 0;  // the tint's bytes and the target's order
+    std::vector<uint32_t> p, k;
+    std::vector<int> rowSpans;  // where each texel row's spans start in `spans` (height + 1)
+    std::vector<int> spans;     // pairs of texel columns [a, b)
+    uint64_t used = 0;
+};
+
+// At most this many texels kept in all (12 bytes each), and in one picture: the texts of a
+// 1080 x 1920 frame fit.
+constexpr size_t kKeptTexels = 384 * 1024, kKeptTexelsOne = 128 * 1024;
+
+uint64_t TintKey(const Rgba8& m, SoftwareCompositor::Order order) {
+    return uint64_t(m.r) | uint64_t(m.g) << 8 | uint64_t(m.b) << 16 | uint64_t(m.a) << 24 |
+           uint64_t(order == SoftwareCompositor::Order::Bgra) << 32;
+}
+
+// The kept shares of `img` under `tint`, worked out again when its bytes changed. Null for a
+// picture too large to keep.
+const KeptShares* SharesOf(const Image& img, const Rgba8& tint, Layout L, SoftwareCompositor::Order order) {
+    const size_t texels = size_t(img.width) * size_t(img.height);
+    if (texels > kKeptTexelsOne) return nullptr;
+    thread_local std::vector<KeptShares> kept;
+    thread_local uint64_t uses = 0;
+    const uint64_t key = TintKey(tint, order);
+    auto same = [&](const KeptShares& k) {
+        return k.image == &img && k.tint == key && k.width == img.width && k.height == img.height;
+    };
+    auto found = std::find_if(kept.begin(), kept.end(), same);
+    if (found != kept.end() && std::memcmp(found->texels.data(), img.rgba.data(), texels * 4) == 0) {
+        found->used = ++uses;
+        return &*found;
+    }
+    if (found != kept.end()) kept.erase(found);
+    // Room is made by dropping the longest unused.
+    size_t total = texels;
+    for (const KeptShares& k : kept) total += size_t(k.width) * size_t(k.height);
+    while (total > kKeptTexels) {
+        auto oldest = std::min_element(kept.begin(), kept.end(),
+                                       [](const KeptShares& a, const KeptShares& b) { return a.used < b.used; });
+        total -= size_t(oldest->width) * size_t(oldest->height);
+        kept.erase(oldest);
+    }
+    KeptShares* e = &kept.emplace_back();
+    e->image = &img;
+    e->texels.assign(img.rgba.begin(), img.rgba.end());
+    e->width = img.width;
+    e->height = img.height;
+    e->tint = key;
+    e->p.resize(texels);
+    e->k.resize(texels);
+    e->rowSpans.assign(1, 0);
+    e->spans.clear();
+    thread_local std::vector<int> row;
+    for (int y = 0; y < img.height; ++y) {
+        uint32_t* p = e->p.data() + size_t(y) * size_t(img.width);
+        uint32_t* k = e->k.data() + size_t(y) * size_t(img.width);
+        if (RowShares(img.rgba.data() + size_t(y) * size_t(img.width) * 4, 0, img.width, tint, L, p, k)) {
+            ChangingSpans(k, img.width, row);
+            e->spans.insert(e->spans.end(), row.begin(), row.end());
+        }
+        e->rowSpans.push_back(int(e->spans.size()));
+    }
+    e->used = ++uses;
+    return e;
+}
+
 // The picture drawn through a sampling. `plain` draws every pixel by its blend on its own,
 // which the rest must match byte for byte.
 void Copy(const Surface& t, const Image& img, IRect src, IRect dst, const Rgba8& tint, bool flipX, bool flipY,
@@ -258,6 +333,25 @@ void Copy(const Surface& t, const Image& img, IRect src, IRect dst, const Rgba8&
             for (int x = 0; x < n; ++x, d += 4) Put(mode, d, srow + size_t(sm.cols[x]) * 4, tint, L);
         }
         return;
+    }
+    if (sm.unscaledX) {
+        if (const KeptShares* kept = SharesOf(img, tint, L, t.order)) {
+            const int c0 = sm.cols[0], c1 = c0 + n;
+            for (int y = vis.y0; y < vis.y1; ++y) {
+                const int sy = sm.Row(y);
+                const size_t rowStart = size_t(sy) * size_t(img.width);
+                uint8_t* d = Row(t, y) + size_t(vis.x0) * 4;
+                for (int i = kept->rowSpans[size_t(sy)]; i < kept->rowSpans[size_t(sy) + 1]; i += 2) {
+                    const int a = std::max(kept->spans[size_t(i)], c0), b = std::min(kept->spans[size_t(i) + 1], c1);
+                    if (a < b)
+                        BlendRow(d + size_t(a - c0) * 4,
+                                 reinterpret_cast<const uint8_t*>(kept->p.data() + rowStart + size_t(a)),
+                                 reinterpret_cast<const uint8_t*>(kept->k.data() + rowStart + size_t(a)),
+                                 size_t(b - a) * 4);
+                }
+            }
+            return;
+        }
     }
     // Tinted: each texel row's shares are worked out once (a stretched picture repeats its
     // rows), spread over the pixels, and blended only where they change anything.
@@ -388,6 +482,7 @@ void Triangle(const Surface& t, const Image* img, IPoint s0, IPoint s1, IPoint s
     r = Drawn(r, t);
     if (r.empty()) return;
     const Layout L = LayoutOf(t.order);
+    const bool plain = t.plain;
     if (img) {
         // The last texel is the far edge's.
         const int sMaxX = std::max({s0.x, s1.x, s2.x}), sMinX = std::min({s0.x, s1.x, s2.x});
@@ -440,7 +535,8 @@ void Triangle(const Surface& t, const Image* img, IPoint s0, IPoint s1, IPoint s
                 Quotient qx = Quotient::Of(w0 * s2s0x + w1 * s2s1x + s2ax, area);
                 Quotient qy = Quotient::Of(w0 * s2s0y + w1 * s2s1y + s2ay, area);
                 for (int x = lo; x < hi; ++x, d += 4) {
-                    Tinted(d, img->rgba.data() + (size_t(qy.q) * size_t(img->width) + size_t(qx.q)) * 4, color, L);
+                    const uint8_t* s = img->rgba.data() + (size_t(qy.q) * size_t(img->width) + size_t(qx.q)) * 4;
+                    if (plain || s[3] * color.a >= 255) Tinted(d, s, color, L);  // else it changes nothing
                     qx.Add(qStepX, area);
                     qy.Add(qStepY, area);
                 }
