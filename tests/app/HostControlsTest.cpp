@@ -94,6 +94,18 @@ TEST(HostControls, HopKeysOnTheGameOverScreenPressNoButtonAndEnterRestarts) {
     EXPECT_EQ(h.Game().diamonds, diamonds);
 }
 
+// The ring comes only once the buttons under it take a press: while the game over's rows
+// slide in they hold still, and an Enter then would be lost.
+TEST(HostControls, EnterInTheFirstFrameTheRingShowsPresses) {
+    Hands h;
+    h.Die();
+    for (int i = 0; i < 600 && !h.controls.Focused(); ++i) h.Step(1);
+    ASSERT_TRUE(h.controls.Focused());
+    h.Press(HostKey::Enter);
+    h.Step(120);
+    EXPECT_EQ(h.host.world().sceneLoads(), 2);
+}
+
 TEST(HostControls, EnterClosesTheAdCardOnlyOnceItOffersItsClose) {
     Hands h(Fill::Fill);
     h.Step(60);  // the interstitial loads

@@ -80,7 +80,7 @@ World::ButtonScreen World::PressableButtons() {
     const Engine::Rect2 view{{column_.min.x, 0}, {column_.max.x, float(windowH_)}};
     auto pressable = [&](const UiItem& item) {
         const Engine::Vec2 size = item.rect.size(), c = item.rect.center();
-        return item.active && item.clickable && item.opacity > 0.99f && size.x >= 1 && size.y >= 1 &&
+        return item.active && item.clickable && !item.waits && item.opacity > 0.99f && size.x >= 1 && size.y >= 1 &&
                c.x >= view.min.x && c.x <= view.max.x && c.y >= view.min.y && c.y <= view.max.y;
     };
     // The screen is the first that shows at all: one fading in or out takes the presses that
@@ -301,6 +301,7 @@ struct UiWalk {
                 item.rect = ScreenBounds(m, r);
                 item.active = o->activeInTree();
                 item.clickable = button && button->IsInteractable();
+                item.waits = button && GamePort::ButtonWaits(*o);
                 item.opacity = op;
                 if (text) {
                     item.text = text->text;

@@ -63,6 +63,7 @@ struct UiItem {
     // Not in the trace: what the layout checks need.
     float fontPx = 0;       // labels: the glyph height drawn, in pixels
     bool tooSmall = false;  // labels: left out, drawn smaller than their smallest
+    bool waits = false;     // buttons: held still while their row slides in, a press does nothing
     Engine::TextAlign align = Engine::TextAlign::Center;
     bool picture = false;  // listed only when asked for
     int parent = -1;       // the nearest item it lies under, as an index into the same list
@@ -106,8 +107,8 @@ public:
     // The buttons a press would reach now on the screen that shows on top (the ad card, the
     // rate prompt, the shop, the game over), in reading order: rows from the top, each from
     // the left. `first` is the one the screen offers first: the card's close, the prompt's
-    // "later", the shop's close, the game over's restart. Empty during a run, and while a card
-    // shows without its close.
+    // "later", the shop's close, the game over's restart. Empty during a run, while a card
+    // shows without its close, and while the screen's buttons slide in (they take no press).
     struct ButtonScreen {
         std::string layer;  // the screen's canvas child
         std::vector<UiItem> buttons;

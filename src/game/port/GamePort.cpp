@@ -21,6 +21,7 @@
 #include "game/scene/SceneBuild.h"
 #include "game/scene/ScreensScene.h"
 #include "game/scene/ShopScene.h"
+#include "game/ui/ButtonAnimation.h"
 
 namespace Corvala::Skerrit {
 
@@ -46,6 +47,11 @@ bool GamePort::RunUnderWay(const Engine::Scene& scene) {
     auto* gm = scene.FindFirst<GameManager>();
     auto* wall = scene.FindFirst<ContinuousMove>();
     return pm->isMoving() || (wall && wall->isMoving) || (gm && gm->GetPoint() > 0);
+}
+
+bool GamePort::ButtonWaits(const Engine::SceneObject& button) {
+    const auto* anim = button.Get<ButtonAnimation>();
+    return anim && !anim->interactable;
 }
 
 namespace {

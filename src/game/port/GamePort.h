@@ -97,6 +97,8 @@ public:
     static Engine::Image Icon(int size, IconShape shape = IconShape::Tile);
     // A run is under way: the first tap has come and the game-over screen does not show.
     static bool RunUnderWay(const Engine::Scene& scene);
+    // A button held still while its row slides in: a press on it now does nothing.
+    static bool ButtonWaits(const Engine::SceneObject& button);
     // Draws the scene's pictures ahead, one a call, for a host that spreads them over short
     // tasks rather than letting the frames that first show them draw them: picture `index` of
     // a fixed list, whose first OpeningArt() are those the opening shows. False past the last.
