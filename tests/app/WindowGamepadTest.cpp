@@ -60,8 +60,11 @@ struct Window {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(app->Frame());
     }
-    bool Until(const std::function<bool()>& done, int most) {
-        for (int i = 0; i < most && !done(); ++i) app->Frame();
+    // A loaded machine makes frames late, so each step waits on what it should bring about,
+    // with room for many seconds of frames, rather than on a count of frames.
+    bool Until(const std::function<bool()>& done, int most = 1800) {
+        for (int i = 0; i < most && !done(); ++i)
+            if (!app->Frame()) return false;
         return done();
     }
     void Tap(VirtualPad& pad, SDL_GameControllerButton b) {
@@ -70,9 +73,10 @@ struct Window {
         pad.Set(b, false);
         Frames(2);
     }
-    bool Pressable(const char* name) {
-        for (const UiItem& item : world.UiItems())
-            if (item.name == name && item.active && item.clickable && item.opacity > 0.99f) return true;
+    int Points() { return world.Snapshot().game.points; }
+    bool Offered(const char* name) {
+        for (const UiItem& item : world.PressableButtons().buttons)
+            if (item.name == name) return true;
         return false;
     }
 };
@@ -87,35 +91,39 @@ TEST(WindowGamepad, AVirtualPadPlaysTheRunWalksTheButtonsAndItsLossPauses) {
     w.Frames(10);  // both are seen as they arrive
 
     // The second is pressed first: it plays, the first is ignored.
-    auto points = [&] { return w.world.Snapshot().game.points; };
     w.Tap(second, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    ASSERT_TRUE(w.Until([&] { return points() == 1; }, 120)) << "D-pad left: a short hop, the run's first tap";
+    ASSERT_TRUE(w.Until([&] { return w.Points() == 1; })) << "D-pad left: a short hop, the run's first tap";
     w.Tap(first, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     w.Frames(40);
-    EXPECT_EQ(points(), 1) << "the other pad does not play";
+    EXPECT_EQ(w.Points(), 1) << "the other pad does not play";
     w.Tap(second, SDL_CONTROLLER_BUTTON_B);
-    EXPECT_TRUE(w.Until([&] { return points() == 3; }, 120)) << "B: a long hop";
+    EXPECT_TRUE(w.Until([&] { return w.Points() == 3; })) << "B: a long hop";
 
     w.Tap(second, SDL_CONTROLLER_BUTTON_START);
-    EXPECT_TRUE(w.app->paused());
+    EXPECT_TRUE(w.Until([&] { return w.app->paused(); }));
     w.Tap(second, SDL_CONTROLLER_BUTTON_START);
-    EXPECT_FALSE(w.app->paused());
+    EXPECT_TRUE(w.Until([&] { return !w.app->paused(); }));
     second.Unplug();
-    w.Frames(3);
-    EXPECT_TRUE(w.app->paused()) << "the pad that played went away mid-run";
+    EXPECT_TRUE(w.Until([&] { return w.app->paused(); })) << "the pad that played went away mid-run";
 
     // Now the first plays: Start resumes, and short hops run into a gap.
     w.Tap(first, SDL_CONTROLLER_BUTTON_START);
-    ASSERT_FALSE(w.app->paused());
-    for (int i = 0; i < 60 && !w.world.Snapshot().game.gameOver; ++i) {
+    ASSERT_TRUE(w.Until([&] { return !w.app->paused(); }));
+    auto over = [&] { return w.world.Snapshot().game.gameOver; };
+    for (int i = 0; i < 60 && !over(); ++i) {
+        const int before = w.Points();
         w.Tap(first, SDL_CONTROLLER_BUTTON_X);
-        w.Frames(25);
+        ASSERT_TRUE(w.Until([&] { return over() || w.Points() > before; })) << "a short hop lands or falls";
+        w.Frames(5);
     }
-    ASSERT_TRUE(w.Until([&] { return w.Pressable("ButtonGameOverRestart") && w.Pressable("ButtonMask"); }, 600));
-    w.Frames(30);  // every button has come in
+    // The ring comes onto restart once the game over's buttons are whole.
+    ASSERT_TRUE(w.Until([&] { return w.app->focused() == "ButtonGameOverRestart" && w.Offered("ButtonMask"); }))
+        << "focused: " << w.app->focused();
     // On the game over the D-pad walks the focus (restart, then masks) and A presses.
     w.Tap(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    ASSERT_TRUE(w.Until([&] { return w.app->focused() == "ButtonMask"; })) << "focused: " << w.app->focused();
     w.Tap(first, SDL_CONTROLLER_BUTTON_A);
-    EXPECT_TRUE(w.Until([&] { return w.Pressable("ButtonCloseMask"); }, 300)) << "the shop opened";
+    EXPECT_TRUE(w.Until([&] { return w.app->focused() == "ButtonCloseMask"; }))
+        << "the shop opened; focused: " << w.app->focused();
     EXPECT_EQ(w.world.sceneLoads(), 1);
 }

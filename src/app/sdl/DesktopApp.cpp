@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -530,6 +531,10 @@ DesktopApp::~DesktopApp() = default;
 bool DesktopApp::ok() const { return impl_->ready(); }
 bool DesktopApp::paused() const { return impl_->controls->held() || impl_->playbackPaused; }
 bool DesktopApp::playbackFailed() const { return impl_->playbackFailed; }
+std::string DesktopApp::focused() const {
+    const std::optional<UiItem> item = impl_->controls->Focused();
+    return item ? item->name : "";
+}
 
 bool DesktopApp::Frame() {
     Impl& m = *impl_;

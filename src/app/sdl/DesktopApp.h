@@ -65,7 +65,9 @@ public:
 
     bool ok() const;  // the window and renderer opened
     bool Frame();
-    bool paused() const;          // paused from the keyboard
+    bool paused() const;  // paused from the keyboard
+    // The name of the button the focus ring is on ("" for none): what a player sees of it.
+    std::string focused() const;
     bool playbackFailed() const;  // the replay came out differently from its recording
 
 private:
