@@ -3,10 +3,12 @@
 // rendering into an offscreen surface. The game's own frame, before the first tap and in bot
 // play, at 540 x 960 and 1080 x 1920: the list alone, list plus SDL's software rendering, and
 // list plus the compositor (what a window without a GPU and every screenshot draw with),
-// each with the peak memory the drawing adds.
+// each with the peak memory the drawing adds; and the compositor over a fixed run of frames,
+// to compare builds by.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 
 #include "BenchMemory.h"
@@ -220,6 +222,50 @@ void BM_GameCompositorDraw(benchmark::State& state) {
     state.counters["layered"] = compositor.takenFromLayer();
 }
 BENCHMARK(BM_GameCompositorDraw)->Apply(GameDrawArgs)->Unit(benchmark::kMillisecond);
+
+// One frame of a fixed run drawn whole by the compositor, out of line for bench/instructions.sh
+// ('ComposeFrame').
+[[gnu::noinline]] void ComposeFrame(const Corvala::Engine::RenderList& list,
+                                    Corvala::Engine::SoftwareCompositor& compositor, Corvala::Engine::Image& target,
+                                    Corvala::Skerrit::App::TextPictures& texts) {
+    const int w = target.width, h = target.height;
+    compositor.Draw(list, {target.rgba.data(), w, h, w * 4, Corvala::Engine::SoftwareCompositor::Order::Bgra},
+                    [&texts](const std::string& text, int px) { return texts.Get(text, px); });
+    texts.EndFrame();
+}
+
+// The compositor over the same frames in every build, however fast: 240 frames from the first
+// (play:0, the wipe opening onto the menu) or from 300 frames into bot play (play:1), each
+// drawn whole by one kept compositor. ms_per_frame is the figure; the time is the run's.
+void BM_GameCompositorFrames(benchmark::State& state) {
+    constexpr int kFrames = 240;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameAt g(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+        const int w = g.host.runtime().screenWidth(), h = g.host.runtime().screenHeight();
+        Corvala::Engine::Image target(w, h);
+        Corvala::Engine::SoftwareCompositor compositor;
+        Corvala::Skerrit::App::TextPictures texts("");
+        Corvala::Engine::RenderList list;
+        for (int i = 0; i < kFrames; ++i) {
+            if (i > 0) g.Next();
+            g.host.world().Draw(list);
+            state.ResumeTiming();
+            const auto t0 = std::chrono::steady_clock::now();
+            ComposeFrame(list, compositor, target, texts);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["ms_per_frame"] = seconds * 1000 / (double(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_GameCompositorFrames)
+    ->ArgNames({"w", "h", "play"})
+    ->ArgsProduct({{1080}, {1920}, {0, 1}})
+    ->Args({360, 640, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // What the window does with a frame whose list draws what the last one drew, out of line for
 // bench/instructions.sh ('ShowUnchanged'): 0 draws it whole again (as every frame was drawn),

@@ -8,6 +8,8 @@
 #   closed; play:2, the menu two seconds in) and in play (play:1):
 #     bench/instructions.sh BUILD/skerrit_bench 'BM_GameCompositorDraw/w:1080/h:1920/play:2' ComposeOnce
 #   the same drawn by SDL's software renderer, for comparison: 'BM_GameSoftwareDraw/...' DrawOnce
+#   the compositor over the same 240 frames in any build (the opening from its first frame,
+#   or play): 'BM_GameCompositorFrames/w:1080/h:1920/play:0' ComposeFrame
 #   a tap on a menu button: 'BM_Tap/ui:0' TapOnce
 #
 # Each function name is matched as a substring of callgrind's symbol (give enough of it to be
