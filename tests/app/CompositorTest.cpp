@@ -411,7 +411,8 @@ TEST(SoftwareCompositor, FastDrawingIsThePlainDrawingByteForByte) {
 
 // Lists built to take every shortcut of the fast drawing and its edges: a stretched first
 // picture over the clear colour, cut by the screen and by a partial redraw, mirrored, faint
-// enough that most texels change nothing, texts over it; each against the plain drawing.
+// enough that most texels change nothing, turned, texts over it; each against the plain
+// drawing.
 TEST(SoftwareCompositor, ShortcutsDrawWhatThePlainDrawingDraws) {
     const auto checker = Checkered(7, 5);
     const Color faint{1, 1, 1, 0.04f}, tint{0.9f, 0.5f, 0.3f, 0.7f};
@@ -435,6 +436,9 @@ TEST(SoftwareCompositor, ShortcutsDrawWhatThePlainDrawingDraws) {
          {Picture(checker, {100, 100}, {100, 100}, 0, {1, 1, 1, 0.3f}),
           Picture(checker, {1.5f, 50.5f}, {3.5f, 2.5f}, 0, tint),
           Picture(checker, {198.5f, 197.5f}, {3.5f, 2.5f}, 0, faint), part}},
+        {"turned, faint and tinted",
+         {Picture(checker, {100, 100}, {100, 100}, 0, {1, 1, 1, 0.3f}), Picture(checker, {80, 90}, {40, 25}, 33, faint),
+          Picture(checker, {150, 60}, {30, 30}, -70, tint), Picture(checker, {5, 100}, {20, 14}, 90)}},
         {"texts over a glow",
          {Picture(checker, {100, 100}, {90, 95}, 0, faint),
           Label("Left 12", 10, 20, 190, 50, Engine::TextAlign::Left, {0.1f, 0.1f, 0.2f, 0.85f}),

@@ -95,6 +95,20 @@ void BlendRow(uint8_t* __restrict d, const uint8_t* __restrict p, const uint8_t*
     for (size_t i = 0; i < n; ++i) d[i] = uint8_t(p[i] + uint16_t(uint16_t(k[i]) * d[i]) / 255);
 }
 
+// BlendRow for one pixel whose four shares of what is left are all k: the four channels in
+// 16-bit lanes of one word, each product divided by 255 exactly as (x + 1 + (x >> 8)) >> 8
+// (checked for every product of two bytes); no lane carries into the next.
+inline void BlendPixel(uint8_t* d, uint32_t p, uint8_t k) {
+    uint32_t v;
+    std::memcpy(&v, d, 4);
+    constexpr uint64_t kLow = 0x00ff00ff00ff00ffull;
+    const uint64_t lanes = (v & 0xffull) | (v & 0xff00ull) << 8 | (v & 0xff0000ull) << 16 | (v & 0xff000000ull) << 24;
+    const uint64_t m = lanes * k;
+    const uint64_t q = ((m + ((m >> 8) & kLow) + 0x0001000100010001ull) >> 8) & kLow;
+    const uint32_t out = uint32_t((q & 0xff) | (q >> 8 & 0xff00) | (q >> 16 & 0xff0000) | (q >> 24 & 0xff000000)) + p;
+    std::memcpy(d, &out, 4);
+}
+
 // The shares of one tinted texel: its colour tinted and weighted by its tinted alpha, and
 // what is left of the pixel under it.
 inline void Shares(const uint8_t* s, const Rgba8& m, Layout L, uint8_t* p, uint8_t* k) {
@@ -482,7 +496,7 @@ void Triangle(const Surface& t, const Image* img, IPoint s0, IPoint s1, IPoint s
     r = Drawn(r, t);
     if (r.empty()) return;
     const Layout L = LayoutOf(t.order);
-    const bool plain = t.plain;
+    const KeptShares* kept = img && !t.plain ? SharesOf(*img, color, L, t.order) : nullptr;
     if (img) {
         // The last texel is the far edge's.
         const int sMaxX = std::max({s0.x, s1.x, s2.x}), sMinX = std::min({s0.x, s1.x, s2.x});
@@ -535,8 +549,12 @@ void Triangle(const Surface& t, const Image* img, IPoint s0, IPoint s1, IPoint s
                 Quotient qx = Quotient::Of(w0 * s2s0x + w1 * s2s1x + s2ax, area);
                 Quotient qy = Quotient::Of(w0 * s2s0y + w1 * s2s1y + s2ay, area);
                 for (int x = lo; x < hi; ++x, d += 4) {
-                    const uint8_t* s = img->rgba.data() + (size_t(qy.q) * size_t(img->width) + size_t(qx.q)) * 4;
-                    if (plain || s[3] * color.a >= 255) Tinted(d, s, color, L);  // else it changes nothing
+                    const size_t texel = size_t(qy.q) * size_t(img->width) + size_t(qx.q);
+                    if (kept) {
+                        if (kept->k[texel] != ~0u) BlendPixel(d, kept->p[texel], uint8_t(kept->k[texel]));
+                    } else {
+                        Tinted(d, img->rgba.data() + texel * 4, color, L);
+                    }
                     qx.Add(qStepX, area);
                     qy.Add(qStepY, area);
                 }
