@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/core/Bot.h"
 #include "app/core/HeadlessHost.h"
 #include "app/core/Trace.h"
 #include "app/core/World.h"
@@ -277,5 +280,42 @@ TEST(World, PicturesAreDrawnOnlyWhenAFrameShowsThem) {
         EXPECT_EQ(img->width, s->width);
         EXPECT_EQ(img->height, s->height);
     }
+    Engine::Log::SetEcho(true);
+}
+
+// The walk of what can be pressed leaves out what is hidden, and lists what the whole walk
+// lists as active, in its order, on every screen: a run that presses its way round them.
+TEST(World, TheActiveItemsAreTheWholeWalksActiveOnesInOrder) {
+    Engine::Log::SetEcho(false);
+    HeadlessHost::Options o;
+    o.ads = Engine::Ads::Fill::Fill;
+    HeadlessHost host(std::move(o));
+    host.LoadGame();
+    auto key = [](const Skerrit::App::UiItem& i) {
+        return std::make_tuple(i.name, i.rect.min.x, i.rect.min.y, i.rect.max.x, i.rect.max.y, i.clickable, i.opacity,
+                               i.text, i.fontPx, i.tooSmall, i.layer);
+    };
+    std::set<std::string> pressed;
+    for (int frame = 0; frame < 12000; frame += 3) {
+        host.Step(3);
+        std::vector<Skerrit::App::UiItem> all = host.world().UiItems(), active = host.world().ActiveUiItems();
+        std::erase_if(all, [](const Skerrit::App::UiItem& i) { return !i.active; });
+        ASSERT_EQ(active.size(), all.size()) << "frame " << frame;
+        for (size_t i = 0; i < all.size(); ++i) {
+            ASSERT_EQ(key(active[i]), key(all[i])) << "frame " << frame << ", item " << i;
+            ASSERT_TRUE(active[i].active);
+        }
+        if (frame % 90) continue;
+        // Every second or so a press: the screen's buttons in turn, else a hop.
+        const auto screen = host.world().PressableButtons();
+        if (screen.buttons.empty()) {
+            host.TapLeft();
+            continue;
+        }
+        const auto& b = screen.buttons[size_t(frame / 90) % screen.buttons.size()];
+        pressed.insert(b.name);
+        host.TapAt(b.rect.center());
+    }
+    EXPECT_GE(pressed.size(), 4u) << "the run saw too few screens to tell";
     Engine::Log::SetEcho(true);
 }

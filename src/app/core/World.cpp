@@ -11,6 +11,7 @@
 #include "engine/store/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/HierarchyOrder.h"
 #include "engine/ui/PanelGroup.h"
 #include "engine/ui/PointerDispatch.h"
 #include "engine/ui/SceneRenderer.h"
@@ -76,7 +77,7 @@ World::ButtonScreen World::PressableButtons() {
     // prompt lies over the shop, and the shop over the game over.
     static const char* const kCard[] = {"AdClose"};
     static const char* const kScreens[] = {"ButtonRateLater", "ButtonCloseMask", "ButtonGameOverRestart"};
-    const std::vector<UiItem> items = UiItems();
+    const std::vector<UiItem> items = ActiveUiItems();  // only active items are pressable or a screen
     const Engine::Rect2 view{{column_.min.x, 0}, {column_.max.x, float(windowH_)}};
     auto pressable = [&](const UiItem& item) {
         const Engine::Vec2 size = item.rect.size(), c = item.rect.center();
@@ -276,6 +277,7 @@ struct UiWalk {
     const Engine::Canvas& canvas;
     int w, h;
     bool pictures;
+    bool activeOnly;  // leave out inactive objects and all under them (all inactive too)
     std::vector<UiItem>& out;
 
     void Children(const Engine::SceneObject* parent, const Engine::Affine2& toCanvas, const Engine::Rect2& rect,
@@ -283,6 +285,7 @@ struct UiWalk {
         for (const auto& child : parent->children()) {
             const Engine::SceneObject* o = child.get();
             if (o->IsDestroyed() || o->Get<Engine::Canvas>()) continue;  // a canvas of its own is walked by itself
+            if (activeOnly && !o->activeInTree()) continue;
             Engine::Affine2 toParent;
             const Engine::Rect2 r =
                 Engine::UiElement::Layout(o->Get<Engine::UiElement>(), *o->transform(), rect, toParent);
@@ -340,15 +343,43 @@ struct UiWalk {
 
 }  // namespace
 
-std::vector<UiItem> World::UiItems(bool pictures) {
+namespace {
+
+// Whether a walk down from the scene's roots reaches the object: none above it is destroyed.
+bool Reached(const Engine::SceneObject* o) {
+    for (; o; o = o->parent())
+        if (o->IsDestroyed()) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<UiItem> World::UiItems(bool pictures) { return WalkUi(pictures, false); }
+
+std::vector<UiItem> World::ActiveUiItems() { return WalkUi(false, true); }
+
+std::vector<UiItem> World::WalkUi(bool pictures, bool activeOnly) {
     Engine::Runtime::Scope in(*runtime_);
     std::vector<UiItem> out;
     const int w = runtime_->screenWidth(), h = runtime_->screenHeight();
-    for (Engine::Canvas* canvas : scene().FindAll<Engine::Canvas>(true)) {
+    std::vector<Engine::Canvas*> canvases;
+    if (activeOnly) {
+        // The canvases the scene lists (each since it first woke), rather than a walk of the
+        // whole scene: those on active objects, depth first as the walk would find them.
+        for (Engine::Canvas* c : runtime_->scene().Registered<Engine::Canvas>())
+            if (!c->IsDestroyed() && c->object()->activeInTree() && Reached(c->object())) canvases.push_back(c);
+        std::stable_sort(canvases.begin(), canvases.end(), [](const Engine::Canvas* a, const Engine::Canvas* b) {
+            return Engine::HierarchyBefore(a->object(), b->object());
+        });
+    } else {
+        canvases = runtime_->scene().FindAll<Engine::Canvas>(true);
+    }
+    for (Engine::Canvas* canvas : canvases) {
         const Engine::SceneObject* root = canvas->object();
         float opacity = 1;
         if (auto* g = root->Get<Engine::PanelGroup>(); g && g->enabled()) opacity = Engine::Scalar::Clamp01(g->alpha);
-        UiWalk{*canvas, w, h, pictures, out}.Children(root, {}, {{0, 0}, canvas->Size(w, h)}, opacity, -1, {});
+        UiWalk{*canvas, w, h, pictures, activeOnly, out}.Children(root, {}, {{0, 0}, canvas->Size(w, h)}, opacity, -1,
+                                                                  {});
     }
     for (UiItem& item : out) {
         item.rect.min = item.rect.min + column_.min;

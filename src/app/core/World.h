@@ -164,6 +164,9 @@ public:
     }
     // Every canvas's buttons and labels, active or not; with `pictures` also its pictures.
     std::vector<UiItem> UiItems(bool pictures = false);
+    // Those of them that are active, in the same order (their `parent` counts in this list):
+    // what can be pressed, found without walking what is hidden.
+    std::vector<UiItem> ActiveUiItems();
 
     int sceneLoads() const { return sceneLoads_; }
     // Told each time the scene is about to be built, with the new count.
@@ -174,6 +177,7 @@ public:
     ReplayRecorder* recorder() const { return recorder_; }
 
 private:
+    std::vector<UiItem> WalkUi(bool pictures, bool activeOnly);
     void NoteSounds();
     void PlaceColumn();
 
