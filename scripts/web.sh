@@ -59,6 +59,7 @@ rm -rf "$SITE"
 mkdir -p "$SITE/icons"
 cp web/index.html web/manifest.webmanifest "$OUT/wasm/skerrit-core.js" "$OUT/wasm/skerrit-core.wasm" "$SITE/"
 sed "${shared[@]}" web/sound.js >"$SITE/sound.js"
+sed "${shared[@]}" web/draw.js >"$SITE/draw.js"
 sed "${shared[@]}" web/skerrit.js >"$SITE/skerrit.js.in"
 "$ICONS" "$SITE/icons"
 # The offline copy is renewed whenever any file of the page changes.
@@ -67,7 +68,7 @@ wasm=$(stat -c %s "$SITE/skerrit-core.wasm")
 sed -e "s/@VERSION@/$VERSION/" -e "s/@WASM_BYTES@/$wasm/" "$SITE/skerrit.js.in" >"$SITE/skerrit.js"
 rm "$SITE/skerrit.js.in"
 sed "s/@VERSION@/$VERSION/" web/sw.js >"$SITE/sw.js"
-if grep -Hno '@[A-Z_]*@' "$SITE/skerrit.js" "$SITE/sound.js" "$SITE/sw.js"; then
+if grep -Hno '@[A-Z_]*@' "$SITE/skerrit.js" "$SITE/sound.js" "$SITE/draw.js" "$SITE/sw.js"; then
   echo "error: the page's scripts name numbers the build does not give (above)" >&2
   exit 1
 fi
@@ -79,9 +80,10 @@ while IFS= read -r -d '' f; do
   brotli -q 11 -k -f "$f"
 done < <(find "$SITE" -type f \( -name '*.html' -o -name '*.js' -o -name '*.wasm' -o -name '*.webmanifest' \) -print0)
 
-js=$(($(stat -c %s "$SITE/skerrit-core.js") + $(stat -c %s "$SITE/skerrit.js") + $(stat -c %s "$SITE/sound.js")))
+js=$(($(stat -c %s "$SITE/skerrit-core.js") + $(stat -c %s "$SITE/skerrit.js") + $(stat -c %s "$SITE/sound.js") +
+    $(stat -c %s "$SITE/draw.js")))
 size() { cat "${@/%/$SUFFIX}" | wc -c; }
-files=("$SITE/skerrit-core.wasm" "$SITE/skerrit-core.js" "$SITE/skerrit.js" "$SITE/sound.js")
+files=("$SITE/skerrit-core.wasm" "$SITE/skerrit-core.js" "$SITE/skerrit.js" "$SITE/sound.js" "$SITE/draw.js")
 gz=$(SUFFIX=.gz size "${files[@]}")
 br=$(SUFFIX=.br size "${files[@]}")
 echo "Built $SITE ($VERSION): wasm $wasm bytes, JavaScript $js bytes, $((wasm + js)) in all; gzip $gz, brotli $br"

@@ -1,13 +1,13 @@
-// The page's half of the browser host: animation frames, the canvas (WebGL), pointers, sound
-// (WebAudio), visibility and the service worker. The game, its saves and its pictures live in
-// the wasm (src/app/web); this file only carries things across.
+// The page's half of the browser host: animation frames, the canvas (drawn by draw.js, in a
+// worker where it can), pointers, sound (WebAudio), visibility and the service worker. The game,
+// its saves and its pictures live in the wasm (src/app/web); this file only carries things across.
 (function () {
   'use strict';
 
   // The numbers between @ signs are written in by the build from the C++ side (scripts/web.sh).
   const STRIDE = @DRAW_STRIDE@;  // floats per row of the packed render list (WebDraw.h)
   const RATE = @SAMPLE_RATE@;  // the mixer's output rate
-  const KIND_SOLID = @DRAW_SOLID@, KIND_PICTURE = @DRAW_PICTURE@, KIND_TEXT = @DRAW_TEXT@;
+  const KIND_TEXT = @DRAW_TEXT@;
   const POINTER_DOWN = @POINTER_DOWN@, POINTER_MOVE = @POINTER_MOVE@, POINTER_UP = @POINTER_UP@, POINTER_CANCEL = @POINTER_CANCEL@;
   const REPLAY_MOST_BYTES = @REPLAY_MOST_BYTES@;  // the replay reader's cap, packed or not (ReplayFormat.h)
   const AD_FILLS = @AD_FILLS@;  // ?ads= words: the house ads' answers (AdFill.h)
@@ -18,7 +18,7 @@
   const MOST_PIXEL_RATIO = 2;  // canvas pixels a CSS pixel, at most
   const SIDEWAYS = '(orientation: landscape) and (pointer: coarse) and (max-height: 600px)';  // as index.html's style
 
-  const canvas = document.getElementById('game');
+  let canvas = document.getElementById('game');  // replaced where the worker cannot draw
   const stage = document.getElementById('stage');
   const loading = document.getElementById('loading');
 
@@ -48,244 +48,111 @@
     loading.hidden = false;
   }
 
-  // ---- Drawing: one WebGL program, quads batched per texture, tinted by vertex colour ----
+  // ---- Drawing (draw.js): in a worker, on the canvas handed over, where the browser can; else
+  // here. In software the browser copies every presented frame, which in the worker keeps the
+  // main thread free for the game and the player's taps ----
 
-  const VERTEX_SHADER = `
-    attribute vec2 aPos; attribute vec2 aUv; attribute vec4 aColor;
-    uniform vec2 uSize; varying vec2 vUv; varying vec4 vColor;
-    void main() {
-      gl_Position = vec4(aPos.x / uSize.x * 2.0 - 1.0, 1.0 - aPos.y / uSize.y * 2.0, 0.0, 1.0);
-      vUv = aUv; vColor = aColor;
-    }`;
-  const FRAGMENT_SHADER = `
-    precision mediump float;
-    uniform sampler2D uTex; varying vec2 vUv; varying vec4 vColor;
-    void main() { gl_FragColor = texture2D(uTex, vUv) * vColor; }`;
-
-  const MAX_QUADS = 4096;
-  const VERTEX_BYTES = 20;  // x, y, u, v as floats, then r, g, b, a as bytes
-
-  class Painter {
-    constructor(canvas) {
-      this.canvas = canvas;
-      this.pictures = new Map();  // id -> texture
-      this.texts = new Map();     // "px|text" -> {tex, w, h, used}
-      this.frame = 0;
+  // The page's end of the worker: the Painter's calls, posted (pictures and rows as copies
+  // handed over, and the texts a frame shows). At most two frames wait for the worker; a frame
+  // beyond them is left out and the next one drawn, so the worker never falls behind the game.
+  const MOST_WAITING = 2;
+  class WorkerPainter {
+    constructor(worker, width, height) {
+      this.worker = worker;
+      this.pictures = new Set();  // ids the worker holds
+      this.width = width;
+      this.height = height;
+      this.stale = true;
       this.lost = false;
-      this.stale = true;  // the canvas does not show the last frame drawn (cleared, or new pictures)
-      this.textCanvas = document.createElement('canvas');
-      this.textCtx = this.textCanvas.getContext('2d');
-      this.gl = canvas.getContext('webgl', {alpha: false, antialias: false, depth: false, stencil: false,
-                                            premultipliedAlpha: false, preserveDrawingBuffer: false});
-      if (this.gl) this.setUp();
-    }
-
-    setUp() {
-      const gl = this.gl;
-      const shader = (type, source) => {
-        const s = gl.createShader(type);
-        gl.shaderSource(s, source);
-        gl.compileShader(s);
-        return s;
+      this.waiting = 0;  // frames posted and not yet drawn
+      this.frame = 0;    // frames the worker drew
+      this.onLost = this.onRestored = () => {};
+      worker.onmessage = (e) => {
+        if (e.data === 'drawn') {
+          --this.waiting;
+          ++this.frame;
+        } else if (e.data === 'lost') {
+          this.lost = true;
+          this.pictures.clear();
+          this.onLost();
+        } else if (e.data === 'restored') {
+          this.lost = false;
+          this.stale = true;
+          this.onRestored();
+        }
       };
-      const p = gl.createProgram(), vs = shader(gl.VERTEX_SHADER, VERTEX_SHADER);
-      const fs = shader(gl.FRAGMENT_SHADER, FRAGMENT_SHADER);
-      gl.attachShader(p, vs);
-      gl.attachShader(p, fs);
-      gl.linkProgram(p);
-      // One wait for the drawing process, not one a shader: their logs only when it failed.
-      if (!gl.getProgramParameter(p, gl.LINK_STATUS) && !gl.isContextLost())
-        throw new Error('shaders: ' + [gl.getShaderInfoLog(vs), gl.getShaderInfoLog(fs), gl.getProgramInfoLog(p)].join(' '));
-      gl.useProgram(p);
-      this.uSize = gl.getUniformLocation(p, 'uSize');
-      const aPos = gl.getAttribLocation(p, 'aPos'), aUv = gl.getAttribLocation(p, 'aUv');
-      const aColor = gl.getAttribLocation(p, 'aColor');
-
-      this.bytes = new ArrayBuffer(MAX_QUADS * 4 * VERTEX_BYTES);
-      this.floats = new Float32Array(this.bytes);
-      this.colors = new Uint8Array(this.bytes);
-      this.vbo = gl.createBuffer();
-      gl.bindBuffer(gl.ARRAY_BUFFER, this.vbo);
-      gl.bufferData(gl.ARRAY_BUFFER, this.bytes.byteLength, gl.DYNAMIC_DRAW);
-      gl.enableVertexAttribArray(aPos);
-      gl.vertexAttribPointer(aPos, 2, gl.FLOAT, false, VERTEX_BYTES, 0);
-      gl.enableVertexAttribArray(aUv);
-      gl.vertexAttribPointer(aUv, 2, gl.FLOAT, false, VERTEX_BYTES, 8);
-      gl.enableVertexAttribArray(aColor);
-      gl.vertexAttribPointer(aColor, 4, gl.UNSIGNED_BYTE, true, VERTEX_BYTES, 16);
-      const index = new Uint16Array(MAX_QUADS * 6);
-      for (let q = 0; q < MAX_QUADS; ++q) index.set([q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3], q * 6);
-      gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
-      gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, index, gl.STATIC_DRAW);
-
-      gl.enable(gl.BLEND);
-      gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
-      gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
-      this.white = this.texture(1, 1, new Uint8Array([255, 255, 255, 255]));
-      this.quads = 0;
-      this.bound = null;
-      this.xy = new Float32Array(8);
-      this.uv = new Float32Array(8);
-      this.unitUv = new Float32Array([0, 0, 1, 0, 1, 1, 0, 1]);
-      // Until the game's first frame, the page's own colour rather than an opaque black.
-      const [r, g, b] = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) || [0, 0, 0]).map(Number);
-      gl.clearColor(r / 255, g / 255, b / 255, 1);
-      gl.clear(gl.COLOR_BUFFER_BIT);
+      worker.onerror = (e) => console.error('drawing: ' + e.message);
     }
-
-    texture(w, h, pixels) {
-      // Binding the new texture to fill it would otherwise draw the quads queued so far with it
-      // (a new score's text showed on the heart icon for a frame).
-      this.flush();
-      const gl = this.gl, t = gl.createTexture();
-      gl.bindTexture(gl.TEXTURE_2D, t);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-      if (pixels instanceof HTMLCanvasElement)
-        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-      else
-        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-      this.bound = null;
-      return t;
-    }
-
     upload(id, w, h, rgba) {
-      if (!this.gl || this.lost) return;
-      const old = this.pictures.get(id);
-      if (old) this.gl.deleteTexture(old);
-      this.pictures.set(id, this.texture(w, h, rgba));
+      if (this.lost) return;
+      const copy = rgba.slice();  // the wasm's memory moves on
+      this.worker.postMessage({upload: id, w, h, rgba: copy}, [copy.buffer]);
+      this.pictures.add(id);
       this.stale = true;
     }
-
     release(id) {
-      const t = this.pictures.get(id);
-      if (t && this.gl) this.gl.deleteTexture(t);
       this.pictures.delete(id);
+      this.worker.postMessage({release: id});
     }
-
-    // A lost context takes every texture with it; the wasm hands the pictures over again.
-    contextLost() {
-      this.lost = true;
-      this.pictures.clear();
-      this.texts.clear();
-    }
-    contextRestored() {
-      this.lost = false;
+    resize(w, h) {
+      if (w === this.width && h === this.height) return;
+      this.width = w;
+      this.height = h;
       this.stale = true;
-      this.setUp();
     }
-
-    // Texts are drawn by the browser (its sans-serif) into a texture once, at a size rounded
-    // to 4 px so a growing label does not make one per frame; the quad scales the rest.
-    textTexture(text, px) {
-      const size = Math.max(4, Math.min(512, Math.ceil(px / 4) * 4));
-      const key = size + '|' + text;
-      let t = this.texts.get(key);
-      if (!t) {
-        const ctx = this.textCtx, font = 'bold ' + size + 'px sans-serif';
-        ctx.font = font;
-        const w = Math.max(1, Math.ceil(ctx.measureText(text).width) + 2), h = Math.ceil(size * 1.25);
-        this.textCanvas.width = w;
-        this.textCanvas.height = h;
-        ctx.font = font;  // resizing the canvas resets its state
-        ctx.textBaseline = 'middle';
-        ctx.fillStyle = '#fff';
-        ctx.clearRect(0, 0, w, h);
-        ctx.fillText(text, 1, h / 2);
-        t = {tex: this.texture(w, h, this.textCanvas), w, h, size};
-        this.texts.set(key, t);
-      }
-      t.used = this.frame;
-      return t;
-    }
-
-    sweepTexts() {
-      for (const [key, t] of this.texts)
-        if (this.frame - t.used > 300) {
-          this.gl.deleteTexture(t.tex);
-          this.texts.delete(key);
-        }
-    }
-
-    flush() {
-      if (!this.quads) return;
-      const gl = this.gl;
-      gl.bufferSubData(gl.ARRAY_BUFFER, 0, new Uint8Array(this.bytes, 0, this.quads * 4 * VERTEX_BYTES));
-      gl.drawElements(gl.TRIANGLES, this.quads * 6, gl.UNSIGNED_SHORT, 0);
-      this.quads = 0;
-    }
-
-    bind(tex) {
-      if (tex === this.bound) return;
-      this.flush();
-      this.gl.bindTexture(this.gl.TEXTURE_2D, tex);
-      this.bound = tex;
-    }
-
-    // xy and uv: four corners each (top-left, top-right, bottom-right, bottom-left).
-    quad(tex, xy, uv, r, g, b, a) {
-      this.bind(tex);
-      if (this.quads === MAX_QUADS) this.flush();
-      const f = this.floats, c = this.colors;
-      const cr = clampByte(r), cg = clampByte(g), cb = clampByte(b), ca = clampByte(a);
-      let o = this.quads * 4 * (VERTEX_BYTES / 4);
-      for (let i = 0; i < 4; ++i, o += VERTEX_BYTES / 4) {
-        f[o] = xy[i * 2];
-        f[o + 1] = xy[i * 2 + 1];
-        f[o + 2] = uv[i * 2];
-        f[o + 3] = uv[i * 2 + 1];
-        const cb0 = (o + 4) * 4;
-        c[cb0] = cr; c[cb0 + 1] = cg; c[cb0 + 2] = cb; c[cb0 + 3] = ca;
-      }
-      ++this.quads;
-    }
-
     draw(rows, count, textAt, clear) {
-      if (!this.gl || this.lost) return;
-      const gl = this.gl;
-      ++this.frame;
-      gl.viewport(0, 0, this.canvas.width, this.canvas.height);
-      gl.uniform2f(this.uSize, this.canvas.width, this.canvas.height);
-      gl.clearColor(((clear >> 16) & 255) / 255, ((clear >> 8) & 255) / 255, (clear & 255) / 255, 1);
-      gl.clear(gl.COLOR_BUFFER_BIT);
-      gl.bindBuffer(gl.ARRAY_BUFFER, this.vbo);
-      const xy = this.xy, uv = this.uv;
-      for (let i = 0; i < count; ++i) {
-        const o = i * STRIDE, kind = rows[o], ref = rows[o + 1];
-        const r = rows[o + 18], g = rows[o + 19], b = rows[o + 20], a = rows[o + 21];
-        if (kind === KIND_TEXT) {
-          const text = textAt(ref);
-          if (!text) continue;
-          const px = rows[o + 22], align = rows[o + 23];
-          const t = this.textTexture(text, px), scale = px / t.size;
-          const w = t.w * scale, h = t.h * scale;
-          const x0 = rows[o + 2], y0 = rows[o + 3], x1 = rows[o + 6], y1 = rows[o + 7];
-          const x = align === 0 ? x0 : align === 2 ? x1 - w : (x0 + x1 - w) / 2, y = (y0 + y1 - h) / 2;
-          xy[0] = x; xy[1] = y; xy[2] = x + w; xy[3] = y; xy[4] = x + w; xy[5] = y + h; xy[6] = x; xy[7] = y + h;
-          this.quad(t.tex, xy, this.unitUv, r, g, b, a);
-          continue;
-        }
-        let tex = this.white;
-        if (kind === KIND_PICTURE) {
-          tex = this.pictures.get(ref);
-          if (!tex) continue;
-        }
-        for (let k = 0; k < 8; ++k) {
-          xy[k] = rows[o + 2 + k];
-          uv[k] = rows[o + 10 + k];
-        }
-        this.quad(tex, xy, uv, r, g, b, a);
+      if (this.lost) return false;
+      if (this.waiting >= MOST_WAITING) {
+        this.stale = true;
+        return false;
       }
-      this.flush();
+      const texts = [];
+      for (let o = 0; o < count * STRIDE; o += STRIDE)
+        if (rows[o] === KIND_TEXT) texts[rows[o + 1]] = textAt(rows[o + 1]);
+      const copy = rows.slice();
+      this.worker.postMessage({rows: copy, count, texts, clear, w: this.width, h: this.height}, [copy.buffer]);
+      ++this.waiting;
       this.stale = false;
-      if (this.frame % 60 === 0) this.sweepTexts();
+      return true;
     }
   }
 
-  function clampByte(v) {
-    return v <= 0 ? 0 : v >= 1 ? 255 : Math.round(v * 255);
+  // The drawing, made while the game downloads: the worker's once it says it can draw, else the
+  // page's own (then on a fresh canvas: the first has gone to the worker). null: none at all.
+  function startDrawing() {
+    const background = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) || [0, 0, 0]).slice(0, 3).map(Number);
+    const here = () => {
+      const painter = new self.SkerritPainter(canvas, background);
+      return painter.gl ? painter : null;
+    };
+    if (typeof canvas.transferControlToOffscreen !== 'function' || typeof Worker !== 'function')
+      return Promise.resolve().then(here);
+    return new Promise((resolve) => {
+      let worker;
+      const fallBack = () => {
+        if (worker) worker.terminate();
+        const fresh = canvas.cloneNode(false);
+        canvas.replaceWith(fresh);
+        canvas = fresh;
+        resolve(here());
+      };
+      try {
+        worker = new Worker('draw.js');
+        const offscreen = canvas.transferControlToOffscreen();
+        worker.onmessage = (e) => {
+          if (e.data === 'ready') resolve(new WorkerPainter(worker, canvas.width, canvas.height));
+          else fallBack();
+        };
+        worker.onerror = (e) => {
+          e.preventDefault();
+          fallBack();
+        };
+        worker.postMessage({canvas: offscreen, background}, [offscreen]);
+      } catch (e) {
+        console.warn('drawing here, not in a worker: ' + (e && e.message || e));
+        fallBack();
+      }
+    });
   }
 
   // ---- Sound: the mixer's samples, played on the audio thread (sound.js) ----
@@ -593,11 +460,7 @@
     if (playback) {  // the replay's own window, scaled into the stage
       const box = stage.getBoundingClientRect();
       const scale = Math.min(Math.max(1, box.width) / playback[0], Math.max(1, box.height) / playback[1]);
-      if (canvas.width !== playback[0] || canvas.height !== playback[1]) {
-        canvas.width = playback[0];
-        canvas.height = playback[1];
-        run.painter.stale = true;
-      }
+      run.painter.resize(playback[0], playback[1]);
       canvas.style.width = playback[0] * scale + 'px';
       canvas.style.height = playback[1] * scale + 'px';
       return;
@@ -614,9 +477,7 @@
     if (w !== run.width || h !== run.height) {
       run.width = w;
       run.height = h;
-      canvas.width = w;
-      canvas.height = h;
-      run.painter.stale = true;  // resizing clears it
+      run.painter.resize(w, h);
       run.core._sk_resize(w, h);
     }
   }
@@ -625,15 +486,24 @@
 
   function watchDrawing(run) {
     const {core, painter} = run;
+    const lost = () => core._sk_drawing_lost(1);  // nothing runs that the player cannot see
+    const restored = () => {
+      core._sk_pictures_lost();
+      core._sk_drawing_lost(0);  // waits for a tap
+    };
+    if (painter.worker) {
+      painter.onLost = lost;
+      painter.onRestored = restored;
+      return;
+    }
     canvas.addEventListener('webglcontextlost', (e) => {
       e.preventDefault();
       painter.contextLost();
-      core._sk_drawing_lost(1);  // nothing runs that the player cannot see
+      lost();
     });
     canvas.addEventListener('webglcontextrestored', () => {
       painter.contextRestored();
-      core._sk_pictures_lost();
-      core._sk_drawing_lost(0);  // waits for a tap
+      restored();
     });
   }
 
@@ -656,7 +526,7 @@
     if (e.pointerType === 'mouse' && e.button !== 0 && kind !== POINTER_MOVE) return;
     e.preventDefault();
     if (kind === POINTER_DOWN) updates.release();
-    const [x, y] = canvasPoint(e);
+    const [x, y] = canvasPoint(run, e);
     run.core._sk_pointer(kind, e.pointerId, x, y);
     if (kind === POINTER_DOWN && run.core._sk_take_share()) shareBest();
     if (kind === POINTER_DOWN && run.core._sk_take_play()) window.location.assign(window.location.pathname);
@@ -666,10 +536,10 @@
     if (kind === POINTER_DOWN || kind === POINTER_UP) firstTaps(run, e.pointerType === 'touch');
   }
 
-  function canvasPoint(e) {
+  function canvasPoint(run, e) {
     const r = canvas.getBoundingClientRect();
-    return [(e.clientX - r.left) * canvas.width / Math.max(1, r.width),
-            (e.clientY - r.top) * canvas.height / Math.max(1, r.height)];
+    return [(e.clientX - r.left) * run.painter.width / Math.max(1, r.width),
+            (e.clientY - r.top) * run.painter.height / Math.max(1, r.height)];
   }
 
   // Sound and full screen may start only inside a gesture (for a finger, as it lifts).
@@ -839,8 +709,7 @@
     // A frame that shows what the canvas shows already is neither drawn nor presented: in
     // software the browser reads every presented frame back, which costs more than the game.
     if (run.painter.stale || !core._sk_same_picture()) {
-      run.painter.draw(core.HEAPF32.subarray(p, p + count * STRIDE), count, run.textAt, colour);
-      ++run.drawn;
+      if (run.painter.draw(core.HEAPF32.subarray(p, p + count * STRIDE), count, run.textAt, colour)) ++run.drawn;
     }
     if (colour !== run.shownColour) {
       // The bands round the game (notch, home bar, letterbox) in the game's own colour.
@@ -856,7 +725,7 @@
     } else if (later.jobs.length) {
       later.slice();  // a slow device draws few frames, and runs a task of its own between two
     }
-    if (!loading.hidden && loadingPainted) loading.hidden = true;
+    if (!loading.hidden && loadingPainted && run.painter.frame > 0) loading.hidden = true;
     if (run.frames % 30 === 0) updates.maybeTake(run.canSwitchBuild);
   }
 
@@ -888,7 +757,8 @@
           drawnFrames: run.drawn,  // frames that changed the picture; the others were left as they were
           frameWorkMs: Array.from(frames < FRAME_SAMPLES ? work.subarray(0, frames) : work),
           frameIntervalMs: Array.from(frames <= FRAME_SAMPLES ? interval.subarray(0, Math.max(0, frames - 1)) : interval),
-          canvas: [canvas.width, canvas.height],
+          canvas: [painter.width, painter.height],
+          drawing: painter.worker ? 'worker' : 'page',  // where the frames are drawn
           pictures: painter.pictures.size,
           sound: sound.ctx ? sound.ctx.state : 'none',
           underruns: sound.underruns,  // times the audio thread found nothing to play
@@ -1019,26 +889,24 @@
     printErr: (t) => console.warn(t),
   });
   // Drawing is set up while the game downloads.
-  let painter;
-  try {
-    painter = new Painter(canvas);
-  } catch (e) {
+  const drawing = startDrawing().then((painter) => {
+    if (!painter) say('This browser cannot draw the game (WebGL is off or missing).');
+    return painter;
+  }, (e) => {
     say('Skerrit could not start.');
     console.error('Skerrit could not start: ' + (e && e.message || e));
-    return;
-  }
-  if (!painter.gl) {
-    say('This browser cannot draw the game (WebGL is off or missing).');
-    return;
-  }
+    return null;
+  });
   loaded.then(async (core) => {
+    const painter = await drawing;
+    if (!painter) return null;
     // The pictures the opening shows, before it; the others wait for the first frame.
     const opening = core._sk_opening_art();
     let nextArt = 0;
     await later.add(() => nextArt < opening && (core._sk_prepare_art(nextArt++), nextArt < opening));
     await new Promise((resolve) => setTimeout(resolve, 0));  // the start, a task of its own
     return {core, painter, nextArt};
-  }).then(start).catch((e) => {
+  }).then((parts) => parts && start(parts)).catch((e) => {
     say(outOfMemory(e) ? 'Skerrit could not start: it needs more memory than this browser gives the page.' : 'Skerrit could not start.');
     console.error('Skerrit could not start: ' + (e && e.message || e));
   });

@@ -4,7 +4,7 @@
 // by it ('take'), or once no page of the old one is open.
 const VERSION = '@VERSION@';
 const CACHE = 'skerrit-' + VERSION;
-const FILES = ['./', 'skerrit.js', 'sound.js', 'skerrit-core.js', 'skerrit-core.wasm', 'manifest.webmanifest',
+const FILES = ['./', 'skerrit.js', 'sound.js', 'draw.js', 'skerrit-core.js', 'skerrit-core.wasm', 'manifest.webmanifest',
                'icons/icon-32.png', 'icons/icon-180.png', 'icons/icon-192.png', 'icons/icon-512.png',
                'icons/icon-maskable-192.png', 'icons/icon-maskable-512.png'];
 

@@ -177,7 +177,9 @@ describe('the game in a phone browser', () => {
     const st = await stats();
     metrics.firstFrameMsColdLoad = st.firstFrameMs;
     assert.deepEqual(st.canvas, [PHONE.width * 2, PHONE.height * 2], 'the canvas is CSS pixels × devicePixelRatio, at most 2');
-    assert.equal(await page.evaluate(() => document.getElementById('loading').hidden), true);
+    assert.equal(st.drawing, 'worker', 'drawn off the main thread');
+    // The loading line goes once the worker has drawn a frame, a frame or two after the game's first.
+    await page.waitForFunction(() => document.getElementById('loading').hidden, null, {timeout: 5000});
     const s = await snap();
     assert.deepEqual(s.player, [0, 0.5]);
     assert.equal(s.points, 0);
@@ -194,8 +196,6 @@ describe('the game in a phone browser', () => {
     const label = (s.ui || []).find((u) => u.name === 'ScoreText');
     if (label) assert.equal(label.text, '3', 'the points show on the screen');
     assert.equal((await stats()).sound, 'running', 'sound started with the first taps');
-    assert.equal(await page.evaluate(() => window.skerritDrawsWithAFillingTexture), 0,
-                 'new texts (the score) made mid-frame leave the quads before them as they were');
     assert.deepEqual(errors, []);
   });
 
@@ -235,8 +235,8 @@ describe('the game in a phone browser', () => {
     savedAtGameOver = s.store;
     const button = restartButton(s), scene = s.scene;
     const box = await page.evaluate(() => {
-      const c = document.getElementById('game'), r = c.getBoundingClientRect();
-      return {x: r.left, y: r.top, scale: r.width / c.width};
+      const r = document.getElementById('game').getBoundingClientRect();
+      return {x: r.left, y: r.top, scale: r.width / window.skerrit.stats().canvas[0]};
     });
     const [x, y, w, h] = button.rect;  // screen pixels: left, top, width, height
     await page.touchscreen.tap(box.x + (x + w / 2) * box.scale, box.y + (y + h / 2) * box.scale);
@@ -381,13 +381,21 @@ describe('the game in a phone browser', () => {
     assert.equal(await stalled.evaluate(() => window.skerrit.stats().replay), 'ended');
   });
 
+  // The context is the drawing worker's (or the page's, where it draws itself).
+  async function loseContextFor(p, ms) {
+    const lose = (after) => {
+      const gl = self.skerritPainter ? self.skerritPainter.gl : document.getElementById('game').getContext('webgl');
+      const ext = gl.getExtension('WEBGL_lose_context');
+      ext.loseContext();
+      setTimeout(() => ext.restoreContext(), after);
+    };
+    const drawing = await p.evaluate(() => window.skerrit.stats().drawing);
+    await (drawing === 'worker' ? p.workers()[0].evaluate(lose, ms) : p.evaluate(lose, ms));
+  }
+
   it('stands still while the WebGL context is lost, and draws again after a tap', async () => {
     assert.ok((await stats()).pictures > 0);
-    await page.evaluate(() => {
-      const ext = document.getElementById('game').getContext('webgl').getExtension('WEBGL_lose_context');
-      ext.loseContext();
-      setTimeout(() => ext.restoreContext(), 800);
-    });
+    await loseContextFor(page, 800);
     await page.waitForFunction(() => window.skerrit.stats().pictures === 0, null, {timeout: 5000});
     const lost = await snap();
     assert.equal((await stats()).paused, true, 'nothing runs that the player cannot see');
@@ -450,6 +458,7 @@ describe('the game in a phone browser', () => {
     try {
       await open();
       metrics.firstFrameMsOffline = (await stats()).firstFrameMs;
+      assert.equal((await stats()).drawing, 'worker', 'the drawing worker comes from the offline copy too');
       await sleep(300);
       await hopSafely();
       await page.screenshot({path: SHOT});
@@ -465,7 +474,7 @@ describe('the game in a phone browser', () => {
     const downloads = new Map();
     for (const [status, url] of lines)
       if (status === '200') downloads.set(url, (downloads.get(url) || 0) + 1);
-    for (const f of ['/skerrit-core.wasm', '/skerrit-core.js', '/skerrit.js', '/sound.js'])
+    for (const f of ['/skerrit-core.wasm', '/skerrit-core.js', '/skerrit.js', '/sound.js', '/draw.js'])
       assert.equal(downloads.get(f), 1, f + ' downloaded once');
     for (const [url, n] of downloads) assert.equal(n, 1, url + ' downloaded ' + n + ' times');
     const wasm = await page.evaluate(() => fetch('skerrit-core.wasm', {cache: 'no-store'}).then((r) => r.headers.get('content-type')));
@@ -657,8 +666,8 @@ describe('the game in a phone browser', () => {
     const tapAt = (x, y) => slow.touchscreen.tap(x, y);
     const snapSlow = () => slow.evaluate(() => window.skerrit.snapshot());
     const box = await slow.evaluate(() => {
-      const c = document.getElementById('game'), r = c.getBoundingClientRect();
-      return {x: r.left, y: r.top, w: r.width, h: r.height, scale: r.width / c.width};
+      const r = document.getElementById('game').getBoundingClientRect();
+      return {x: r.left, y: r.top, w: r.width, h: r.height, scale: r.width / window.skerrit.stats().canvas[0]};
     });
     const press = (item) => tapAt(box.x + (item.rect[0] + item.rect[2] / 2) * box.scale,
                                   box.y + (item.rect[1] + item.rect[3] / 2) * box.scale);
@@ -752,6 +761,55 @@ describe('the game in a phone browser', () => {
                  metrics.firstFrameMsReload.toFixed(0) + ' ms (reload); median frame ' +
                  metrics.frameWorkMsMedian.toFixed(2) + ' ms over ' + work.length + ' frames, ' +
                  metrics.frameIntervalMsMedian.toFixed(1) + ' ms apart');
+  });
+
+  // Where the worker cannot draw, the page draws itself, as before there was one: on a canvas of
+  // its own (the first was handed over), at the same size, new texts drawn mid-frame leaving the
+  // quads queued before them alone, and through a lost context.
+  it('draws on the main thread where a worker cannot, and through a lost context there', async () => {
+    const CASES = [
+      {name: 'no OffscreenCanvas', init: () => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; }},
+      {name: 'no WebGL in a worker', init: () => {
+        const Real = window.Worker;
+        window.Worker = function (url, options) {
+          const source = 'OffscreenCanvas.prototype.getContext = () => null; importScripts(' +
+                         JSON.stringify(new URL(url, location.href).href) + ');';
+          return new Real(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})), options);
+        };
+      }},
+    ];
+    for (const {name, init} of CASES) {
+      const here = await context.newPage();
+      try {
+        const own = [];
+        here.on('console', (m) => { if (m.type() === 'error') own.push(m.text()); });
+        here.on('pageerror', (e) => own.push('uncaught: ' + e.message));
+        await here.addInitScript(init);
+        await here.goto(base + QUERY);
+        await here.waitForFunction(() => window.skerrit && window.skerrit.stats().frames > 2, null, {timeout: 10000});
+        const st = await here.evaluate(() => window.skerrit.stats());
+        assert.equal(st.drawing, 'page', name);
+        assert.deepEqual(st.canvas, [PHONE.width * 2, PHONE.height * 2], name);
+        assert.equal(await here.evaluate(() => document.querySelectorAll('canvas#game').length), 1, name);
+        await here.touchscreen.tap(PHONE.width * 0.75, PHONE.height / 2);
+        await here.waitForFunction(() => window.skerrit.snapshot().points > 0, null, {timeout: 5000});
+        await here.waitForFunction(() => window.skerrit.snapshot().ui.some((u) => u.name === 'ScoreText' && u.text !== '0'),
+                                   null, {timeout: 5000});
+        await sleep(200);
+        assert.equal(await here.evaluate(() => window.skerritDrawsWithAFillingTexture), 0,
+                     name + ': new texts (the score) made mid-frame leave the quads before them as they were');
+        await loseContextFor(here, 300);
+        await here.waitForFunction(() => window.skerrit.stats().pictures === 0, null, {timeout: 5000});
+        assert.equal(await here.evaluate(() => window.skerrit.stats().paused), true, name + ': stands still');
+        await here.waitForFunction(() => window.skerrit.stats().pictures > 0, null, {timeout: 5000});
+        const drawn = (await here.evaluate(() => window.skerrit.stats())).drawnFrames;
+        await here.touchscreen.tap(PHONE.width * 0.25, PHONE.height / 2);
+        await here.waitForFunction((n) => window.skerrit.stats().drawnFrames > n, drawn, {timeout: 5000});
+        assert.deepEqual(own, [], name);
+      } finally {
+        await here.close();
+      }
+    }
   });
 
   it('plays silent, without errors, where there is no WebAudio', async () => {
@@ -853,8 +911,8 @@ describe('the game in a phone browser', () => {
   // A tap on a rectangle the page reports in canvas pixels.
   async function tapCanvasRect([x, y, w, h]) {
     const box = await page.evaluate(() => {
-      const c = document.getElementById('game'), r = c.getBoundingClientRect();
-      return {x: r.left, y: r.top, scale: r.width / c.width};
+      const r = document.getElementById('game').getBoundingClientRect();
+      return {x: r.left, y: r.top, scale: r.width / window.skerrit.stats().canvas[0]};
     });
     await page.touchscreen.tap(box.x + (x + w / 2) * box.scale, box.y + (y + h / 2) * box.scale);
   }
