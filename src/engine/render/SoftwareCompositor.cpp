@@ -265,16 +265,17 @@ struct KeptShares {
     const Image* image = nullptr;
     std::vector<uint8_t> texels;  // the picture's bytes the shares were worked out from
     int width = 0, height = 0;
-    uint64_t tint = 0;  // the tint's bytes and the target's order
-    std::vector<uint32_t> p, k;
+    uint64_t tint = 0;          // the tint's bytes and the target's order
+    std::vector<uint32_t> p;    // the shares of the colour
+    std::vector<uint8_t> left;  // what is left of the pixel under each texel: 255 changes nothing
     std::vector<int> rowSpans;  // where each texel row's spans start in `spans` (height + 1)
     std::vector<int> spans;     // pairs of texel columns [a, b)
     uint64_t used = 0;
 };
 
-// At most this many texels kept in all (12 bytes each), and in one picture: the texts of a
+// At most this many texels kept in all (9 bytes each), and in one picture: the texts of a
 // 1080 x 1920 frame fit.
-constexpr size_t kKeptTexels = 384 * 1024, kKeptTexelsOne = 128 * 1024;
+constexpr size_t kKeptTexels = 256 * 1024, kKeptTexelsOne = 128 * 1024;
 
 uint64_t TintKey(const Rgba8& m, SoftwareCompositor::Order order) {
     return uint64_t(m.r) | uint64_t(m.g) << 8 | uint64_t(m.b) << 16 | uint64_t(m.a) << 24 |
@@ -314,15 +315,20 @@ const KeptShares* SharesOf(const Image& img, const Rgba8& tint, Layout L, Softwa
     e->height = img.height;
     e->tint = key;
     e->p.resize(texels);
-    e->k.resize(texels);
+    e->left.resize(texels);
     e->rowSpans.assign(1, 0);
     e->spans.clear();
     thread_local std::vector<int> row;
+    thread_local std::vector<uint32_t> k;
+    k.resize(size_t(img.width));
     for (int y = 0; y < img.height; ++y) {
         uint32_t* p = e->p.data() + size_t(y) * size_t(img.width);
-        uint32_t* k = e->k.data() + size_t(y) * size_t(img.width);
-        if (RowShares(img.rgba.data() + size_t(y) * size_t(img.width) * 4, 0, img.width, tint, L, p, k)) {
-            ChangingSpans(k, img.width, row);
+        uint8_t* left = e->left.data() + size_t(y) * size_t(img.width);
+        const bool any =
+            RowShares(img.rgba.data() + size_t(y) * size_t(img.width) * 4, 0, img.width, tint, L, p, k.data());
+        for (int x = 0; x < img.width; ++x) left[x] = uint8_t(k[size_t(x)]);
+        if (any) {
+            ChangingSpans(k.data(), img.width, row);
             e->spans.insert(e->spans.end(), row.begin(), row.end());
         }
         e->rowSpans.push_back(int(e->spans.size()));
@@ -350,6 +356,8 @@ void Copy(const Surface& t, const Image& img, IRect src, IRect dst, const Rgba8&
     }
     if (sm.unscaledX) {
         if (const KeptShares* kept = SharesOf(img, tint, L, t.order)) {
+            thread_local std::vector<uint32_t> k;  // a span's shares of what is left, four a pixel
+            k.resize(size_t(n));
             const int c0 = sm.cols[0], c1 = c0 + n;
             for (int y = vis.y0; y < vis.y1; ++y) {
                 const int sy = sm.Row(y);
@@ -357,11 +365,12 @@ void Copy(const Surface& t, const Image& img, IRect src, IRect dst, const Rgba8&
                 uint8_t* d = Row(t, y) + size_t(vis.x0) * 4;
                 for (int i = kept->rowSpans[size_t(sy)]; i < kept->rowSpans[size_t(sy) + 1]; i += 2) {
                     const int a = std::max(kept->spans[size_t(i)], c0), b = std::min(kept->spans[size_t(i) + 1], c1);
-                    if (a < b)
-                        BlendRow(d + size_t(a - c0) * 4,
-                                 reinterpret_cast<const uint8_t*>(kept->p.data() + rowStart + size_t(a)),
-                                 reinterpret_cast<const uint8_t*>(kept->k.data() + rowStart + size_t(a)),
-                                 size_t(b - a) * 4);
+                    if (a >= b) continue;
+                    const uint8_t* left = kept->left.data() + rowStart;
+                    for (int x = a; x < b; ++x) k[size_t(x - a)] = left[x] * 0x01010101u;
+                    BlendRow(d + size_t(a - c0) * 4,
+                             reinterpret_cast<const uint8_t*>(kept->p.data() + rowStart + size_t(a)),
+                             reinterpret_cast<const uint8_t*>(k.data()), size_t(b - a) * 4);
                 }
             }
             return;
@@ -551,7 +560,7 @@ void Triangle(const Surface& t, const Image* img, IPoint s0, IPoint s1, IPoint s
                 for (int x = lo; x < hi; ++x, d += 4) {
                     const size_t texel = size_t(qy.q) * size_t(img->width) + size_t(qx.q);
                     if (kept) {
-                        if (kept->k[texel] != ~0u) BlendPixel(d, kept->p[texel], uint8_t(kept->k[texel]));
+                        if (kept->left[texel] != 255) BlendPixel(d, kept->p[texel], kept->left[texel]);
                     } else {
                         Tinted(d, img->rgba.data() + texel * 4, color, L);
                     }
