@@ -2,18 +2,18 @@
 //
 // - Headless and screenshot: the skerrit binary next to this bench, run for one frame
 //   (`--headless --frames 1`, `--screenshot F --frames 1`), from spawn to exit.
-// - Window: this bench started again as a child that runs the desktop app as skerrit does
-//   (RunGameApp); the time is from spawn to the end of the first frame shown. The baseline
-//   is the same child opening an empty window with a renderer and showing it once.
-// - Window memory: the same child with SDL's software renderer, tapping the right half every
+// - Window: the skerrit binary as a player starts it, from spawn to the first frame shown
+//   (a preloaded probe, bench/window/PresentProbe.cpp, notes the time and ends it). The
+//   baselines, an empty window with the default renderer and with SDL's software one (what a
+//   machine without a GPU would give an empty window), are a small program timed the same way.
+// - Window memory: this bench started again as a child that runs the desktop app as skerrit
+//   does (RunGameApp), with SDL's software renderer, tapping the right half every
 //   fifteen frames after the first thirty, for 300 frames; its peak resident memory. "blank"
 //   runs the same window with nothing drawn (SDL's renderer kept, its drawing calls dropped),
 //   the baseline.
 // - Window CPU: the same child left on its opening view (or tapped once into the spikes and
 //   left on the game over), its CPU time (every thread: a GL driver's too) over ten seconds
 //   of wall time once it has settled, and the frames shown a second.
-// - The start's baselines: an empty window with the default renderer, and with SDL's software
-//   one (what a machine without a GPU would give an empty window).
 // The window benches need a display (run under xvfb-run); without one they are skipped.
 #include <benchmark/benchmark.h>
 
@@ -49,8 +49,7 @@ using Clock = std::chrono::steady_clock;
 
 fs::path BenchDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-// What a child run does, from SKERRIT_BENCH_CHILD: "window", "emptywindow", "memory", "blank"
-// or "cpu".
+// What a child run does, from SKERRIT_BENCH_CHILD: "memory", "blank", "cpu" or "gameover".
 struct ChildRun {
     std::string mode;
     int fd = -1;                       // where the child writes its one result line
@@ -103,7 +102,6 @@ namespace {
 void Presented(SDL_Window* w) {
     if (!g_child) return;
     int n = ++g_child->presents;
-    if (g_child->mode == "window" || g_child->mode.rfind("empty", 0) == 0) Report(std::to_string(NowNs()));
     if (g_child->mode == "cpu" || g_child->mode == "gameover") {
         // Timed from the first frame shown, since a frame that shows the same picture is not
         // shown: from 2 s to 12 s at the opening; at the game over (a tap on the left at 1 s
@@ -214,21 +212,6 @@ namespace {
 
 // In a child run only BM_ChildRun is registered; it runs the app and never returns.
 void BM_ChildRun(benchmark::State& state) {
-    if (g_child->mode == "emptywindow" || g_child->mode == "emptysoftware") {
-        // The baseline: a window of the game's size with a renderer made as the game makes
-        // it, cleared and shown once.
-        for (auto _ : state) {
-            SDL_Init(SDL_INIT_VIDEO);
-            SDL_Window* w = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
-                                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-            SDL_Renderer* r =
-                w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
-            if (!r) Report("failed");
-            SDL_RenderClear(r);
-            SDL_RenderPresent(r);
-        }
-        return;
-    }
     Corvala::Skerrit::App::CliOptions o;
     if (const char* size = std::getenv("SKERRIT_BENCH_SIZE")) std::sscanf(size, "%dx%d", &o.width, &o.height);
     o.storeDir = (fs::temp_directory_path() / ("skerrit-bench-store-" + std::to_string(getpid()))).string();
@@ -358,19 +341,45 @@ std::string RunChild(const std::string& mode, const std::string& size, bool soft
 
 // range(0): 0 an empty SDL window (the baseline), 1 the game's window, 2 an empty window
 // with SDL's software renderer (SDL_RENDER_DRIVER=software: the baseline without a GPU).
+// range(1), the game only: 0 its first launch (new saves each time), 1 a later one (the saves
+// and notes of a launch before, closed as a player closes it).
+// Each is a program of its own: the skerrit binary beside this bench as a player starts it
+// (on saves of its own), or skerrit_blank_window. Timed from spawning it to its first frame
+// shown, which the preloaded skerrit_present_probe writes down before it ends the program.
 void BM_StartWindow(benchmark::State& state) {
     if (!HaveDisplay()) {
         state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
+    const int64_t which = state.range(0);
+    const fs::path probe = BenchDir() / "skerrit_present_probe.so";
+    const fs::path exe = BenchDir() / (which == 1 ? "skerrit" : "skerrit_blank_window");
+    if (!fs::exists(probe) || !fs::exists(exe)) {
+        state.SkipWithError("no skerrit_present_probe.so or window program beside the bench");
+        return;
+    }
+    const fs::path store = fs::temp_directory_path() / ("skerrit-bench-start-" + std::to_string(getpid()));
+    std::vector<std::string> argv = {exe.string()};
+    if (which == 1) argv.insert(argv.end(), {"--size", "540x960", "--store", store.string()});
+    std::vector<std::string> env = {"LD_PRELOAD=" + probe.string()};
+    if (which == 2) env.push_back("SDL_RENDER_DRIVER=software");
+    const bool later = state.range(1) != 0;
+    fs::remove_all(store);
+    if (later) {  // a launch before, closed as the window manager closes it (SDL hears a quit)
+        Spawned first = Spawn(argv, {}, false);
+        if (first.pid > 0) {
+            usleep(1500 * 1000);
+            kill(first.pid, SIGTERM);
+            Wait(first.pid);
+        }
+    }
     std::vector<double> ms;
     for (auto _ : state) {
+        if (!later) fs::remove_all(store);
         long long t0 = NowNs();
-        const int64_t which = state.range(0);
-        std::string line = RunChild(which == 1   ? "window"
-                                    : which == 2 ? "emptysoftware"
-                                                 : "emptywindow",
-                                    "", which == 2);
+        Spawned s = Spawn(argv, env, true);
+        std::string line = s.pid > 0 ? ReadAll(s.readFd) : "";
+        if (s.pid > 0) Wait(s.pid);
         if (line.empty()) {
             state.SkipWithError("the window did not open");
             return;
@@ -379,13 +388,15 @@ void BM_StartWindow(benchmark::State& state) {
         state.SetIterationTime(t);
         ms.push_back(t * 1e3);
     }
+    fs::remove_all(store);
     state.counters["median_ms"] = Median(ms);
 }
 BENCHMARK(BM_StartWindow)
-    ->ArgName("game")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"game", "later"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
