@@ -51,3 +51,25 @@ TEST(LinkOpener, TheStoreEntryCountsOnlyWhereTheDesktopNamesAProgramForIt) {
         ::setenv("PATH", saved.c_str(), 1);
     }
 }
+
+// The note of the last launch's check: read back as written, followed when the check finds
+// otherwise, and no answer at all from a missing, damaged or empty-named one.
+TEST(LinkOpener, TheOpenerNoteRoundTripsAndReadsNothingFromADamagedOne) {
+    using Corvala::Skerrit::App::ReadOpenerNote;
+    using Corvala::Skerrit::App::WriteOpenerNote;
+    TempDir saves;
+    const std::string path = (saves.Path() / "store-opener").string();
+    EXPECT_EQ(ReadOpenerNote(path), std::nullopt) << "a first launch";
+    WriteOpenerNote(path, false);
+    EXPECT_EQ(ReadOpenerNote(path), false);
+    WriteOpenerNote(path, true);  // a software centre installed since
+    EXPECT_EQ(ReadOpenerNote(path), true);
+    for (const char* damaged : {"", "open", "opens but more", "\xff\xfe"}) {
+        std::ofstream(path, std::ios::trunc) << damaged;
+        EXPECT_EQ(ReadOpenerNote(path), std::nullopt) << damaged;
+    }
+    EXPECT_EQ(ReadOpenerNote(""), std::nullopt);
+    // No folder to write in: nothing written, nothing thrown.
+    WriteOpenerNote((saves.Path() / "gone" / "store-opener").string(), true);
+    EXPECT_FALSE(std::filesystem::exists(saves.Path() / "gone"));
+}

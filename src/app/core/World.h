@@ -148,6 +148,8 @@ public:
     void SetHoldWall(bool hold);
     bool holdWall() const { return holdWall_; }
     bool storeOpens() const { return storeOpens_; }
+    // From the next scene built (what WorldOptions::storeOpens says for the first).
+    void SetStoreOpens(bool opens) { storeOpens_ = opens; }
     // Every quit step runs (the game flushes its saves); Frame does nothing afterwards.
     void Quit();
     bool quitRequested() const { return runtime_->quitRequested(); }

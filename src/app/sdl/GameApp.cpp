@@ -112,7 +112,7 @@ int RunGameApp(const CliOptions& o) {
 
     // Whether the desktop can open the store page is asked while the display is looked for.
     auto storeOpens = std::make_shared<std::promise<bool>>();
-    std::future<bool> storeAnswer = storeOpens->get_future();
+    std::shared_future<bool> storeAnswer = storeOpens->get_future().share();
     std::thread([storeOpens, check = PrepareOpenerCheck(GamePort::StorePage())] {
         storeOpens->set_value(DesktopCanOpen(check));
     }).detach();
@@ -132,8 +132,11 @@ int RunGameApp(const CliOptions& o) {
     if (o.width > 0) d.width = o.width;
     if (o.height > 0) d.height = o.height;
     d.fontPath = o.fontPath;
-    if (const auto saves = o.storeDir.empty() ? Engine::DefaultDataDirectory(kAppName) : std::optional(o.storeDir))
+    std::string openerNote;
+    if (const auto saves = o.storeDir.empty() ? Engine::DefaultDataDirectory(kAppName) : std::optional(o.storeDir)) {
         d.drawingNote = (std::filesystem::path(*saves) / "window-drawing").string();
+        openerNote = (std::filesystem::path(*saves) / "store-opener").string();
+    }
     Engine::Image icon = GamePort::Icon(64);
     d.icon = &icon;
     if (!o.replayPath.empty()) return PlayBack(o, d);
@@ -146,8 +149,14 @@ int RunGameApp(const CliOptions& o) {
     // spend the player's lives and diamonds.
     wo.storage = std::make_unique<Engine::ThreadedStorage>(MakeStorage(o.storeDir, o.bot));
     wo.ads = o.ads;
-    // Where nothing opens it, "rate now" would lead nowhere: the prompt never shows.
-    wo.storeOpens = storeAnswer.wait_for(std::chrono::seconds(2)) == std::future_status::ready && storeAnswer.get();
+    // Where nothing opens it, "rate now" would lead nowhere: the prompt never shows. What the
+    // last launch found is taken at once; without it the scene's builder waits for the check
+    // (xdg-mime takes tens of milliseconds), while the window opens.
+    const std::optional<bool> noted = ReadOpenerNote(openerNote);
+    auto answer = [storeAnswer] {
+        return storeAnswer.wait_for(std::chrono::seconds(2)) == std::future_status::ready && storeAnswer.get();
+    };
+    wo.storeOpens = noted.value_or(true);
     World world(std::move(wo));
     world.runtime().openLink = OpenWithDesktop;
     // Every scene is recorded: the last one and the best run are kept in replays/ by the saves
@@ -183,8 +192,18 @@ int RunGameApp(const CliOptions& o) {
     }
     std::unique_ptr<BotDriver> bot;
     if (o.bot) bot = std::make_unique<BotDriver>(world, o.botSeed);
-    int code = RunDesktop(d, world, [](World& w) { w.LoadGame(); });
+    int code = RunDesktop(d, world, [&](World& w) {
+        if (!noted) {
+            w.SetStoreOpens(answer());
+            if (storeAnswer.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                WriteOpenerNote(openerNote, storeAnswer.get());
+        }
+        w.LoadGame();
+    });
     world.Quit();  // closing the window quits: the game flushes its saves, the scene is kept
+    // The note follows what this launch's check found, for the next launch.
+    if (noted && storeAnswer.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        WriteOpenerNote(openerNote, storeAnswer.get());
     return FinishRecording(recordFile, code);
 }
 

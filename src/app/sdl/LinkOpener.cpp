@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "app/core/ReplacingFile.h"
 #include "engine/core/Log.h"
 
 extern char** environ;
@@ -98,6 +101,26 @@ bool DesktopCanOpen(const OpenerCheck& check) {
     if (!check.xdgOpen) return false;
     if (check.url.rfind("appstream:", 0) != 0) return true;
     return !SchemeHandler(check, "appstream").empty();
+}
+
+std::optional<bool> ReadOpenerNote(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line)) return std::nullopt;
+    if (line == "opens") return true;
+    if (line == "none") return false;
+    return std::nullopt;
+}
+
+void WriteOpenerNote(const std::string& path, bool opens) {
+    if (path.empty() || ReadOpenerNote(path) == opens) return;
+    // Only a hint: a note that cannot be written costs the next launch the wait.
+    ReplacingFile file;
+    std::string why;
+    if (!file.Open(path, why)) return;
+    std::fputs(opens ? "opens\n" : "none\n", file.file());
+    file.Commit(why);
 }
 
 }  // namespace Corvala::Skerrit::App

@@ -1,5 +1,6 @@
 // Links handed to the desktop's own opener.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,11 @@ OpenerCheck PrepareOpenerCheck(const std::string& url);
 // waits for it (a tenth of a second): call it once, off the frames.
 bool DesktopCanOpen(const OpenerCheck& check);
 inline bool DesktopCanOpen(const std::string& url) { return DesktopCanOpen(PrepareOpenerCheck(url)); }
+
+// What the last launch's check found, in a note beside the saves ("" reads as none): a launch
+// that has one need not wait for xdg-mime before its first frame. The check still runs, and
+// the note is written again when it finds otherwise; nothing when the note cannot be read.
+std::optional<bool> ReadOpenerNote(const std::string& path);
+void WriteOpenerNote(const std::string& path, bool opens);
 
 }  // namespace Corvala::Skerrit::App
