@@ -178,6 +178,8 @@ describe('the game in a phone browser', () => {
     metrics.firstFrameMsColdLoad = st.firstFrameMs;
     assert.deepEqual(st.canvas, [PHONE.width * 2, PHONE.height * 2], 'the canvas is CSS pixels × devicePixelRatio, at most 2');
     assert.equal(st.drawing, 'worker', 'drawn off the main thread');
+    assert.deepEqual(await page.workers()[0].evaluate(() => [self.skerritPainter.width, self.skerritPainter.height]),
+                     st.canvas, 'the worker draws at that size');
     // The loading line goes once the worker has drawn a frame, a frame or two after the game's first.
     await page.waitForFunction(() => document.getElementById('loading').hidden, null, {timeout: 5000});
     const s = await snap();

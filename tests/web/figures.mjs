@@ -1,13 +1,14 @@
 // The page's start-up figures, measured one right after the other in Debian's Chromium as a
 // phone (by hand, not in CI: the figures are this machine's and its load's):
-//   node tests/web/figures.mjs [SITE] [--rates 1,4] [--runs N] [--no-play] [--trace]
+//   node tests/web/figures.mjs [SITE] [--rates 1,4] [--runs N] [--no-play] [--trace] [--page-drawing]
 // For each CPU throttling rate, in a fresh profile: the first frame of a first visit (cold) and
 // of a return from the offline copy (warm), a scripted play of ten seconds (a tap a second),
 // the worst frame's work in it, the longest task after the first paint, and how busy the main
 // thread is in the play's last eight seconds (its tasks' share of the time, from a trace, with
 // the frames a second, the share of them drawn, and what took most of it). --trace also names
 // what ran in each task over 50 ms; --runs N repeats it all N times (rates taking turns) and
-// gives the medians too; --no-play measures the first frames alone. Build first (bash scripts/web.sh --build-only).
+// gives the medians too; --no-play measures the first frames alone; --page-drawing draws on the
+// main thread, as where the browser cannot draw in a worker. Build first (bash scripts/web.sh --build-only).
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -71,8 +72,8 @@ function longTasksOf(events) {
 }
 
 // From a trace of the play: the share of the time between the two "skerrit play" stamps that
-// the page's main thread spent in tasks, the animation frames in it, and the three kinds of
-// work that took most of that time.
+// the page's main thread spent in tasks, the animation frames in it, the three kinds of work
+// that took most of that time, and the share the drawing worker spent in tasks (where it draws).
 const STAMP = 'skerrit play';
 function busyOf(events) {
   const stamps = events.filter((e) => e.name === 'TimeStamp' && e.args?.data?.message === STAMP);
@@ -85,7 +86,11 @@ function busyOf(events) {
   const by = {};
   for (const e of mine) if (['Commit', 'FireAnimationFrame', 'FunctionCall', 'EventDispatch', 'TimerFire', 'Paint', 'MinorGC'].includes(e.name)) by[e.name] = (by[e.name] || 0) + clipped(e);
   const seconds = (to - from) / 1e6;
+  const worker = events.find((e) => e.name === 'thread_name' && e.pid === pid && /DedicatedWorker/.test(e.args?.name || ''));
+  const workerBusy = worker && events.filter((e) => e.pid === pid && e.tid === worker.tid && e.ph === 'X' && e.name === 'RunTask' &&
+                                                     e.ts + e.dur > from && e.ts < to).reduce((sum, e) => sum + clipped(e), 0);
   return {busyPct: +(100 * busy / (to - from)).toFixed(1), fps: +(frames / seconds).toFixed(1),
+          workerBusyPct: worker ? +(100 * workerBusy / (to - from)).toFixed(1) : undefined,
           busiest: Object.entries(by).sort((a, b) => b[1] - a[1]).slice(0, 3)
             .map(([k, v]) => k + ' ' + (100 * v / (to - from)).toFixed(0) + '%').join(', ')};
 }
@@ -155,7 +160,8 @@ async function load(page, url, cdp, traced) {
     worstFrameMs: +Math.max(...st.frameWorkMs.slice(0, 600)).toFixed(1),
     longestTaskAfterPaintMs: Math.round(Math.max(0, ...tasks.long.map(([, d]) => d))),
     longTasks: tasks.long.map(([at, d]) => Math.round(d) + '@' + Math.round(at)).join(' '),
-    steadyBusyPct: steady?.busyPct, steadyFps: steady?.fps,
+    drawing: st.drawing,
+    steadyBusyPct: steady?.busyPct, steadyWorkerBusyPct: steady?.workerBusyPct, steadyFps: steady?.fps,
     ...(to.drawnFrames !== undefined ? {steadyDrawnPct: +(100 * (to.drawnFrames - from.drawnFrames) /
                                                           Math.max(1, to.frames - from.frames)).toFixed(0)} : {}),
     steadyBusiest: steady?.busiest,
@@ -174,6 +180,7 @@ try {
     const context = await launchPhone(profile);
     try {
       await context.addInitScript(watchTasks);
+      if (flag('--page-drawing')) await context.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
       const page = context.pages()[0] || await context.newPage();
       const cdp = await context.newCDPSession(page);
       await cdp.send('Emulation.setCPUThrottlingRate', {rate});
@@ -195,7 +202,7 @@ const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
 for (const [rate, runs] of Object.entries(results)) {
   const of = (visit, key) => median(runs.map((r) => r[visit][key]).filter((v) => typeof v === 'number'));
   const keys = ['firstFrameMs', 'worstFrameMs', 'longestTaskAfterPaintMs', 'longestScriptAfterPaintMs', 'steadyBusyPct',
-                'steadyFps', 'steadyDrawnPct'];
+                'steadyWorkerBusyPct', 'steadyFps', 'steadyDrawnPct'];
   console.log('median of ' + runs.length + ' at ' + rate + ': ' + ['cold', 'warm'].map((v) => v + ' ' +
               keys.map((k) => k + ' ' + of(v, k)).join(', ')).join('; '));
 }
