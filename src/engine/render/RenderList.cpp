@@ -248,8 +248,34 @@ inline bool SamePlain(const DrawItem& a, const DrawItem& b) {
     return ((d[0] | d[1]) | w) == 0;
 }
 
+// Labels are short: whole words, the last one overlapping the one before, cost less than the
+// call that string comparison makes.
+template <class Word>
+inline bool SameWordAt(const char* p, const char* q, size_t i) {
+    Word x, y;
+    std::memcpy(&x, p + i, sizeof(Word));
+    std::memcpy(&y, q + i, sizeof(Word));
+    return x == y;
+}
+
+inline bool SameChars(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (!SameWordAt<uint64_t>(p, q, i)) return false;
+        return SameWordAt<uint64_t>(p, q, n - 8);
+    }
+    if (n >= 4) return SameWordAt<uint32_t>(p, q, 0) && SameWordAt<uint32_t>(p, q, n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
 inline bool SameText(const DrawItem& a, const DrawItem& b) {
-    return a.kind != DrawItem::Kind::Text || a.text == b.text;
+    return a.kind != DrawItem::Kind::Text || SameChars(a.text, b.text);
 }
 
 }  // namespace
