@@ -86,9 +86,12 @@ function busyOf(events) {
   const by = {};
   for (const e of mine) if (['Commit', 'FireAnimationFrame', 'FunctionCall', 'EventDispatch', 'TimerFire', 'Paint', 'MinorGC'].includes(e.name)) by[e.name] = (by[e.name] || 0) + clipped(e);
   const seconds = (to - from) / 1e6;
-  const worker = events.find((e) => e.name === 'thread_name' && e.pid === pid && /DedicatedWorker/.test(e.args?.name || ''));
-  const workerBusy = worker && events.filter((e) => e.pid === pid && e.tid === worker.tid && e.ph === 'X' && e.name === 'RunTask' &&
-                                                     e.ts + e.dur > from && e.ts < to).reduce((sum, e) => sum + clipped(e), 0);
+  // The busiest worker thread in the play: a trace of two visits holds the first one's too.
+  const workers = events.filter((e) => e.name === 'thread_name' && e.pid === pid && /DedicatedWorker/.test(e.args?.name || ''));
+  const busyIn = (w) => events.filter((e) => e.pid === pid && e.tid === w.tid && e.ph === 'X' && e.name === 'RunTask' &&
+                                             e.ts + e.dur > from && e.ts < to).reduce((sum, e) => sum + clipped(e), 0);
+  const worker = workers.length > 0;
+  const workerBusy = Math.max(0, ...workers.map(busyIn));
   return {busyPct: +(100 * busy / (to - from)).toFixed(1), fps: +(frames / seconds).toFixed(1),
           workerBusyPct: worker ? +(100 * workerBusy / (to - from)).toFixed(1) : undefined,
           busiest: Object.entries(by).sort((a, b) => b[1] - a[1]).slice(0, 3)
