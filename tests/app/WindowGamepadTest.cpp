@@ -1,84 +1,16 @@
 // The window's gamepads, through SDL's virtual joysticks in an offscreen window: hot-plugged,
 // the first pressed plays, the D-pad hops in the run and walks the game over's buttons, A
 // presses, and the pad that plays going away pauses the run.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
+#include "support/WindowDriver.h"
 
-#include "app/core/World.h"
-#include "app/sdl/DesktopApp.h"
-#include "engine/core/Log.h"
-
-using namespace Corvala::Skerrit::App;
+using Corvala::Testing::VirtualPad;
 
 namespace {
 
-struct VirtualPad {
-    int index = -1;
-    SDL_Joystick* joystick = nullptr;
-    VirtualPad() {
-        SDL_VirtualJoystickDesc d{};
-        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        d.naxes = SDL_CONTROLLER_AXIS_MAX;
-        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        index = SDL_JoystickAttachVirtualEx(&d);
-        if (index >= 0) joystick = SDL_JoystickOpen(index);
-    }
-    void Unplug() {
-        if (!joystick) return;
-        const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
-        SDL_JoystickClose(joystick);
-        joystick = nullptr;
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-    }
-    ~VirtualPad() { Unplug(); }
-    void Set(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0); }
-};
-
-struct Window {
-    World world;
-    std::unique_ptr<DesktopApp> app;
-    Window() {
-        Corvala::Engine::Log::SetEcho(false);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // An offscreen window never has the focus, without which SDL keeps a pad's buttons back.
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-        DesktopOptions o;
-        o.vsync = false;
-        app = std::make_unique<DesktopApp>(o, world, [](World& w) { w.LoadGame(); });
-        world.SetHoldWall(true);
-    }
-    ~Window() {
-        app.reset();
-        Corvala::Engine::Log::SetEcho(true);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(app->Frame());
-    }
-    // A loaded machine makes frames late, so each step waits on what it should bring about,
-    // with room for many seconds of frames, rather than on a count of frames.
-    bool Until(const std::function<bool()>& done, int most = 1800) {
-        for (int i = 0; i < most && !done(); ++i)
-            if (!app->Frame()) return false;
-        return done();
-    }
-    void Tap(VirtualPad& pad, SDL_GameControllerButton b) {
-        pad.Set(b, true);
-        Frames(2);
-        pad.Set(b, false);
-        Frames(2);
-    }
-    int Points() { return world.Snapshot().game.points; }
-    bool Offered(const char* name) {
-        for (const UiItem& item : world.PressableButtons().buttons)
-            if (item.name == name) return true;
-        return false;
-    }
+struct Window : Corvala::Testing::Window {
+    int Points() { return Game().points; }
 };
 
 }  // namespace
@@ -117,13 +49,12 @@ TEST(WindowGamepad, AVirtualPadPlaysTheRunWalksTheButtonsAndItsLossPauses) {
         w.Frames(5);
     }
     // The ring comes onto restart once the game over's buttons are whole.
-    ASSERT_TRUE(w.Until([&] { return w.app->focused() == "ButtonGameOverRestart" && w.Offered("ButtonMask"); }))
-        << "focused: " << w.app->focused();
+    ASSERT_TRUE(w.Until([&] { return w.Focus() == "ButtonGameOverRestart" && w.Offered("ButtonMask"); }))
+        << "focused: " << w.Focus();
     // On the game over the D-pad walks the focus (restart, then masks) and A presses.
     w.Tap(first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-    ASSERT_TRUE(w.Until([&] { return w.app->focused() == "ButtonMask"; })) << "focused: " << w.app->focused();
+    ASSERT_TRUE(w.Until([&] { return w.Focus() == "ButtonMask"; })) << "focused: " << w.Focus();
     w.Tap(first, SDL_CONTROLLER_BUTTON_A);
-    EXPECT_TRUE(w.Until([&] { return w.app->focused() == "ButtonCloseMask"; }))
-        << "the shop opened; focused: " << w.app->focused();
+    EXPECT_TRUE(w.Until([&] { return w.Focus() == "ButtonCloseMask"; })) << "the shop opened; focused: " << w.Focus();
     EXPECT_EQ(w.world.sceneLoads(), 1);
 }

@@ -531,10 +531,7 @@ DesktopApp::~DesktopApp() = default;
 bool DesktopApp::ok() const { return impl_->ready(); }
 bool DesktopApp::paused() const { return impl_->controls->held() || impl_->playbackPaused; }
 bool DesktopApp::playbackFailed() const { return impl_->playbackFailed; }
-std::string DesktopApp::focused() const {
-    const std::optional<UiItem> item = impl_->controls->Focused();
-    return item ? item->name : "";
-}
+std::optional<UiItem> DesktopApp::focused() const { return impl_->controls->Focused(); }
 
 bool DesktopApp::Frame() {
     Impl& m = *impl_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/core/Replay.h"
@@ -66,8 +67,8 @@ public:
     bool ok() const;  // the window and renderer opened
     bool Frame();
     bool paused() const;  // paused from the keyboard
-    // The name of the button the focus ring is on ("" for none): what a player sees of it.
-    std::string focused() const;
+    // The button the focus ring is on, as laid out now: what a player sees of the focus.
+    std::optional<UiItem> focused() const;
     bool playbackFailed() const;  // the replay came out differently from its recording
 
 private:
