@@ -13,6 +13,9 @@ if ! command -v chromium >/dev/null || ! command -v npm >/dev/null; then
   command -v npm >/dev/null || missing+=(npm)
   "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# The rate prompt shows only where the page has a store page: the test's leads nowhere (the test
+# catches the page's window.open), and the test reads it from here.
+export SKERRIT_STORE_URL=${SKERRIT_STORE_URL:-https://rate.invalid/skerrit}
 bash scripts/web.sh --build-only
 # The page's replays are played back by the native game: the one next to the icon tool, or one
 # built here.

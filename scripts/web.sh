@@ -2,7 +2,7 @@
 # Builds the browser version into build-web/site and serves it on the loopback address.
 #   bash scripts/web.sh [--build-only] [--port N]
 # Installs what is missing first (the build's Debian packages, Emscripten and brotli).
-# JOBS=N: build jobs (default: every core).
+# JOBS=N: build jobs (default: every core). SKERRIT_STORE_URL: the store page "rate now" opens.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_ONLY=0
@@ -50,8 +50,10 @@ while IFS='=' read -r name value; do shared+=(-e "s/@$name@/$value/g"); done < <
 # A folder configured from the page's old build definition (web/) starts afresh.
 [ ! -f "$OUT/wasm/CMakeCache.txt" ] || grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD" "$OUT/wasm/CMakeCache.txt" ||
   rm -rf "$OUT/wasm"
+# The store page behind "rate now" is SKERRIT_STORE_URL's (none: no prompt), given every time so
+# that the browser test's never stays behind in the cache; SKERRIT_WEB_CMAKE may set it too.
 # shellcheck disable=SC2086  # word splitting is the point
-emcmake cmake -S . -B "$OUT/wasm" ${SKERRIT_WEB_CMAKE:-} >/dev/null
+emcmake cmake -S . -B "$OUT/wasm" "-DSKERRIT_STORE_URL=${SKERRIT_STORE_URL:-}" ${SKERRIT_WEB_CMAKE:-} >/dev/null
 cmake --build "$OUT/wasm" --target skerrit-core -j"$JOBS"
 
 SITE=$OUT/site

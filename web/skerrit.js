@@ -771,6 +771,7 @@
                   updates.registration && updates.registration.installing ? 'installing' : 'none',
           replay: core.UTF8ToString(core._sk_playback_state()),  // '' unless a replay plays
           offers: JSON.parse(core.UTF8ToString(core._sk_offers())),  // the host's share and play buttons
+          focus: JSON.parse(core.UTF8ToString(core._sk_focus())),  // the button the ring is round
         };
       },
       replays: keptReplays,

@@ -14,6 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
+import {PAD, keyHands, padHands, playLoop, stubPad} from './loop.mjs';
 import {PHONE, launchPhone, serve} from './phone.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -23,6 +24,9 @@ const METRICS = path.join(path.dirname(SHOT), 'browser-metrics.json');
 // The native game, which plays the page's replays (the folder scripts/web.sh builds it in).
 const NATIVE = process.env.SKERRIT_NATIVE || path.join(ROOT, 'build-web/native/skerrit');
 const SEED = 7;
+// The store page the rate prompt opens, as scripts/web-test.sh built it; without one the prompt
+// never shows.
+const STORE_URL = process.env.SKERRIT_STORE_URL || '';
 // The wall stays still: this test taps at the pace of a browser driven from outside, which a
 // loaded machine slows far below a player's.
 // No house ads but where a test asks for them: an interstitial at each game over would hold
@@ -80,11 +84,13 @@ function watchTextureFills() {
   };
 }
 
-// In the page: every call of navigator.vibrate (a phone's buzz) and navigator.share (the
-// system's share sheet), kept.
+// In the page: every call of navigator.vibrate (a phone's buzz), navigator.share (the
+// system's share sheet) and window.open (the store page), kept.
 function watchHostCalls() {
   window.skerritBuzzes = [];
   window.skerritShared = [];
+  window.skerritOpened = [];
+  window.open = (url) => { window.skerritOpened.push(String(url)); return null; };
   Object.defineProperty(Navigator.prototype, 'vibrate', {
     configurable: true,
     value: (pattern) => { window.skerritBuzzes.push(pattern); return true; },
@@ -526,16 +532,6 @@ describe('the game in a phone browser', () => {
     assert.deepEqual(errors, []);
   });
 
-  // A stubbed navigator.getGamepads: one pad in the standard layout, its motor counted.
-  const stubPad = () => page.evaluate(() => {
-    const pad = {index: 0, connected: true, mapping: 'standard',
-                 buttons: Array.from({length: 17}, () => ({pressed: false, value: 0})),
-                 vibrationActuator: {playEffect: (type, o) => { window.rumbles.push([type, o.duration]); return Promise.resolve('complete'); }}};
-    window.rumbles = [];
-    window.pad = pad;
-    Object.defineProperty(navigator, 'getGamepads', {configurable: true, value: () => [pad]});
-  });
-  const PAD = {A: 0, B: 1, X: 2, START: 9, UP: 12, DOWN: 13, LEFT: 14, RIGHT: 15};
   async function padPress(i) {
     await page.evaluate((n) => { window.pad.buttons[n].pressed = true; }, i);
     await sleep(80);
@@ -555,7 +551,7 @@ describe('the game in a phone browser', () => {
 
   it('plays from a gamepad as the window does: hops, the focus, the shop, rumble, a lost pad', async () => {
     await open();
-    await stubPad();
+    await stubPad(page);
     await sleep(200);
     let s = await snap();
     await padPress(stepAt(s, 6) ? PAD.B : PAD.LEFT);
@@ -602,6 +598,48 @@ describe('the game in a phone browser', () => {
     await page.keyboard.press('Enter');
     await until('a new scene', (n) => n.scene > loads);
     assert.deepEqual(errors, []);
+  });
+
+  // The whole loop by one pair of hands, from the saves of a player with a few diamonds whose
+  // rate prompt is due: runs and deaths, the house ads' cards closed, both rewards, a continue,
+  // the rate prompt answered, the first mask bought and worn, a restart.
+  async function wholeLoop(hands) {
+    const start = {DIAMOND: 35, LIFE: 1, NUMOFLEVELPLAYED: 30};
+    await page.addInitScript(([key, values]) => {
+      if (sessionStorage.getItem(key)) return;
+      sessionStorage.setItem(key, '1');
+      localStorage.setItem('skerrit.settings', JSON.stringify({format: 'skerrit-settings', version: 1, values}));
+    }, [hands, start]);
+    errors.length = 0;
+    await open('?seed=' + SEED + '&hold-wall&ads=fill');
+    await page.evaluate(() => { window.skerritOpened.length = 0; });
+    const h = hands === 'pad' ? (await stubPad(page), padHands(page)) : keyHands(page);
+    const end = await playLoop(page, h, {storeUrl: STORE_URL});
+    // 1 life + 3 watched - 1 paid; 35 diamonds + 20 watched - 50 for the mask + those picked up.
+    assert.equal(end.lives, 3);
+    assert.equal(end.store.LIFE, 3);
+    assert.ok(end.diamonds >= 5 && end.store.DIAMOND === end.diamonds, 'diamonds ' + end.diamonds);
+    assert.equal(end.store.MaskEyes, 1, 'the mask bought stays unlocked');
+    assert.equal(end.store.MASK, end.mask);
+    assert.equal(end.store.GAMEOVER_COUNT, 1, 'one restart counted');
+    if (hands === 'pad') await page.evaluate(() => { delete navigator.getGamepads; });
+    assert.deepEqual(errors, []);
+    return end;
+  }
+
+  it('plays the whole loop by gamepad alone', async () => {
+    const end = await wholeLoop('pad');
+    if (STORE_URL) {
+      assert.equal(end.store.NUMOFLEVELPLAYED, -1, '"rate now": never asked again');
+      assert.deepEqual(await page.evaluate(() => window.skerritOpened), [STORE_URL]);
+    }
+  });
+
+  it('plays the whole loop by keyboard alone', async () => {
+    const end = await wholeLoop('keys');
+    // "later" counts again from 0; the second game over is counted.
+    if (STORE_URL) assert.equal(end.store.NUMOFLEVELPLAYED, 1);
+    assert.deepEqual(await page.evaluate(() => window.skerritOpened), []);
   });
 
   it('asks for the phone upright when it is on its side, and holds the run under the line', async () => {

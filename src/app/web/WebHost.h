@@ -119,6 +119,8 @@ public:
     }
     // What the last frame asks of the pad's motors.
     const HostControls::Rumble& rumble() const { return rumble_; }
+    // The button the focus ring is round now, if any (for checks: the ring is drawn anyway).
+    std::optional<UiItem> focused() { return player_ ? std::nullopt : controls_.Focused(); }
     // The drawing is gone (a lost WebGL context): nothing runs that the player cannot see, and
     // when it is back the game waits for a tap, as after a return.
     void SetDrawingLost(bool lost) {

@@ -205,6 +205,16 @@ EMSCRIPTEN_KEEPALIVE const char* sk_offers() {
     snapshot = host ? "{\"share\":" + rect(host->shareRect()) + ",\"play\":" + rect(host->playRect()) + "}" : "null";
     return snapshot.c_str();
 }
+// The focused button, for checks: {"name":..., "rect":[x,y,w,h]} in canvas pixels, or null.
+EMSCRIPTEN_KEEPALIVE const char* sk_focus() {
+    const std::optional<Corvala::Skerrit::App::UiItem> item = host ? host->focused() : std::nullopt;
+    if (!item) return "null";
+    const Corvala::Engine::Vec2 s = item->rect.size();
+    // The scene's own names: letters and digits, nothing to escape.
+    snapshot = "{\"name\":\"" + item->name + "\",\"rect\":[" + std::to_string(item->rect.min.x) + "," +
+               std::to_string(item->rect.min.y) + "," + std::to_string(s.x) + "," + std::to_string(s.y) + "]}";
+    return snapshot.c_str();
+}
 // The buzz the last frame asks for, in milliseconds; 0 for none.
 EMSCRIPTEN_KEEPALIVE int sk_pulse_ms() { return host ? host->pulseMs() : 0; }
 EMSCRIPTEN_KEEPALIVE const int16_t* sk_audio() { return host ? host->audio().data() : nullptr; }
