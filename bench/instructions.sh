@@ -11,6 +11,8 @@
 #   the compositor over the same 240 frames in any build (the opening from its first frame,
 #   or play): 'BM_GameCompositorFrames/w:1080/h:1920/play:0' ComposeFrame
 #   a tap on a menu button: 'BM_Tap/ui:0' TapOnce
+#   an unchanged frame at the game over, the compositor's changes (how:1) or the GPU path's
+#   check (how:2): 'BM_UnchangedFrame/w:540/h:960/over:1/how:1' ShowUnchanged
 #
 # Each function name is matched as a substring of callgrind's symbol (give enough of it to be
 # unique, e.g. 'World::Frame(float)'). Prints the calls seen and the inclusive instructions
