@@ -1,11 +1,14 @@
 // Scene -> render list -> pixels: draw order, culling, tint, panel opacity, canvas layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,6 +182,46 @@ TEST(SceneRenderer, APictureShownLargeIsDrawnFromItsLargerCopy) {
     EXPECT_EQ(w.Render().items[1].sprite, middle.get());
     w.h.red->transform()->SetLocalScale({0.1f, 0.1f, 1});
     EXPECT_EQ(w.Render().items[1].sprite, small.get());
+}
+
+// A picture whose bounds reach into the camera's view is listed, however it is placed,
+// turned, scaled or pivoted: pictures sure to miss the view are left out early, and that
+// must never take one that shows. Placements at random round the view's edges.
+TEST(SceneRenderer, APictureReachingIntoTheViewIsListedHoweverItIsPlaced) {
+    World w;
+    Camera* cam = Camera::Main(w.rt.scene());
+    const float hh = cam->halfHeight, hw = hh * float(kW) / float(kH);
+    const Rect2 view{{-hw, -hh}, {hw, hh}};  // the camera looks from x = y = 0
+    w.h.green->SetEnabled(false);
+    w.h.blue->SetEnabled(false);
+    std::mt19937 rng(7);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    int near = 0;
+    for (int i = 0; i < 4000; ++i) {
+        Image img(1 + int(rng() % 40), 1 + int(rng() % 40));
+        for (size_t k = 3; k < img.rgba.size(); k += 4) img.rgba[k] = 255;
+        img.rgba[0] = 1;  // not one colour: listed as a picture, never a rectangle
+        auto sprite = Sprite::Make("edge", std::move(img), uniform(5, 40));
+        sprite->pivot = {uniform(-0.5f, 1.5f), uniform(-0.5f, 1.5f)};
+        w.h.red->sprite = sprite;
+        Transform* t = w.h.red->transform();
+        const float edgeX = (rng() % 2 ? 1 : -1) * hw, edgeY = (rng() % 2 ? 1 : -1) * hh;
+        t->SetPosition({rng() % 2 ? edgeX + uniform(-3, 3) : uniform(-hw, hw),
+                        rng() % 2 ? edgeY + uniform(-3, 3) : uniform(-hh, hh), 0});
+        t->SetEuler({0, 0, uniform(0, 360)});
+        t->SetLocalScale({uniform(-3, 3), uniform(-3, 3), 1});
+        const Rect2 b = w.h.red->bounds();
+        const float depth = std::min({b.max.x - view.min.x, view.max.x - b.min.x, b.max.y - view.min.y,
+                                      view.max.y - b.min.y, b.max.x - b.min.x, b.max.y - b.min.y});
+        if (depth < 0.05f) continue;  // at the edge the pixels decide, as they always did
+        near += std::fabs(depth) < 1;
+        const RenderList list = w.Render();
+        const bool listed = std::any_of(list.items.begin(), list.items.end(),
+                                        [&](const DrawItem& d) { return d.sprite == sprite.get(); });
+        ASSERT_TRUE(listed) << "case " << i << ": bounds " << b.min.x << "," << b.min.y << " to " << b.max.x << ","
+                            << b.max.y;
+    }
+    EXPECT_GT(near, 200) << "too few placements near the edges";
 }
 
 // What the window does with each frame: the GPU path's check and the compositor's changes

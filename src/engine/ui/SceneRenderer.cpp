@@ -36,6 +36,24 @@ bool DrawnBefore(const Component* a, const Component* b) {
     return false;
 }
 
+// Whether a drawer's picture, however it is turned, lies wholly outside `view`: its corners
+// all would, so it can be left out before they are worked out (most of a level is off
+// screen). Only a sure miss counts: a margin covers the rounding of the corners' arithmetic,
+// and a value that is not finite never compares as outside.
+bool OutOfReach(const SpriteDrawer& r, const WorldPlacement& w, const Rect2& view) {
+    const Vec2 size = r.sprite->worldSize(), pv = r.sprite->pivot;
+    const float ex = std::max(std::fabs(pv.x), std::fabs(1 - pv.x)) * std::fabs(size.x) * std::fabs(w.scale.x);
+    const float ey = std::max(std::fabs(pv.y), std::fabs(1 - pv.y)) * std::fabs(size.y) * std::fabs(w.scale.y);
+    const Quat& q = w.rotation;
+    // Quat::Rotate gives (1 - n) v + n R v for a quaternion of squared length n: no longer
+    // than (|1 - n| + n) |v|.
+    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    const Vec3 p = w.position;
+    const float slack = 1e-3f + 1e-5f * (std::fabs(p.x) + std::fabs(p.y));
+    const float reach = std::sqrt(ex * ex + ey * ey) * (std::fabs(1 - n) + n) * 1.001f + slack;
+    return p.x + reach < view.min.x || p.x - reach > view.max.x || p.y + reach < view.min.y || p.y - reach > view.max.y;
+}
+
 // Adds a quad of `sprite` (null: solid) tinted `color`, as a rectangle when it is one colour
 // and sits square; leaves it out when none of it is on the target. Its pixels are not asked
 // for: the backend draws them only if it draws the quad.
@@ -133,6 +151,7 @@ void SceneRenderer::AddWorldSprites(const Scene& scene, const Camera& cam, const
             }
             placement = parentPlacement.Child(*t);
         }
+        if (OutOfReach(*r, placement, view)) continue;
         Vec3 c[4];
         r->WorldCorners(placement, c);  // bottom-left, bottom-right, top-right, top-left
         Rect2 b{{c[0].x, c[0].y}, {c[0].x, c[0].y}};
