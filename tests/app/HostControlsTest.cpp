@@ -199,6 +199,10 @@ TEST(HostControls, FocusWalksEachScreenInReadingOrderAndPresses) {
     EXPECT_TRUE(h.Game().gameOver);
     EXPECT_EQ(h.host.world().sceneLoads(), 1);
     EXPECT_EQ(focused(), "share");
+    h.Press(HostKey::P);  // the paused frame shows no share, and no ring on it
+    EXPECT_NE(focused(), "share");
+    h.Press(HostKey::P);
+    EXPECT_EQ(focused(), "share");
     pad(PadButton::Up);
     EXPECT_EQ(focused(), "ButtonMask");
     pad(PadButton::A);

@@ -183,7 +183,8 @@ void HostControls::OfferShare(const ShareOffer* offer, std::function<void()> pre
 
 World::ButtonScreen HostControls::Buttons() {
     World::ButtonScreen screen = world_.PressableButtons();
-    if (!share_ || !share_->rect()) return screen;
+    // Both hosts leave the offer out of a paused frame: no ring round where it was.
+    if (!share_ || !share_->rect() || paused()) return screen;
     // Only on the game over itself: the shop or the prompt over it, or a card, hide the offer.
     auto isRestart = [](const UiItem& b) { return b.name == "ButtonGameOverRestart"; };
     if (screen.buttons.empty() || !isRestart(screen.buttons[screen.first])) return screen;
