@@ -290,13 +290,18 @@
   }
 
   // "share" at a new best: the system's share sheet with the link that plays the run, or the
-  // link copied where there is none (said in the notice line).
+  // link copied where there is none (said in the notice line). The sheet opens only within a
+  // gesture, which a gamepad's press is not: refused for that, the link is copied instead.
   async function shareBest() {
     const best = (await keptReplays()).best;
     if (!best) return;
     if (typeof navigator.share === 'function') {
-      navigator.share({title: 'Skerrit', text: 'My best run in Skerrit', url: best.link}).catch(() => {});
-      return;
+      try {
+        await navigator.share({title: 'Skerrit', text: 'My best run in Skerrit', url: best.link});
+        return;
+      } catch (e) {
+        if (!e || e.name !== 'NotAllowedError') return;  // closed by the player, or shared
+      }
     }
     const copied = navigator.clipboard && navigator.clipboard.writeText(best.link).then(() => true, () => false);
     tell(await copied ? 'Link to the run copied' : 'This browser can neither share nor copy the link');
@@ -572,6 +577,7 @@
     updates.release();
     run.core._sk_key(k, down ? 1 : 0, e.repeat ? 1 : 0);
     if (down) run.sound.start();
+    if (down && run.core._sk_take_share()) shareBest();  // Enter or Space on "share"
   }
 
   // ---- Gamepads, as in the window: the first one pressed plays, its buttons read once a
@@ -620,6 +626,7 @@
       if (now) updates.release();
       run.core._sk_pad(PAD_BUTTONS[i], now ? 1 : 0);
       if (now) run.sound.start();
+      if (now && run.core._sk_take_share()) shareBest();  // A on "share"
     }
   }
 

@@ -85,10 +85,17 @@ function watchTextureFills() {
 }
 
 // In the page: every call of navigator.vibrate (a phone's buzz), navigator.share (the
-// system's share sheet) and window.open (the store page), kept.
+// system's share sheet), the clipboard's writeText and window.open (the store page), kept.
+// The share sheet, as a browser's, opens only within 5 s of a gesture: a key, a click or a
+// lifted finger; a gamepad's press is none. (Told by those events: the test's own calls into the
+// page count as gestures to Chromium.)
 function watchHostCalls() {
+  let gesture = -1e9;
+  for (const type of ['keydown', 'mousedown', 'pointerup', 'touchend'])
+    window.addEventListener(type, (e) => { if (e.isTrusted && e.key !== 'Escape') gesture = performance.now(); }, true);
   window.skerritBuzzes = [];
   window.skerritShared = [];
+  window.skerritCopied = [];
   window.skerritOpened = [];
   window.open = (url) => { window.skerritOpened.push(String(url)); return null; };
   Object.defineProperty(Navigator.prototype, 'vibrate', {
@@ -97,8 +104,15 @@ function watchHostCalls() {
   });
   Object.defineProperty(Navigator.prototype, 'share', {
     configurable: true,
-    value: (data) => { window.skerritShared.push(data); return Promise.resolve(); },
+    value: (data) => {
+      if (performance.now() - gesture > 5000) return Promise.reject(new DOMException('no gesture', 'NotAllowedError'));
+      window.skerritShared.push(data);
+      return Promise.resolve();
+    },
   });
+  if (window.Clipboard) {
+    Clipboard.prototype.writeText = (text) => { window.skerritCopied.push(text); return Promise.resolve(); };
+  }
 }
 
 describe('the game in a phone browser', () => {
@@ -612,7 +626,6 @@ describe('the game in a phone browser', () => {
     }, [hands, start]);
     errors.length = 0;
     await open('?seed=' + SEED + '&hold-wall&ads=fill');
-    await page.evaluate(() => { window.skerritOpened.length = 0; });
     const h = hands === 'pad' ? (await stubPad(page), padHands(page)) : keyHands(page);
     const end = await playLoop(page, h, {storeUrl: STORE_URL});
     // 1 life + 3 watched - 1 paid; 35 diamonds + 20 watched - 50 for the mask + those picked up.
@@ -627,8 +640,11 @@ describe('the game in a phone browser', () => {
     return end;
   }
 
+  const handedOn = () => page.evaluate(() => [window.skerritShared.length, window.skerritCopied.length]);
+
   it('plays the whole loop by gamepad alone', async () => {
     const end = await wholeLoop('pad');
+    assert.deepEqual(await handedOn(), [0, 1], 'A on share: no gesture for the sheet, so the link is copied');
     if (STORE_URL) {
       assert.equal(end.store.NUMOFLEVELPLAYED, -1, '"rate now": never asked again');
       assert.deepEqual(await page.evaluate(() => window.skerritOpened), [STORE_URL]);
@@ -637,6 +653,7 @@ describe('the game in a phone browser', () => {
 
   it('plays the whole loop by keyboard alone', async () => {
     const end = await wholeLoop('keys');
+    assert.deepEqual(await handedOn(), [1, 0], 'Enter on share: the share sheet');
     // "later" counts again from 0; the second game over is counted.
     if (STORE_URL) assert.equal(end.store.NUMOFLEVELPLAYED, 1);
     assert.deepEqual(await page.evaluate(() => window.skerritOpened), []);

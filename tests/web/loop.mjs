@@ -151,6 +151,15 @@ export async function playLoop(page, hands, {shot = async () => {}, storeUrl} = 
     let s = await gameOver();
     assert.equal((await focus()).name, 'ButtonGameOverRestart', 'the game over\'s ring starts on restart');
     await shot('game over');
+    // A new best: "share" is in the ring's round, and hands the link on (the sheet, or the
+    // clipboard where the press is no gesture: the pad's).
+    assert.ok((await stats()).offers.share, 'share offered at a new best');
+    await focusOn('share', 'share');
+    await hands.press();
+    const link = await page.waitForFunction(() => (window.skerritShared[0] || {}).url || window.skerritCopied[0], null,
+                                            {timeout: 5000}).catch(() => assert.fail(hands.name + ': share handed on no link'));
+    assert.match(await link.jsonValue(), /\?replay#[A-Za-z0-9_-]+$/);
+    assert.equal((await snap()).scene, scene, 'the press reached nothing of the game');
     // Both rewards, each through its video card.
     for (const [button, counter, more] of [['ButtonGet3Life', 'lives', 3], ['ButtonGet300Diamonds', 'diamonds', 20]]) {
       const before = s[counter], granted = s.ads.videosGranted;
