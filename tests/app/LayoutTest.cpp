@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/HeadlessHost.h"
+#include "app/core/HostControls.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
 #include "game/core/SettingsKeys.h"
@@ -320,4 +321,29 @@ TEST(Layout, EveryScreenFitsEveryWindowShape) {
     std::ostringstream all;
     for (const auto& f : faults) all << "\n  " << f;
     EXPECT_TRUE(faults.empty()) << faults.size() << " layout faults:" << all.str();
+}
+
+// The hosts' one line over the game ("paused", a replay's end) stays inside the window at every
+// shape, the page's phone canvas (780 x 1688) among them.
+TEST(Layout, TheHostsLineFitsEveryWindowShape) {
+#if SKERRIT_HAVE_SDL
+    TextWidths widths;
+    if (!widths.ready()) GTEST_SKIP() << "no font to measure with";
+    std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+    shapes.push_back({780, 1688});
+    for (const Shape shape : shapes)
+        for (const char* text : {"paused", "end of the replay", "the replay came out differently"}) {
+            Engine::RenderList list;
+            list.width = shape.w;
+            list.height = shape.h;
+            Skerrit::App::HostControls::AddLine(list, text);
+            ASSERT_FALSE(list.items.empty());
+            const Engine::DrawItem& line = list.items.back();
+            EXPECT_LE(widths.Width(line.text, line.fontPx), 0.92f * float(shape.w))
+                << shape.w << "x" << shape.h << " '" << text << "' at " << line.fontPx << " px";
+            EXPECT_GE(line.fontPx, 16.f);
+        }
+#else
+    GTEST_SKIP() << "no SDL_ttf to measure with";
+#endif
 }

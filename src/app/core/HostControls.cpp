@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "app/core/ShareOffer.h"
@@ -321,7 +322,10 @@ void HostControls::AddLine(Engine::RenderList& list, const char* text) {
     Engine::DrawItem line;
     line.kind = Engine::DrawItem::Kind::Text;
     line.text = text;
-    line.fontPx = std::max(16.f, h * 0.05f);
+    // A twentieth of the height, or less where that would run past the sides of a tall window
+    // (0.7 of the size a letter, about the bold face's widest average, and a margin).
+    const float fits = 0.85f * w / (0.7f * float(std::max<size_t>(1, std::strlen(text))));
+    line.fontPx = std::max(16.f, std::min(h * 0.05f, fits));
     line.corners[0] = {0, h * 0.45f};
     line.corners[2] = {w, h * 0.55f};
     line.color = Engine::Color::White();
