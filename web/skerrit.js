@@ -39,6 +39,18 @@
   // comes at once still leaves the page a largest paint.
   let loadingPainted = false;
   requestAnimationFrame(() => setTimeout(() => { loadingPainted = true; }, 0));
+  // The browser's own word that the line has been painted; a page opened hidden paints nothing
+  // and waits a moment instead.
+  const painted = new Promise((resolve) => {
+    setTimeout(resolve, 200);
+    try {
+      new PerformanceObserver((list) => {
+        if (list.getEntriesByName('first-contentful-paint').length) resolve();
+      }).observe({type: 'paint', buffered: true});
+    } catch (e) {
+      resolve();
+    }
+  });
 
   // A line in place of the game (why it cannot run); the loading progress never covers one.
   let said = false;
@@ -121,12 +133,18 @@
   // page's own (then on a fresh canvas: the first has gone to the worker). null: none at all.
   function startDrawing() {
     const background = (getComputedStyle(document.body).backgroundColor.match(/\d+/g) || [0, 0, 0]).slice(0, 3).map(Number);
-    const here = () => {
+    // The page's own drawing: draw.js loaded here only then.
+    const here = () => new Promise((loaded, failed) => {
+      const script = document.createElement('script');
+      script.src = 'draw.js';
+      script.onload = loaded;
+      script.onerror = () => failed(new Error('draw.js did not load'));
+      document.head.appendChild(script);
+    }).then(() => {
       const painter = new self.SkerritPainter(canvas, background);
       return painter.gl ? painter : null;
-    };
-    if (typeof canvas.transferControlToOffscreen !== 'function' || typeof Worker !== 'function')
-      return Promise.resolve().then(here);
+    });
+    if (typeof canvas.transferControlToOffscreen !== 'function' || typeof Worker !== 'function') return here();
     return new Promise((resolve) => {
       let worker;
       const fallBack = () => {
@@ -826,9 +844,11 @@
 
   // The wasm compiles as it streams in, from the response itself: so the browser can keep the
   // compiled code beside its copy of the file for the next visit. A copy of the stream is
-  // counted for the loading line.
+  // counted for the loading line. It is asked for once the loading line has been painted: audits
+  // that model a slow network (Lighthouse) can count a download begun before the first paint as
+  // holding the largest paint back.
   function instantiateWasm(imports, done) {
-    fetch('skerrit-core.wasm', {credentials: 'same-origin'}).then((response) => {
+    painted.then(() => fetch('skerrit-core.wasm', {credentials: 'same-origin'})).then((response) => {
       if (!response.ok) throw new Error('skerrit-core.wasm: ' + response.status);
       countLoading(response.clone().body.getReader());
       return WebAssembly.instantiateStreaming(response, imports);
