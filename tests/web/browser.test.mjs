@@ -2,7 +2,8 @@
 // a restart from the game-over screen, a lost WebGL context, saves across reloads, a hidden
 // page, offline play, one download a file, keys, sound at 4x CPU throttling, a rewarded video,
 // a phone on its side, no WebAudio, a damaged save, storage that keeps nothing, hostile replay
-// links, a replay with a long step and a new build reaching a returning player.
+// links, a replay with a long step, a new build reaching a returning player, and the whole loop
+// by gamepad alone and by keys alone (loop.mjs).
 // Build first (bash scripts/web.sh --build-only); SKERRIT_SITE overrides the folder served (a
 // copy of it is served: the update test publishes into the copy), CHROMIUM the browser,
 // SKERRIT_SCREENSHOT where the screenshot goes.

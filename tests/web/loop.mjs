@@ -32,8 +32,9 @@ async function afterFrames(page, n) {
 }
 
 // One pair of hands: hop(side), next() and back() move the focus, press() presses the focused
-// button, close() closes the shop.
+// button, close() closes the shop (none for the pad). The keys' Left and Right only hop.
 export function padHands(page) {
+  let moves = 0;
   async function tap(i) {
     await page.evaluate((n) => { window.pad.buttons[n].pressed = true; window.pad.buttons[n].value = 1; }, i);
     await afterFrames(page, 2);
@@ -43,9 +44,9 @@ export function padHands(page) {
   return {
     name: 'pad',
     hop: (side) => tap(side === 'right' ? PAD.B : PAD.X),
-    next: () => tap(PAD.DOWN),
-    back: () => tap(PAD.UP),
-    sideways: (right) => tap(right ? PAD.RIGHT : PAD.LEFT),  // on a screen of buttons the D-pad's sides move it too
+    // On a screen of buttons the D-pad's sides move the ring too (and never hop there).
+    next: () => tap(++moves % 2 ? PAD.DOWN : PAD.RIGHT),
+    back: () => tap(++moves % 2 ? PAD.UP : PAD.LEFT),
     press: () => tap(PAD.A),
     close: null,  // no button of its own: the shop's close has the focus when it opens
   };
@@ -59,7 +60,6 @@ export function keyHands(page) {
     hop: (side) => key(side === 'right' ? 'ArrowRight' : 'ArrowLeft'),
     next: () => key(++moves % 2 ? 'Tab' : 'ArrowDown'),
     back: () => key(++moves % 2 ? 'Shift+Tab' : 'ArrowUp'),
-    sideways: null,  // Left and Right only hop
     press: () => key(++presses % 2 ? 'Enter' : 'Space'),
     close: () => key('Escape'),
   };
@@ -102,7 +102,6 @@ export async function playLoop(page, hands, {shot = async () => {}, storeUrl} = 
   async function runAndDie() {
     for (let i = 0; i < 30; ++i) {
       const s = await snap();
-      if (s.player && s.store.SCORE !== undefined && !item(s, 'ScoreText')) break;
       const px = s.player[0], at = (dx) => s.platforms.some((p) => Math.abs(p.x - (px + dx)) < 0.3);
       // Three landings, then the gap.
       const die = i >= 3;
