@@ -551,12 +551,18 @@
     if (kind === POINTER_DOWN) updates.release();
     const [x, y] = canvasPoint(run, e);
     run.core._sk_pointer(kind, e.pointerId, x, y);
-    if (kind === POINTER_DOWN && run.core._sk_take_share()) shareBest();
-    if (kind === POINTER_DOWN && run.core._sk_take_play()) window.location.assign(window.location.pathname);
+    if (kind === POINTER_DOWN) hostButtons(run);
     if (kind === POINTER_DOWN && canvas.setPointerCapture) {
       try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a pointer that is already gone */ }
     }
     if (kind === POINTER_DOWN || kind === POINTER_UP) firstTaps(run, e.pointerType === 'touch');
+  }
+
+  // A press the host took for its own button: "share" at a new best, "play" at a replay's end
+  // (a game of one's own).
+  function hostButtons(run) {
+    if (run.core._sk_take_share()) shareBest();
+    if (run.core._sk_take_play()) window.location.assign(window.location.pathname);
   }
 
   function canvasPoint(run, e) {
@@ -595,7 +601,7 @@
     updates.release();
     run.core._sk_key(k, down ? 1 : 0, e.repeat ? 1 : 0);
     if (down) run.sound.start();
-    if (down && run.core._sk_take_share()) shareBest();  // Enter or Space on "share"
+    if (down) hostButtons(run);  // Enter or Space on "share", or on "play" at a replay's end
   }
 
   // ---- Gamepads, as in the window: the first one pressed plays, its buttons read once a
@@ -644,7 +650,7 @@
       if (now) updates.release();
       run.core._sk_pad(PAD_BUTTONS[i], now ? 1 : 0);
       if (now) run.sound.start();
-      if (now && run.core._sk_take_share()) shareBest();  // A on "share"
+      if (now) hostButtons(run);  // A on "share", or on "play"
     }
   }
 

@@ -402,6 +402,10 @@ describe('the game in a phone browser', () => {
     await stalled.waitForFunction(() => window.skerrit && window.skerrit.stats().replay !== 'playing', null,
                                   {timeout: 30000});
     assert.equal(await stalled.evaluate(() => window.skerrit.stats().replay), 'ended');
+    // Its "play" takes a key as a tap: a game of one's own.
+    await stalled.keyboard.press('Enter');
+    await stalled.waitForFunction(() => !window.location.search && window.skerrit && window.skerrit.stats().replay === '',
+                                  null, {timeout: 10000});
   });
 
   // The context is the drawing worker's (or the page's, where it draws itself).

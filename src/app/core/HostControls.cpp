@@ -248,10 +248,12 @@ void HostControls::AddFocusRing(Engine::RenderList& list) {
     // No screen of buttons shows in a run; asking would lay out every label each frame.
     if (GamePort::RunUnderWay(world_.scene())) return;
     const std::optional<UiItem> item = Focused();
-    if (!item) return;
+    if (item) AddRing(list, item->rect);
+}
+
+void HostControls::AddRing(Engine::RenderList& list, const Engine::Rect2& r) {
     // A light line with a dark one outside it: seen on the light buttons and the dark veil.
     const float t = std::max(2.f, std::round(float(list.height) * 0.004f));
-    const Engine::Rect2 r = item->rect;
     auto frame = [&](float out, float width, Engine::Color color) {
         const float x0 = r.min.x - out, y0 = r.min.y - out, x1 = r.max.x + out, y1 = r.max.y + out;
         const float sides[4][4] = {{x0, y0, x1, y0 + width},

@@ -117,6 +117,8 @@ public:
     std::optional<UiItem> Focused();
     // A ring around the focused button, over a built frame (before any "paused" line).
     void AddFocusRing(Engine::RenderList& list);
+    // The ring's look round `r`, for a host's own lone button.
+    static void AddRing(Engine::RenderList& list, const Engine::Rect2& r);
     // A dimming veil and one line of text ("paused"), over a built frame.
     static void AddLine(Engine::RenderList& list, const char* text);
 

@@ -62,6 +62,7 @@ void WebHost::Frame(double nowMs, int audioQueued) {
     if (player_ && playbackState_ != "playing") {
         playRect_ = ShareOffer::Button(list_, "play", {float(list_.width) * 0.5f, float(list_.height) * 0.62f},
                                        float(list_.height) * 0.06f);
+        HostControls::AddRing(list_, *playRect_);
     }
     draw_.Encode(list_);
 }

@@ -107,12 +107,16 @@ public:
     bool hidden() const { return hidden_; }
     // The page held its frames for a while: the next frame is a nominal one, not the time held.
     void TimeAway() { lastMs_ = -1; }
+    // During a replay the hands reach only "play" at its end, which has the ring: Enter,
+    // Space or the pad's A press it.
     void Key(HostKey key, bool down, bool repeat) {
         if (!player_) controls_.Key(key, down, repeat);
+        if (player_ && down && !repeat && (key == HostKey::Enter || key == HostKey::Space)) PressPlay();
     }
     // The gamepad that plays (the page picks the first one pressed) and its going away.
     void Pad(PadButton button, bool down) {
         if (!player_) controls_.Pad(button, down);
+        if (player_ && down && button == PadButton::A) PressPlay();
     }
     void PadGone() {
         if (!player_) controls_.PadGone();
@@ -164,6 +168,7 @@ private:
     bool sharePressed_ = false;
     std::optional<Engine::Rect2> playRect_;
     bool playPressed_ = false;
+    void PressPlay() { playPressed_ = playPressed_ || playRect_.has_value(); }
     size_t soundsFelt_ = 0;  // the world's sounds read for pulses so far
     int pulseMs_ = 0;
 };

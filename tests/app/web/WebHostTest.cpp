@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/web/WebHost.h"
@@ -291,8 +292,10 @@ TEST(WebHost, SnapshotIsTheTracesFinalState) {
     EXPECT_TRUE(j.at("platforms").is_array());
 }
 
-// The page's playback reaches the end of a replay with a 3 s step in it.
-TEST(WebHost, APlaybackPlaysALongRecordedStep) {
+// The page's playback reaches the end of a replay with a 3 s step in it; there "play" takes
+// Enter, Space or the pad's A as a tap (a link opened with the keys or a pad alone), and not
+// before.
+TEST(WebHost, APlaybackPlaysALongRecordedStepAndItsPlayTakesKeysAndThePad) {
     std::vector<uint8_t> file;
     {
         Host h;
@@ -311,8 +314,28 @@ TEST(WebHost, APlaybackPlaysALongRecordedStep) {
     WebHost web(Skerrit::App::ReplayPlayer::OptionsFor(*replay));
     web.StartPlayback(std::move(*replay));
     double now = 0;
+    web.Frame(now += kFrameMs, -1);
+    web.Key(Skerrit::App::HostKey::Enter, true, false);
+    web.Pad(Skerrit::App::PadButton::A, true);
+    EXPECT_FALSE(web.TakePlay()) << "no play while it plays";
     for (int i = 0; i < 600 && web.playbackState() == "playing"; ++i) web.Frame(now += kFrameMs, -1);
     EXPECT_EQ(web.playbackState(), "ended");
+    web.Frame(now += kFrameMs, -1);
+    ASSERT_TRUE(web.playRect());
+    struct Hand {
+        const char* name;
+        std::function<void()> press;
+        bool plays;
+    };
+    const Hand hands[] = {{"Enter", [&] { web.Key(Skerrit::App::HostKey::Enter, true, false); }, true},
+                          {"Space", [&] { web.Key(Skerrit::App::HostKey::Space, true, false); }, true},
+                          {"A", [&] { web.Pad(Skerrit::App::PadButton::A, true); }, true},
+                          {"a held Enter", [&] { web.Key(Skerrit::App::HostKey::Enter, true, true); }, false},
+                          {"Left", [&] { web.Key(Skerrit::App::HostKey::Left, true, false); }, false}};
+    for (const Hand& h : hands) {
+        h.press();
+        EXPECT_EQ(web.TakePlay(), h.plays) << h.name;
+    }
 }
 
 // The page's buzz follows the sounds: none for a hop, a short one for each diamond taken, one
