@@ -273,3 +273,44 @@ TEST(RatePromptRun, WithoutAStorePageTheDuePromptNeverShowsAndTheCountIsKept) {
     while (!player.Done()) ASSERT_TRUE(player.Step(error)) << error;
     EXPECT_GE(world.sceneLoads(), 2) << "the restart under no prompt played back";
 }
+
+// A first launch does not wait for the desktop's answer: its first scene goes without the
+// prompt, the next one asks the answer as it starts, and a replay of both plays them alike.
+TEST(RatePromptRun, AnAnswerStillComingHoldsThePromptToTheNextScene) {
+    std::vector<uint8_t> file = ReplayFileHeader();
+    int asked = 0;
+    {
+        WorldOptions o;
+        o.storeOpens = false;
+        Player p(std::move(o));
+        p.host.store().WriteInt("NUMOFLEVELPLAYED", 30);  // due
+        ReplayRecorder recorder(p.host.world());
+        recorder.sceneEnded = [&file](const std::vector<uint8_t>& b) { file.insert(file.end(), b.begin(), b.end()); };
+        p.host.world().RequestReload();  // the recorded scene starts from the store above
+        p.host.Step(5);
+        p.host.world().SetStoreOpensFrom([&asked] { return ++asked > 0; });
+        EXPECT_EQ(asked, 0) << "asked only as a scene starts";
+        p.DieAtOnce();
+        ASSERT_TRUE(p.StepUntil([&] { return p.Pressable("ButtonGameOverRestart"); }, 400));
+        EXPECT_FALSE(p.Item("ButtonRateYes")->active) << "the scene built without the answer";
+        p.Press("ButtonGameOverRestart");
+        ASSERT_TRUE(p.StepUntil([&] { return p.host.world().sceneLoads() == 3; }, 200));
+        p.host.Step(5);
+        EXPECT_EQ(asked, 1);
+        p.DieAtOnce();
+        ASSERT_TRUE(p.StepUntil([&] { return p.Pressable("ButtonRateYes"); }, 400)) << "the next scene asks";
+        p.Press("ButtonRateYes");
+        p.host.Step(90);
+        EXPECT_EQ(p.host.links(), std::vector<std::string>{Corvala::Skerrit::StorePage()});
+        p.Press("ButtonGameOverRestart");
+        ASSERT_TRUE(p.StepUntil([&] { return p.host.world().sceneLoads() == 4; }, 200));
+        EXPECT_EQ(asked, 1) << "the answer is taken once";
+        EXPECT_TRUE(p.host.world().storeOpens());
+    }
+    std::string error;
+    auto replay = ParseReplay(file, error);
+    ASSERT_TRUE(replay) << error;
+    ASSERT_GE(replay->scenes.size(), 2u);
+    EXPECT_FALSE(replay->scenes[0].start.storeOpens);
+    EXPECT_TRUE(replay->scenes[1].start.storeOpens);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "app/core/AppIdentity.h"
 #include "app/core/Replay.h"
@@ -163,6 +164,7 @@ void World::Load(std::function<void(Engine::Scene&)> builder) {
     // Counted on every build, the reloads the game asks for included.
     runtime_->SetSceneBuilder([this, build = std::move(builder)](Engine::Scene& scene) {
         ++sceneLoads_;
+        if (storeOpensFrom_) storeOpens_ = std::exchange(storeOpensFrom_, nullptr)();
         if (recorder_) recorder_->SceneStarted(*this);
         if (sceneLoaded) sceneLoaded(sceneLoads_);
         if (build) build(scene);

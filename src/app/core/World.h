@@ -150,6 +150,8 @@ public:
     bool storeOpens() const { return storeOpens_; }
     // From the next scene built (what WorldOptions::storeOpens says for the first).
     void SetStoreOpens(bool opens) { storeOpens_ = opens; }
+    // The next scene built asks `answer` (a check still running when the first was built).
+    void SetStoreOpensFrom(std::function<bool()> answer) { storeOpensFrom_ = std::move(answer); }
     // Every quit step runs (the game flushes its saves); Frame does nothing afterwards.
     void Quit();
     bool quitRequested() const { return runtime_->quitRequested(); }
@@ -198,6 +200,7 @@ private:
     ReplayRecorder* recorder_ = nullptr;
     bool holdWall_ = false;
     bool storeOpens_ = true;
+    std::function<bool()> storeOpensFrom_;
 };
 
 }  // namespace Corvala::Skerrit::App

@@ -150,9 +150,13 @@ int RunGameApp(const CliOptions& o) {
     wo.storage = std::make_unique<Engine::ThreadedStorage>(MakeStorage(o.storeDir, o.bot));
     wo.ads = o.ads;
     // Where nothing opens it, "rate now" would lead nowhere: the prompt never shows. What the
-    // last launch found is taken at once; without it the scene's builder waits for the check
-    // (xdg-mime takes tens of milliseconds), while the window opens.
+    // last launch found is taken at once. Without it (a first launch) the check, xdg-mime, takes
+    // tens of milliseconds: the first scene is not held for it but goes without the prompt
+    // unless the answer is in, and the next scene takes the answer.
     const std::optional<bool> noted = ReadOpenerNote(openerNote);
+    auto answered = [storeAnswer] {
+        return storeAnswer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
     auto answer = [storeAnswer] {
         return storeAnswer.wait_for(std::chrono::seconds(2)) == std::future_status::ready && storeAnswer.get();
     };
@@ -193,17 +197,14 @@ int RunGameApp(const CliOptions& o) {
     std::unique_ptr<BotDriver> bot;
     if (o.bot) bot = std::make_unique<BotDriver>(world, o.botSeed);
     int code = RunDesktop(d, world, [&](World& w) {
-        if (!noted) {
-            w.SetStoreOpens(answer());
-            if (storeAnswer.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-                WriteOpenerNote(openerNote, storeAnswer.get());
-        }
+        const bool held = !noted && !answered();
+        if (!noted) w.SetStoreOpens(!held && storeAnswer.get());
         w.LoadGame();
+        if (held) w.SetStoreOpensFrom(answer);
     });
     world.Quit();  // closing the window quits: the game flushes its saves, the scene is kept
     // The note follows what this launch's check found, for the next launch.
-    if (noted && storeAnswer.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        WriteOpenerNote(openerNote, storeAnswer.get());
+    if (answered()) WriteOpenerNote(openerNote, storeAnswer.get());
     return FinishRecording(recordFile, code);
 }
 
