@@ -242,18 +242,30 @@ TEST(HouseAdWords, TellTheHudsBestAndTheMasksStillLockedAfterAPurchase) {
 // The desktop's store page is its software centre's entry; where the desktop has nothing to
 // open it with, the prompt never shows but the runs are still counted, and a replay of such a
 // run plays without the prompt too.
+// The prompt due, on a world whose scene has nothing to open the store with, each scene from
+// the first recorded into `file`.
+struct DueWithoutAStore {
+    Player p{NoStore()};
+    ReplayRecorder recorder{p.host.world()};
+    explicit DueWithoutAStore(std::vector<uint8_t>& file) {
+        recorder.sceneEnded = [&file](const std::vector<uint8_t>& b) { file.insert(file.end(), b.begin(), b.end()); };
+        p.host.store().WriteInt("NUMOFLEVELPLAYED", 30);  // due
+        p.host.world().RequestReload();                   // the recorded scene starts from the store above
+        p.host.Step(5);
+    }
+    static WorldOptions NoStore() {
+        WorldOptions o;
+        o.storeOpens = false;
+        return o;
+    }
+};
+
 TEST(RatePromptRun, WithoutAStorePageTheDuePromptNeverShowsAndTheCountIsKept) {
     EXPECT_EQ(std::string(Corvala::Skerrit::StorePage()), "appstream:com.corvala.Skerrit");
     std::vector<uint8_t> file = ReplayFileHeader();
     {
-        WorldOptions o;
-        o.storeOpens = false;
-        Player p(std::move(o));
-        p.host.store().WriteInt("NUMOFLEVELPLAYED", 30);  // due
-        ReplayRecorder recorder(p.host.world());
-        recorder.sceneEnded = [&file](const std::vector<uint8_t>& b) { file.insert(file.end(), b.begin(), b.end()); };
-        p.host.world().RequestReload();  // the recorded scene starts from the store above
-        p.host.Step(5);
+        DueWithoutAStore due(file);
+        Player& p = due.p;
         p.DieAtOnce();
         ASSERT_TRUE(p.StepUntil([&] { return p.Pressable("ButtonGameOverRestart"); }, 400));
         EXPECT_FALSE(p.Item("ButtonRateYes")->active);
@@ -280,14 +292,8 @@ TEST(RatePromptRun, AnAnswerStillComingHoldsThePromptToTheNextScene) {
     std::vector<uint8_t> file = ReplayFileHeader();
     int asked = 0;
     {
-        WorldOptions o;
-        o.storeOpens = false;
-        Player p(std::move(o));
-        p.host.store().WriteInt("NUMOFLEVELPLAYED", 30);  // due
-        ReplayRecorder recorder(p.host.world());
-        recorder.sceneEnded = [&file](const std::vector<uint8_t>& b) { file.insert(file.end(), b.begin(), b.end()); };
-        p.host.world().RequestReload();  // the recorded scene starts from the store above
-        p.host.Step(5);
+        DueWithoutAStore due(file);
+        Player& p = due.p;
         p.host.world().SetStoreOpensFrom([&asked] { return ++asked > 0; });
         EXPECT_EQ(asked, 0) << "asked only as a scene starts";
         p.DieAtOnce();

@@ -134,17 +134,21 @@ inline void Put(Blend mode, uint8_t* d, const uint8_t* s, const Rgba8& m, Layout
     }
 }
 
+// An opaque colour's bytes as the target orders them.
+void OpaqueBytes(const Layout& L, const Rgba8& c, uint8_t out[4]) {
+    out[L.r] = uint8_t(c.r);
+    out[1] = uint8_t(c.g);
+    out[L.b] = uint8_t(c.b);
+    out[3] = 255;
+}
+
 uint8_t* Row(const Surface& t, int y) { return t.pixels + size_t(y) * size_t(t.pitch); }
 
 void Fill(const Surface& t, IRect r, const Rgba8& c) {
     r = Drawn(r, t);
     if (r.empty()) return;
-    const Layout L = LayoutOf(t.order);
     uint8_t px[4];
-    px[L.r] = uint8_t(c.r);
-    px[1] = uint8_t(c.g);
-    px[L.b] = uint8_t(c.b);
-    px[3] = 255;
+    OpaqueBytes(LayoutOf(t.order), c, px);
     uint32_t word;
     std::memcpy(&word, px, 4);
     // Wide rows: one filled, the rest copied from it; the library's copy stores several times
@@ -435,10 +439,7 @@ void CopyOverClear(const Surface& t, const Image& img, IRect src, IRect dst, con
                    const Rgba8& c) {
     const Layout L = LayoutOf(t.order);
     uint8_t under[4];
-    under[L.r] = uint8_t(c.r);
-    under[1] = uint8_t(c.g);
-    under[L.b] = uint8_t(c.b);
-    under[3] = 255;
+    OpaqueBytes(L, c, under);
     Sampling sm;
     if (!Sample(t, src, dst, flipX, flipY, sm)) {
         Fill(t, t.clip, c);
