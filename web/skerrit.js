@@ -175,6 +175,18 @@
 
   // ---- Sound: the mixer's samples, played on the audio thread (sound.js) ----
 
+  // A page's first AudioContext waits for the browser's audio side to be set up: 35 ms of the
+  // main thread here, the start's one long task. Asking for the list of devices sets that side
+  // up without holding the page (a context made after the answer takes 2 ms), so it is asked
+  // once the loading line is painted, and the output made ahead only once it has answered (or
+  // a second has passed; a tap makes it at once).
+  const audioSetUp = painted.then(() => new Promise((resolve) => {
+    setTimeout(resolve, 1000);
+    const devices = navigator.mediaDevices;  // none outside a secure context
+    if (!devices || typeof devices.enumerateDevices !== 'function') return resolve();
+    devices.enumerateDevices().then(resolve, resolve);
+  }));
+
   class Sound {
     constructor() {
       this.ctx = null;
@@ -188,6 +200,9 @@
     }
     // The output is made ahead, after the music and before a tap, and stays still: making it
     // can hold the page for tens of milliseconds, which the first tap would otherwise pay.
+    prepareSoon() {
+      audioSetUp.then(() => this.prepare());
+    }
     prepare() {
       if (!this.ctx) {
         const Context = window.AudioContext || window.webkitAudioContext;
@@ -766,7 +781,7 @@
     const core = run.core;
     later.add(() => !core._sk_prepare_sounds()).then(() => {
       run.soundsMadeMs = performance.now();
-      run.sound.prepare();
+      run.sound.prepareSoon();
     });
     later.add(() => core._sk_prepare_art(run.nextArt++) === 1).then(() => { run.artDrawnMs = performance.now(); });
     setTimeout(() => watchForUpdates(run.canWait), 0);
