@@ -72,10 +72,16 @@ struct Play {
     }
 };
 
+// More than touching: a band cut short of a button ends on its edge.
+bool Covers(const Engine::Rect2& a, const Engine::Rect2& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
 }  // namespace
 
 TEST(ShareOffer, ANewBestsGameOverOffersItWhereNoGameButtonOrLabelLies) {
-    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{360, 640}, {1080, 1920}, {1200, 1600}, {1920, 1080}}) {
+    for (const auto& [w, h] :
+         std::vector<std::pair<int, int>>{{360, 640}, {540, 960}, {1080, 1920}, {1200, 1600}, {1920, 1080}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         Play run(w, h);
         EXPECT_FALSE(run.offer.rect()) << "nothing before the run ends";
@@ -87,9 +93,15 @@ TEST(ShareOffer, ANewBestsGameOverOffersItWhereNoGameButtonOrLabelLies) {
         const Engine::Rect2 r = *run.offer.rect();
         const Engine::Rect2& c = run.host.world().column();
         EXPECT_TRUE(r.min.x >= c.min.x && r.max.x <= c.max.x && r.min.y >= 0 && r.max.y <= float(h));
+        // The window's "link copied" goes in a band against the button, readable, on no game
+        // button or label either.
+        ASSERT_TRUE(run.offer.noteRect());
+        const Engine::Rect2 n = *run.offer.noteRect();
+        EXPECT_TRUE(n.min.y == r.max.y || n.max.y == r.min.y);
         for (const UiItem& item : run.host.world().UiItems()) {
             if (item.active && item.opacity > 0.01f && (item.clickable || item.text)) {
                 EXPECT_FALSE(r.Overlaps(item.rect)) << item.name;
+                EXPECT_FALSE(Covers(n, item.rect)) << "note on " << item.name;
             }
         }
         // Pressed, it takes the press; the game's own buttons stay where they were.
@@ -148,4 +160,33 @@ TEST(ShareOffer, TheLinkToTheBestRunPlaysBackToItsScore) {
     while (!player.Done()) ASSERT_TRUE(player.Step(error)) << error;
     EXPECT_EQ(world.Snapshot().game.points, points);
     EXPECT_EQ(world.store().ReadInt("SCORE_BEST"), points);
+}
+
+// The window's "link copied" band: under the button, cut short of what lies below (the house
+// banner under "share" at 540x960), or over it where the room under it is scarcer.
+TEST(ShareOffer, TheNoteGoesWhereItCoversNothing) {
+    const Engine::Rect2 column{{0, 0}, {540, 960}}, button{{190, 778}, {350, 852}};  // 74 tall
+    struct Case {
+        const char* what;
+        std::vector<Engine::Rect2> taken;
+        float top, bottom;
+    };
+    const Case cases[] = {
+        {"room under it", {}, 852, 852 + 74 * 0.8f},
+        {"a banner 33 px under it", {{{30, 885}, {510, 960}}, {{150, 680}, {390, 752}}}, 852, 885},
+        {"a banner 10 px under it, room over it",
+         {{{30, 862}, {510, 960}}, {{150, 680}, {390, 710}}},
+         778 - 74 * 0.8f,
+         778},
+        {"cramped both ways: the roomier", {{{30, 870}, {510, 960}}, {{150, 680}, {390, 770}}}, 852, 870},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Engine::Rect2 n = ShareOffer::NoteRect(column, button, c.taken);
+        EXPECT_FLOAT_EQ(n.min.y, c.top);
+        EXPECT_FLOAT_EQ(n.max.y, c.bottom);
+        EXPECT_EQ(n.min.x, column.min.x);
+        EXPECT_EQ(n.max.x, column.max.x);
+        for (const Engine::Rect2& t : c.taken) EXPECT_FALSE(Covers(n, t));
+    }
 }

@@ -21,6 +21,24 @@ Engine::Rect2 Grown(const Engine::Rect2& r, float by) {
     return {r.min - Engine::Vec2{by, by}, r.max + Engine::Vec2{by, by}};
 }
 
+// A band across the column under (or over) the button `r`, at most 0.8 of its height, cut
+// short where it would reach a game button or label.
+Engine::Rect2 NoteBand(const Engine::Rect2& column, const Engine::Rect2& r, const std::vector<Engine::Rect2>& taken,
+                       bool under) {
+    const float h = (r.max.y - r.min.y) * 0.8f;
+    Engine::Rect2 band =
+        under ? Engine::Rect2{{column.min.x, r.max.y}, {column.max.x, std::min(column.max.y, r.max.y + h)}}
+              : Engine::Rect2{{column.min.x, std::max(column.min.y, r.min.y - h)}, {column.max.x, r.min.y}};
+    for (const Engine::Rect2& t : taken) {
+        if (!band.Overlaps(t)) continue;
+        if (under)
+            band.max.y = std::max(band.min.y, t.min.y);
+        else
+            band.min.y = std::min(band.max.y, t.max.y);
+    }
+    return band;
+}
+
 }  // namespace
 
 std::optional<Engine::Rect2> ShareOffer::Place(const Engine::Rect2& column, const Engine::Rect2& restart,
@@ -64,14 +82,14 @@ void ShareOffer::AfterFrame() {
     if (world_.sceneLoads() != scene_) {
         scene_ = world_.sceneLoads();
         bestAtStart_ = world_.store().ReadInt(kBestKey);
-        rect_.reset();
+        rect_.reset(), note_.reset();
         glance_.emplace(world_.scene());
     }
     // The run's score is saved as the game-over screen comes in: the store's best is the new one.
     const GameSnapshot g = glance_->Read();
     const int best = world_.store().ReadInt(kBestKey);
     if (!g.gameOver || g.points != best || best <= bestAtStart_ || world_.fullScreenAd()) {
-        rect_.reset();
+        rect_.reset(), note_.reset();
         return;
     }
     const std::vector<UiItem> items = world_.UiItems();
@@ -80,12 +98,12 @@ void ShareOffer::AfterFrame() {
         if (item.name == kRestart && Shown(item) && item.clickable && item.opacity > 0.99f) restart = &item;
         for (const char* over : kOver)
             if (item.name == over && Shown(item)) {
-                rect_.reset();
+                rect_.reset(), note_.reset();
                 return;
             }
     }
     if (!restart) {
-        rect_.reset();
+        rect_.reset(), note_.reset();
         return;
     }
     if (rect_ && placedW_ == world_.windowWidth() && placedH_ == world_.windowHeight()) return;
@@ -96,8 +114,17 @@ void ShareOffer::AfterFrame() {
         if (item.clickable && item.layer == restart->layer) buttons.push_back(item.rect);
     }
     rect_ = Place(world_.column(), restart->rect, buttons, taken);
+    note_.reset();
+    if (rect_) note_ = NoteRect(world_.column(), *rect_, taken);
     placedW_ = world_.windowWidth();
     placedH_ = world_.windowHeight();
+}
+
+Engine::Rect2 ShareOffer::NoteRect(const Engine::Rect2& column, const Engine::Rect2& r,
+                                   const std::vector<Engine::Rect2>& taken) {
+    const Engine::Rect2 under = NoteBand(column, r, taken, true), over = NoteBand(column, r, taken, false);
+    const float underH = under.max.y - under.min.y, overH = over.max.y - over.min.y;
+    return underH >= (r.max.y - r.min.y) * 0.5f || underH >= overH ? under : over;
 }
 
 bool ShareOffer::Takes(Engine::Vec2 p) const {
@@ -146,13 +173,9 @@ void ShareOffer::Draw(Engine::RenderList& list, const char* note) const {
     const Engine::Rect2& r = *rect_;
     Face(list, r, kFace);
     Line(list, r, "share", kInk);
-    if (!note) return;
-    // Under the button, as wide as the column allows.
-    const float h = (r.max.y - r.min.y) * 0.8f;
-    const Engine::Rect2& c = world_.column();
-    const Engine::Rect2 line{{c.min.x, r.max.y}, {c.max.x, r.max.y + h}};
-    Face(list, line, {0, 0, 0, 0.55f});
-    Line(list, line, note, Engine::Color::White());
+    if (!note || !note_ || note_->max.y - note_->min.y < 1) return;
+    Face(list, *note_, {0, 0, 0, 0.55f});
+    Line(list, *note_, note, Engine::Color::White());
 }
 
 std::string ReplayLink(const std::string& page, const std::vector<uint8_t>& file) {

@@ -23,8 +23,11 @@ public:
     const std::optional<Engine::Rect2>& rect() const { return rect_; }
     // A press down at p (window pixels) is the offer's: the host shares, the game never sees it.
     bool Takes(Engine::Vec2 p) const;
-    // The button over a built frame; with `note`, a line under it (the window's "link copied").
+    // The button over a built frame; with `note`, a line beside it (the window's "link copied").
     void Draw(Engine::RenderList& list, const char* note = nullptr) const;
+    // Where that line goes, while the button shows: under it, or over it where the room under
+    // it is scarcer, never on a game button or label.
+    const std::optional<Engine::Rect2>& noteRect() const { return note_; }
     // A host's button: a pale face `height` tall with `text`, centred on `center`; its rect.
     static Engine::Rect2 Button(Engine::RenderList& list, const char* text, Engine::Vec2 center, float height);
 
@@ -34,12 +37,17 @@ public:
                                               const std::vector<Engine::Rect2>& buttons,
                                               const std::vector<Engine::Rect2>& taken);
 
+    // Where a line beside the button `r` goes: a band across the column against it, under it
+    // unless the room there is scarcer than over it, cut short of `taken`.
+    static Engine::Rect2 NoteRect(const Engine::Rect2& column, const Engine::Rect2& r,
+                                  const std::vector<Engine::Rect2>& taken);
+
 private:
     World& world_;
     int scene_ = -1;
     int bestAtStart_ = 0;
     std::optional<GameGlance> glance_;  // of this scene: a load makes another
-    std::optional<Engine::Rect2> rect_;
+    std::optional<Engine::Rect2> rect_, note_;
     int placedW_ = 0, placedH_ = 0;  // the window the place was found for
 };
 
