@@ -77,24 +77,19 @@ struct Reader {
         v = int(raw);
         return true;
     }
-    bool U32(uint32_t& v) {
-        if (left() < 4) {
+    // A fixed-width number, least significant byte first.
+    template <class T>
+    bool Fixed(T& v) {
+        if (left() < sizeof(T)) {
             pos = b.size();
             return Short();
         }
         v = 0;
-        for (int i = 0; i < 4; ++i) v |= uint32_t(b[pos++]) << (8 * i);
+        for (size_t i = 0; i < sizeof(T); ++i) v |= T(b[pos++]) << (8 * i);
         return true;
     }
-    bool U64(uint64_t& v) {
-        if (left() < 8) {
-            pos = b.size();
-            return Short();
-        }
-        v = 0;
-        for (int i = 0; i < 8; ++i) v |= uint64_t(b[pos++]) << (8 * i);
-        return true;
-    }
+    bool U32(uint32_t& v) { return Fixed(v); }
+    bool U64(uint64_t& v) { return Fixed(v); }
     bool Float(float& f) {
         uint32_t bits;
         if (!U32(bits)) return false;

@@ -62,30 +62,24 @@ struct MonetisationArt {
 
     static const MonetisationArt& Get() {
         static const MonetisationArt art = [] {
-            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP {
-                return Sprite::MakeLater(name, w, h, draw, 100);
-            };
             MonetisationArt a;
-            a.noteFace = make("note face", int(kNoteSize.x), int(kNoteSize.y),
-                              [] { return MakeButtonFace(int(kNoteSize.x), int(kNoteSize.y)); });
-            a.yesFace = make("rate face", int(kYesSize.x), int(kYesSize.y),
-                             [] { return MakeButtonFace(int(kYesSize.x), int(kYesSize.y)); });
-            a.smallFace = make("rate small face", int(kSmallSize.x), int(kSmallSize.y),
-                               [] { return MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)); });
-            a.star = make("rate star", 48, 48, [] { return MakeMarker(true); });
-            a.closeFace = make("ad close face", 450, 138,
-                               [] { return MakeButtonFace(450, 138); });  // the ads' 150 x 46, three times over
+            a.noteFace = SceneBuild::ButtonFaceLater("note face", kNoteSize);
+            a.yesFace = SceneBuild::ButtonFaceLater("rate face", kYesSize);
+            a.smallFace = SceneBuild::ButtonFaceLater("rate small face", kSmallSize);
+            a.star = SceneBuild::Later("rate star", 48, 48, [] { return MakeMarker(true); });
+            a.closeFace =
+                SceneBuild::ButtonFaceLater("ad close face", {450, 138});  // the ads' 150 x 46, three times over
             constexpr int b = kBannerPicturePx, c = kCardPicturePx;
-            a.bannerBlock = make("ad banner block", b, b, [] { return MakeBlock(b); });
-            a.bannerCrown = make("ad banner crown", b, b, [] { return MakeMask(3, b); });
-            a.cardBlock = make("ad card block", c, c, [] { return MakeBlock(c); });
-            a.cardCrown = make("ad card crown", c, c, [] { return MakeMask(3, c); });
+            a.bannerBlock = SceneBuild::Later("ad banner block", b, b, [] { return MakeBlock(b); });
+            a.bannerCrown = SceneBuild::Later("ad banner crown", b, b, [] { return MakeMask(3, b); });
+            a.cardBlock = SceneBuild::Later("ad card block", c, c, [] { return MakeBlock(c); });
+            a.cardCrown = SceneBuild::Later("ad card crown", c, c, [] { return MakeMask(3, c); });
             for (const MaskOffer& offer : MaskOffers()) {
                 int art = -1;
                 for (int i = 0; i < kMaskCount; ++i)
                     if (offer.picture && std::string(MaskName(i)) == offer.label) art = i;
-                a.bannerMasks.push_back(art < 0 ? nullptr
-                                                : make(offer.label, b, b, [art] { return MakeMask(art, b); }));
+                a.bannerMasks.push_back(
+                    art < 0 ? nullptr : SceneBuild::Later(offer.label, b, b, [art] { return MakeMask(art, b); }));
             }
             return a;
         }();

@@ -1,6 +1,7 @@
 // Small builders the scene's parts share: a laid-out UI element, one stretched over its parent,
 // a sprite drawer, and the list of pictures to draw ahead.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiElement.h"
+#include "game/scene/Art.h"
 
 namespace Corvala::Skerrit::SceneBuild {
 
@@ -39,6 +41,18 @@ inline Engine::Canvas* ScreenCanvas(Engine::SceneObject* o, int drawOrder = 0) {
 struct ArtAhead {
     std::vector<std::shared_ptr<const Engine::Sprite>> opening, later;
 };
+
+// A picture of the screens, drawn only when first shown (or drawn ahead), at 100 px a unit.
+inline std::shared_ptr<const Engine::Sprite> Later(const char* name, int w, int h,
+                                                   std::function<Engine::Image()> draw) {
+    return Engine::Sprite::MakeLater(name, w, h, std::move(draw), 100);
+}
+
+// A button face at the size it is shown, so its ends stay round.
+inline std::shared_ptr<const Engine::Sprite> ButtonFaceLater(const char* name, Engine::Vec2 size) {
+    const int w = int(size.x), h = int(size.y);
+    return Later(name, w, h, [w, h] { return MakeButtonFace(w, h); });
+}
 
 inline Engine::SpriteDrawer* AddDrawer(Engine::SceneObject* o, const std::shared_ptr<const Engine::Sprite>& sprite,
                                        Engine::Color color, int order) {

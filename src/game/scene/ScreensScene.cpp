@@ -56,25 +56,17 @@ struct ScreenArt {
 
     static const ScreenArt& Get() {
         static const ScreenArt art = [] {
-            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP {
-                return Sprite::MakeLater(name, w, h, draw, 100);
-            };
             ScreenArt a;
-            a.heart = make("heart", 64, 64, MakeHeart);
-            a.play = make("play", 64, 64, MakePlayIcon);
-            a.arrowLeft = make("arrow left", 64, 64, [] { return MakeHintArrow(false); });
-            a.arrowRight = make("arrow right", 64, 64, [] { return MakeHintArrow(true); });
-            a.solid = make("panel", 4, 4, MakeSolid);
-            a.continueFace = make("continue face", int(kContinueSize.x), int(kContinueSize.y),
-                                  [] { return MakeButtonFace(int(kContinueSize.x), int(kContinueSize.y)); });
-            a.freeFace = make("free face", int(kFreeSize.x), int(kFreeSize.y),
-                              [] { return MakeButtonFace(int(kFreeSize.x), int(kFreeSize.y)); });
-            a.restartFace = make("restart face", int(kRestartSize.x), int(kRestartSize.y),
-                                 [] { return MakeButtonFace(int(kRestartSize.x), int(kRestartSize.y)); });
-            a.smallFace = make("small face", int(kSmallSize.x), int(kSmallSize.y),
-                               [] { return MakeButtonFace(int(kSmallSize.x), int(kSmallSize.y)); });
-            a.purseFace = make("purse face", int(kPurseSize.x), int(kPurseSize.y),
-                               [] { return MakeButtonFace(int(kPurseSize.x), int(kPurseSize.y)); });
+            a.heart = SceneBuild::Later("heart", 64, 64, MakeHeart);
+            a.play = SceneBuild::Later("play", 64, 64, MakePlayIcon);
+            a.arrowLeft = SceneBuild::Later("arrow left", 64, 64, [] { return MakeHintArrow(false); });
+            a.arrowRight = SceneBuild::Later("arrow right", 64, 64, [] { return MakeHintArrow(true); });
+            a.solid = SceneBuild::Later("panel", 4, 4, MakeSolid);
+            a.continueFace = SceneBuild::ButtonFaceLater("continue face", kContinueSize);
+            a.freeFace = SceneBuild::ButtonFaceLater("free face", kFreeSize);
+            a.restartFace = SceneBuild::ButtonFaceLater("restart face", kRestartSize);
+            a.smallFace = SceneBuild::ButtonFaceLater("small face", kSmallSize);
+            a.purseFace = SceneBuild::ButtonFaceLater("purse face", kPurseSize);
             return a;
         }();
         return art;

@@ -45,19 +45,14 @@ struct ShopArt {
 
     static const ShopArt& Get() {
         static const ShopArt art = [] {
-            auto make = [](const char* name, int w, int h, auto draw) -> SpriteP {
-                return Sprite::MakeLater(name, w, h, draw, 100);
-            };
             ShopArt a;
-            a.card = make("mask card", int(kCardSize.x), int(kCardSize.y),
-                          [] { return MakeCard(int(kCardSize.x), int(kCardSize.y)); });
-            a.face = make("mask button face", int(kFaceSize.x), int(kFaceSize.y),
-                          [] { return MakeButtonFace(int(kFaceSize.x), int(kFaceSize.y)); });
-            a.arrowFace = make("arrow face", int(kArrowSize), int(kArrowSize),
-                               [] { return MakeButtonFace(int(kArrowSize), int(kArrowSize)); });
-            a.arrowLeft = make("arrow left", 64, 64, [] { return MakeHintArrow(false); });
-            a.arrowRight = make("arrow right", 64, 64, [] { return MakeHintArrow(true); });
-            a.lock = make("lock", 64, 64, MakeLock);
+            a.card = SceneBuild::Later("mask card", int(kCardSize.x), int(kCardSize.y),
+                                       [] { return MakeCard(int(kCardSize.x), int(kCardSize.y)); });
+            a.face = SceneBuild::ButtonFaceLater("mask button face", kFaceSize);
+            a.arrowFace = SceneBuild::ButtonFaceLater("arrow face", {kArrowSize, kArrowSize});
+            a.arrowLeft = SceneBuild::Later("arrow left", 64, 64, [] { return MakeHintArrow(false); });
+            a.arrowRight = SceneBuild::Later("arrow right", 64, 64, [] { return MakeHintArrow(true); });
+            a.lock = SceneBuild::Later("lock", 64, 64, MakeLock);
             return a;
         }();
         return art;
